@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds, and runs every test: once in a normal build and
+# once under AddressSanitizer and UndefinedBehaviorSanitizer. With CI=true warnings are errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+jobs=$(nproc)
+
+echo "== release build and tests =="
+cmake -S . -B build/release -G Ninja -DKESTREL_WERROR=$werror >/dev/null
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
+  echo "== sanitizer build and tests =="
+  CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DKESTREL_WERROR=$werror -DKESTREL_SANITIZE=address,undefined -DKESTREL_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/sanitize -j "$jobs"
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+fi

@@ -1,0 +1,2 @@
+// Entry point of the kestrel program.
+int main() { return 0; }
