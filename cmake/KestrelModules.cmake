@@ -46,7 +46,13 @@ endfunction()
 function(kestrel_link_all target)
   get_property(mods GLOBAL PROPERTY KESTREL_MODULES)
   foreach(m IN LISTS mods)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${m}>")
+    # The module's object files go in directly, so every registration is kept; linking the
+    # library as well brings its usage requirements and outside libraries, and none of its
+    # archive members is pulled again because the objects already define their symbols.
+    # (A WHOLE_ARCHIVE link feature breaks as soon as one module depends on another: CMake
+    # then repeats the dependency's archive and every symbol in it is defined twice.)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${m}>)
+    target_link_libraries(${target} PRIVATE ${m})
   endforeach()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${KESTREL_WARNINGS})
