@@ -3,6 +3,12 @@
 # whole (otherwise the linker would drop registrations nothing else refers to).
 
 set(KESTREL_WARNINGS -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # g++ 12 reports -Wrestrict and -Wstringop-overflow inside libstdc++ for plain std::string
+  # concatenation at -O2 and above (GCC bug 105329), and -Wmaybe-uninitialized inside std::variant
+  # of std::string; the warnings are false.
+  list(APPEND KESTREL_WARNINGS -Wno-restrict -Wno-stringop-overflow -Wno-maybe-uninitialized)
+endif()
 if(KESTREL_WERROR)
   list(APPEND KESTREL_WARNINGS -Werror)
 endif()
