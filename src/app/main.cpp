@@ -1,2 +1,80 @@
-// Entry point of the kestrel program.
-int main() { return 0; }
+// The kestrel program: parses the command line, starts the host engine, loads the first scene and
+// runs frames until the player quits or a limit given on the command line is reached.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/engine/CommandLine.h"
+#include "platform/engine/HostEngine.h"
+#include "platform/log/Log.h"
+
+using namespace kestrel;
+
+namespace {
+
+constexpr const char* kVersion = "0.1.0";
+
+int runGame(const CommandLine& cl) {
+    EngineOptions options;
+    options.headless = cl.has("--headless");
+    if (auto v = cl.value("--width")) options.width = std::stoi(*v);
+    if (auto v = cl.value("--height")) options.height = std::stoi(*v);
+    options.fullscreen = cl.has("--fullscreen");
+    if (auto v = cl.value("--data-dir")) options.dataDir = *v;
+
+    HostEngine engine(options);
+    std::string error;
+    if (!engine.init(error)) {
+        std::fprintf(stderr, "kestrel: %s\n", error.c_str());
+        return 1;
+    }
+
+    const auto requested = cl.value("--scene");
+    if (requested) {
+        engine.scenes().load(*requested);
+    } else if (!engine.scenes().buildList().empty()) {
+        engine.scenes().loadIndex(0);
+    } else {
+        std::fprintf(stderr, "kestrel: the build list names no scenes\n");
+        return 1;
+    }
+    // The first load happens in the first frame; a scene asked for by name that fails ends the run.
+    if (!engine.scenes().applyPendingLoad()) {
+        std::fprintf(stderr, "kestrel: %s\n", engine.scenes().lastError().c_str());
+        return requested ? 3 : 1;
+    }
+
+    HostEngine::RunLimits limits;
+    if (auto v = cl.value("--frames")) limits.frames = std::stol(*v);
+    if (auto v = cl.value("--seconds")) limits.seconds = std::stod(*v);
+    if (auto v = cl.value("--frame-dt")) limits.frameDt = std::stof(*v);
+    return engine.run(limits);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    cl.addEngineOptions();
+    std::string error;
+    if (!cl.parse(argc, argv, error)) {
+        std::fprintf(stderr, "kestrel: %s\n", error.c_str());
+        return 2;
+    }
+    if (cl.has("--help")) {
+        std::cout << "Kestrel " << kVersion << ": a propeller-aeroplane game.\n\n" << cl.usage("kestrel");
+        return 0;
+    }
+    if (cl.has("--version")) {
+        std::cout << "kestrel " << kVersion << "\n";
+        return 0;
+    }
+    if (auto v = cl.value("--log-level")) log::setStderrLevel(*log::parseLevel(*v));
+    if (auto v = cl.value("--log-file")) {
+        if (auto st = log::openFile(*v); !st.ok()) {
+            std::fprintf(stderr, "kestrel: cannot write the log file %s: %s\n", v->c_str(), st.error().c_str());
+            return 2;
+        }
+    }
+    return runGame(cl);
+}

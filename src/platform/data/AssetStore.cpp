@@ -1,0 +1,33 @@
+#include "platform/data/AssetStore.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace kestrel {
+
+std::filesystem::path AssetStore::resolve(std::string_view path) const {
+    std::filesystem::path p(path);
+    if (p.is_absolute()) return p;
+    return root_ / p;
+}
+
+std::filesystem::path AssetStore::defaultRoot(const char* argv0) {
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("KESTREL_ASSETS_DIR"); env && *env) return fs::path(env);
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    if (!exe.empty()) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "kestrel" / "assets";
+        if (fs::exists(installed / "buildlist.json", ec)) return installed;
+        const fs::path beside = exe.parent_path() / "assets";
+        if (fs::exists(beside / "buildlist.json", ec)) return beside;
+    }
+#ifdef KESTREL_SOURCE_DIR
+    return fs::path(KESTREL_SOURCE_DIR) / "assets";
+#else
+    return fs::path("assets");
+#endif
+}
+
+} // namespace kestrel

@@ -1,0 +1,56 @@
+// Loads and caches the game's data files by path relative to the assets folder. A module makes a type
+// loadable by specialising AssetLoader<T>; fields of type Asset<T> then read a path in scene data.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+
+namespace kestrel {
+
+template <class T> using Asset = std::shared_ptr<const T>;
+
+class AssetStore;
+
+/// Specialise: `static std::shared_ptr<const T> load(const std::filesystem::path& file, AssetStore&,
+/// std::string& error);` returning null with a message on failure.
+template <class T> struct AssetLoader;
+
+class AssetStore {
+public:
+    explicit AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
+
+    /// The assets folder.
+    const std::filesystem::path& root() const { return root_; }
+    void setRoot(std::filesystem::path root) {
+        root_ = std::move(root);
+        cache_.clear();
+    }
+    /// A data path ("curves/wing.json") as a file path; absolute paths are kept as they are.
+    std::filesystem::path resolve(std::string_view path) const;
+
+    /// Loads (once) and returns the asset, or null with `error` naming the file and the fault.
+    template <class T> Asset<T> load(std::string_view path, std::string& error) {
+        const auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
+        if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
+        Asset<T> asset = AssetLoader<T>::load(resolve(path), *this, error);
+        if (asset) cache_[key] = asset;
+        return asset;
+    }
+
+    void clear() { cache_.clear(); }
+
+    /// The assets folder the program uses: KESTREL_ASSETS_DIR, else the installed share folder beside the
+    /// executable, else the source tree's assets.
+    static std::filesystem::path defaultRoot(const char* argv0);
+
+private:
+    std::filesystem::path root_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+};
+
+} // namespace kestrel

@@ -1,0 +1,36 @@
+// Builds scene objects from JSON scene and prefab documents.
+//
+// An object: {"name", "tag", "layer", "active", "position": [x,y,z], "rotation": [x,y,z] (local Euler
+// degrees), "scale", "behaviours": [{"type": "Wing", "enabled": true, <fields>}], "children": [...]}.
+// A prefab instance: {"prefab": "prefabs/trainer.json", <root properties to override>,
+//   "overrides": [{"path": "Body/LeftWing", "type": "Wing", "fields": {...}}],
+//   "behaviours": [<added to the root>], "children": [<added to the root>]}.
+// A scene file: {"objects": [...]}; a prefab file: {"root": {...}} or one object.
+// References are object paths: "/a/b" from the scene, "a/b" from the file's root (the prefab instance's
+// root inside a prefab), "." the root itself.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+class AssetStore;
+class Scene;
+class SceneObject;
+
+namespace SceneLoader {
+
+/// Adds the objects of a scene document to `scene`. On failure nothing is added, and `error` names
+/// the file, the JSON path and what was expected.
+bool loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& assets, std::string& error);
+bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileLabel, AssetStore& assets,
+                   std::string& error);
+
+/// Spawns a prefab (path relative to the assets folder) under `parent`; null with `error` on failure.
+SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
+                               std::string& error);
+
+} // namespace SceneLoader
+} // namespace kestrel

@@ -1,0 +1,56 @@
+// The program's command line: a table of options (flags and options with a value), each with its
+// check. The engine's options are declared by addEngineOptions; game tools add their own.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+class CommandLine {
+public:
+    /// Returns an empty string when the value is acceptable, otherwise why not.
+    using Check = std::function<std::string(std::string_view)>;
+
+    void addFlag(std::string name, std::string help);
+    void addValue(std::string name, std::string valueName, std::string help, Check check = {});
+
+    /// Parses argv[1..]. On failure `error` says which argument and why, in one line.
+    bool parse(int argc, const char* const* argv, std::string& error);
+    bool parse(const std::vector<std::string>& args, std::string& error);
+
+    bool has(std::string_view name) const { return values_.count(std::string(name)) != 0; }
+    std::optional<std::string> value(std::string_view name) const;
+    std::string usage(std::string_view program) const;
+
+    // Checks for common values.
+    static std::string checkPositiveInt(std::string_view v);
+    static std::string checkNonNegativeNumber(std::string_view v);
+    static std::string checkPositiveNumber(std::string_view v);
+    static std::string checkNonEmpty(std::string_view v);
+    static Check checkOneOf(std::vector<std::string> options);
+    static Check checkIntRange(long lo, long hi);
+
+    /// --help, --version, --headless, --scene, --frames, --seconds, --frame-dt, --data-dir, --log-level,
+    /// --log-file, --width, --height, --fullscreen.
+    void addEngineOptions();
+
+private:
+    struct Option {
+        std::string name;
+        bool takesValue = false;
+        std::string valueName;
+        std::string help;
+        Check check;
+    };
+    const Option* find(std::string_view name) const;
+
+    std::vector<Option> options_;
+    std::map<std::string, std::string> values_;
+};
+
+} // namespace kestrel

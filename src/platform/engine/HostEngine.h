@@ -1,0 +1,91 @@
+// The host engine: owns every service (time, scheduling, scenes, assets, preferences, and the physics,
+// input, rendering and audio subsystems) and runs the frame in one fixed order (runFrame).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/data/AssetStore.h"
+#include "platform/scene/Context.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/time/Clock.h"
+#include "platform/time/Scheduler.h"
+
+namespace kestrel {
+
+struct EngineOptions {
+    /// No window and no audio device; everything else runs.
+    bool headless = true;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    /// Empty: AssetStore::defaultRoot.
+    std::filesystem::path assetsDir;
+    /// Writable folder for saved progress and captures. Empty: the XDG data folder (or KESTREL_DATA_DIR).
+    std::filesystem::path dataDir;
+    /// Physics step in seconds.
+    float fixedDt = 0.02f;
+    /// Build list, relative to the assets folder.
+    std::string buildList = "buildlist.json";
+};
+
+class HostEngine {
+public:
+    explicit HostEngine(EngineOptions options);
+    ~HostEngine();
+    HostEngine(const HostEngine&) = delete;
+    HostEngine& operator=(const HostEngine&) = delete;
+
+    /// Opens the preference store and the build list and starts the subsystems. False with a reason.
+    bool init(std::string& error);
+
+    /// One frame of `realDt` seconds (before the clamp and the time scale).
+    void runFrame(float realDt);
+
+    struct RunLimits {
+        std::optional<long> frames;
+        /// Seconds of game time.
+        std::optional<double> seconds;
+        /// Fixed frame duration instead of the measured one.
+        std::optional<float> frameDt;
+    };
+    /// Runs frames until a quit is requested or a limit is reached; returns the exit code.
+    int run(const RunLimits& limits);
+
+    void requestQuit(int exitCode = 0);
+    bool quitRequested() const { return quit_; }
+    int exitCode() const { return exitCode_; }
+
+    const EngineOptions& options() const { return options_; }
+    Context& context() { return context_; }
+    Clock& clock() { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SceneManager& scenes() { return *scenes_; }
+    AssetStore& assets() { return assets_; }
+    PrefsStore& prefs() { return *prefs_; }
+    TweenSystem& tweens() { return *tweens_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    /// Called at the end of every frame (tools that watch the game: the autopilot, the flight test).
+    void addFrameListener(std::function<void()> fn) { frameListeners_.push_back(std::move(fn)); }
+
+private:
+    EngineOptions options_;
+    Context context_;
+    Clock clock_;
+    Scheduler scheduler_;
+    AssetStore assets_;
+    std::filesystem::path dataDir_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<TweenSystem> tweens_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::function<void()>> frameListeners_;
+    bool quit_ = false;
+    int exitCode_ = 0;
+};
+
+} // namespace kestrel

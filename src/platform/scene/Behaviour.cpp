@@ -1,0 +1,62 @@
+#include "platform/scene/Behaviour.h"
+
+#include "platform/log/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/time/Scheduler.h"
+
+namespace kestrel {
+
+Behaviour::~Behaviour() {
+    if (object_ && object_->scene() && object_->scene()->context().scheduler)
+        object_->scene()->context().scheduler->forget(*this);
+}
+
+Transform& Behaviour::transform() const { return object_->transform(); }
+
+Context& Behaviour::context() const { return object_->context(); }
+
+bool Behaviour::isLive() const { return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy(); }
+
+void Behaviour::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    const bool wasLive = isLive();
+    enabled_ = enabled;
+    if (!object_ || !object_->scene()) return;
+    if (!wasLive && isLive()) {
+        if (!loaded_)
+            object_->scene()->onActiveChanged(*object_);
+        else
+            onEnable();
+    } else if (wasLive && !isLive() && loaded_) {
+        onDisable();
+    }
+}
+
+void Behaviour::invoke(std::string_view operation, float delaySeconds) {
+    Scheduler* s = context().scheduler;
+    if (!s) {
+        log::error("invoke(\"" + std::string(operation) + "\"): no scheduler");
+        return;
+    }
+    s->invoke(*this, std::string(operation), delaySeconds);
+}
+
+void Behaviour::cancelInvoke() {
+    if (Scheduler* s = context().scheduler) s->cancelInvokes(*this);
+}
+
+void Behaviour::startSequence(Sequence sequence) {
+    Scheduler* s = context().scheduler;
+    if (!s) {
+        log::error("startSequence: no scheduler");
+        return;
+    }
+    s->start(*this, std::move(sequence));
+}
+
+void Behaviour::stopSequences() {
+    if (Scheduler* s = context().scheduler) s->stopSequences(*this);
+}
+
+} // namespace kestrel

@@ -1,0 +1,73 @@
+// Base class of everything attached to a scene object. The host engine calls the hooks at fixed
+// moments of the frame (see HostEngine::runFrame), only while the behaviour is enabled and its object live.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/scene/Context.h"
+#include "platform/time/Sequence.h"
+
+namespace kestrel {
+
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Behaviour {
+public:
+    Behaviour() = default;
+    virtual ~Behaviour();
+    Behaviour(const Behaviour&) = delete;
+    Behaviour& operator=(const Behaviour&) = delete;
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    Context& context() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    /// Enabled, attached, and its object and all the object's parents are active.
+    bool isLive() const;
+
+    // Hooks. All default to doing nothing.
+    /// When the behaviour's object is loaded (or first becomes live, for objects loaded inactive).
+    virtual void onLoad() {}
+    /// Once, before the behaviour's first frame.
+    virtual void onStart() {}
+    virtual void onFrame() {}
+    /// Every fixed physics step, before the solver integrates the forces added here.
+    virtual void onPhysicsStep() {}
+    /// The immediate-mode GUI pass, after the 3-D view is drawn.
+    virtual void onGui() {}
+    /// The pointer went down on this object's collider.
+    virtual void onPressed() {}
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    /// Runs the registered operation `operation` of this behaviour after `delaySeconds` of game time.
+    void invoke(std::string_view operation, float delaySeconds);
+    void cancelInvoke();
+    /// Starts a timed sequence owned by this behaviour; it runs until its first wait at once.
+    void startSequence(Sequence sequence);
+    void stopSequences();
+
+    // Lifecycle state kept by the scene.
+    bool loaded() const { return loaded_; }
+    bool started() const { return started_; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool loaded_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+};
+
+} // namespace kestrel

@@ -1,0 +1,335 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/data/LoadContext.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Reflection.h"
+
+namespace kestrel {
+
+Scene::Scene(Context& context, std::string name) : context_(&context), name_(std::move(name)) {}
+
+Scene::~Scene() { clear(); }
+
+SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
+    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+    SceneObject& o = *objects_.back();
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+        o.activeInHierarchy_ = parent->activeInHierarchy_;
+    } else {
+        roots_.push_back(&o);
+    }
+    return o;
+}
+
+void Scene::addRoot(SceneObject& object) {
+    if (std::find(roots_.begin(), roots_.end(), &object) == roots_.end()) roots_.push_back(&object);
+}
+
+void Scene::removeRoot(SceneObject& object) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end()); }
+
+void Scene::registerBehaviour(Behaviour& b) {
+    behaviours_.push_back(&b);
+    pendingLoad_.push_back(&b);
+    if (batch_ == 0) runPendingLoads();
+}
+
+void Scene::endBatch() {
+    if (batch_ > 0 && --batch_ == 0) runPendingLoads();
+}
+
+void Scene::onActiveChanged(SceneObject&) {
+    if (batch_ == 0) runPendingLoads();
+}
+
+void Scene::runPendingLoads() {
+    if (inLoads_) return;   // the running pass picks up what its hooks add
+    inLoads_ = true;
+    bool progress = true;
+    while (progress && !pendingLoad_.empty()) {
+        progress = false;
+        auto pending = std::move(pendingLoad_);
+        pendingLoad_.clear();
+        std::vector<Behaviour*> keep;
+        for (Behaviour* b : pending) {
+            if (b->destroyed_ || b->loaded_) continue;
+            if (!b->isLive()) {
+                keep.push_back(b);
+                continue;
+            }
+            b->loaded_ = true;
+            progress = true;
+            b->onLoad();
+            if (b->isLive()) b->onEnable();
+            pendingStart_.push_back(b);
+        }
+        pendingLoad_.insert(pendingLoad_.begin(), keep.begin(), keep.end());
+    }
+    inLoads_ = false;
+}
+
+void Scene::runPendingStarts() {
+    if (pendingStart_.empty()) return;
+    auto pending = std::move(pendingStart_);
+    pendingStart_.clear();
+    std::vector<Behaviour*> keep;
+    for (Behaviour* b : pending) {
+        if (b->destroyed_ || b->started_) continue;
+        if (!b->isLive()) {
+            keep.push_back(b);
+            continue;
+        }
+        b->started_ = true;
+        b->onStart();
+    }
+    pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
+}
+
+// Behaviours added during a pass are appended and wait for their start, so index loops are safe.
+void Scene::physicsStep() {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->isLive()) b->onPhysicsStep();
+    }
+}
+
+void Scene::frame() {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->isLive()) b->onFrame();
+    }
+}
+
+void Scene::gui() {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->isLive()) b->onGui();
+    }
+}
+
+void Scene::destroy(SceneObject* object) {
+    if (!object || object->destroyed_ || object->scene_ != this) return;
+    toDestroy_.push_back(object);
+}
+
+void Scene::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) {
+    out.push_back(&object);
+    for (SceneObject* c : object.children_) collectSubtree(*c, out);
+}
+
+void Scene::destroyNow(SceneObject& object) {
+    if (object.destroyed_) return;
+    std::vector<SceneObject*> subtree;
+    collectSubtree(object, subtree);
+    for (SceneObject* o : subtree) {
+        o->destroyed_ = true;
+        for (auto& b : o->behaviours_) {
+            if (b->destroyed_) continue;
+            if (b->loaded_ && b->isLive()) b->onDisable();
+            if (b->loaded_) b->onDestroy();
+            b->destroyed_ = true;
+        }
+    }
+    if (object.parent_) {
+        auto& sib = object.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
+        object.parent_ = nullptr;
+    } else {
+        removeRoot(object);
+    }
+    std::unordered_set<const SceneObject*> gone(subtree.begin(), subtree.end());
+    std::unordered_set<const Behaviour*> goneB;
+    for (SceneObject* o : subtree)
+        for (auto& b : o->behaviours_) goneB.insert(b.get());
+    for (auto& b : behaviours_)
+        if (b && goneB.count(b)) b = nullptr;
+    compactBehaviours_ = true;
+    auto dropGone = [&](std::vector<Behaviour*>& v) {
+        v.erase(std::remove_if(v.begin(), v.end(), [&](Behaviour* b) { return goneB.count(b) != 0; }), v.end());
+    };
+    dropGone(pendingLoad_);
+    dropGone(pendingStart_);
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::unique_ptr<SceneObject>& o) { return gone.count(o.get()) != 0; }),
+                   objects_.end());
+}
+
+void Scene::destroyImmediate(SceneObject* object) {
+    if (object && object->scene_ == this) destroyNow(*object);
+}
+
+void Scene::flushDestroyed() {
+    while (!toDestroy_.empty()) {
+        auto list = std::move(toDestroy_);
+        toDestroy_.clear();
+        for (SceneObject* o : list) {
+            // An earlier entry may have taken this one with its subtree.
+            bool alive = false;
+            for (const auto& owned : objects_)
+                if (owned.get() == o) {
+                    alive = true;
+                    break;
+                }
+            if (alive) destroyNow(*o);
+        }
+    }
+    if (compactBehaviours_) {
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+        compactBehaviours_ = false;
+    }
+}
+
+void Scene::clear() {
+    auto roots = roots_;
+    for (SceneObject* r : roots) destroyNow(*r);
+    toDestroy_.clear();
+    behaviours_.clear();
+    pendingLoad_.clear();
+    pendingStart_.clear();
+    objects_.clear();
+    roots_.clear();
+}
+
+void Scene::transferTo(SceneObject& object, Scene& other) {
+    if (object.scene_ != this || &other == this) return;
+    if (object.parent_) object.setParent(nullptr, true);
+    std::vector<SceneObject*> subtree;
+    collectSubtree(object, subtree);
+    std::unordered_set<const SceneObject*> moving(subtree.begin(), subtree.end());
+    std::unordered_set<const Behaviour*> movingB;
+    for (SceneObject* o : subtree)
+        for (auto& b : o->behaviours_) movingB.insert(b.get());
+    for (auto it = objects_.begin(); it != objects_.end();) {
+        if (moving.count(it->get())) {
+            (*it)->scene_ = &other;
+            other.objects_.push_back(std::move(*it));
+            it = objects_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    removeRoot(object);
+    other.roots_.push_back(&object);
+    for (auto& b : behaviours_)
+        if (b && movingB.count(b)) {
+            other.behaviours_.push_back(b);
+            b = nullptr;
+            compactBehaviours_ = true;
+        }
+    auto move = [&](std::vector<Behaviour*>& from, std::vector<Behaviour*>& to) {
+        for (Behaviour* b : from)
+            if (movingB.count(b)) to.push_back(b);
+        from.erase(std::remove_if(from.begin(), from.end(), [&](Behaviour* b) { return movingB.count(b) != 0; }),
+                   from.end());
+    };
+    move(pendingLoad_, other.pendingLoad_);
+    move(pendingStart_, other.pendingStart_);
+    toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
+                                    [&](SceneObject* o) { return moving.count(o) != 0; }),
+                     toDestroy_.end());
+    if (compactBehaviours_) {
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+        compactBehaviours_ = false;
+    }
+}
+
+static SceneObject* findIn(const std::vector<SceneObject*>& list, std::string_view name) {
+    for (SceneObject* o : list) {
+        if (!o->activeInHierarchy()) continue;
+        if (o->name() == name) return o;
+        if (SceneObject* f = findIn(o->children(), name)) return f;
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') == std::string_view::npos) return findIn(roots_, nameOrPath);
+    if (!nameOrPath.empty() && nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
+    const std::size_t slash = nameOrPath.find('/');
+    const std::string_view first = nameOrPath.substr(0, slash);
+    for (SceneObject* r : roots_) {
+        if (r->name() != first) continue;
+        SceneObject* o = slash == std::string_view::npos ? r : r->findChild(nameOrPath.substr(slash + 1));
+        if (o && o->activeInHierarchy()) return o;
+    }
+    return nullptr;
+}
+
+static void tagged(const std::vector<SceneObject*>& list, std::string_view tag, std::vector<SceneObject*>& out,
+                   bool firstOnly) {
+    for (SceneObject* o : list) {
+        if (!o->activeInHierarchy()) continue;
+        if (o->tag() == tag) {
+            out.push_back(o);
+            if (firstOnly) return;
+        }
+        tagged(o->children(), tag, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    tagged(roots_, tag, out, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    tagged(roots_, tag, out, false);
+    return out;
+}
+
+static void visit(const std::vector<SceneObject*>& list, const std::function<void(SceneObject&)>& fn) {
+    for (SceneObject* o : list) {
+        fn(*o);
+        visit(o->children(), fn);
+    }
+}
+
+void Scene::forEachObject(const std::function<void(SceneObject&)>& fn) const { visit(roots_, fn); }
+
+SceneObject& Scene::instantiate(const SceneObject& templ, SceneObject* parent) {
+    beginBatch();
+    CloneMap map;
+    std::vector<std::pair<Behaviour*, const Behaviour*>> pairs;
+    std::function<SceneObject&(const SceneObject&, SceneObject*)> cloneTree = [&](const SceneObject& src,
+                                                                                 SceneObject* dstParent) -> SceneObject& {
+        SceneObject& o = createObject(src.name(), dstParent);
+        map.objects[&src] = &o;
+        o.setTag(src.tag());
+        o.layer_ = src.layer_;
+        o.transform().setLocalPosition(src.transform().localPosition());
+        o.transform().setLocalRotation(src.transform().localRotation());
+        o.transform().setLocalScale(src.transform().localScale());
+        o.activeSelf_ = src.activeSelf_;
+        o.activeInHierarchy_ = src.activeSelf_ && (!dstParent || dstParent->activeInHierarchy_);
+        for (const auto& b : src.behaviours()) {
+            const TypeInfo* info = TypeRegistry::get().typeOf(*b);
+            if (!info || !info->create) {
+                log::warning("instantiate: \"" + src.name() + "\" has a behaviour of an unregistered type; not copied");
+                continue;
+            }
+            std::unique_ptr<Behaviour> copy = info->create();
+            copy->enabled_ = b->enabled_;
+            Behaviour& added = o.addBehaviour(std::move(copy));
+            map.behaviours[b.get()] = &added;
+            pairs.emplace_back(&added, b.get());
+        }
+        for (const SceneObject* c : src.children()) cloneTree(*c, &o);
+        return o;
+    };
+    SceneObject& root = cloneTree(templ, parent);
+    for (auto [dst, src] : pairs) {
+        const TypeInfo* info = TypeRegistry::get().typeOf(*src);
+        for (const FieldInfo* f : info->allFields()) f->copy(*dst, *src, map);
+    }
+    endBatch();
+    return root;
+}
+
+} // namespace kestrel

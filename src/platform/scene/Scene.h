@@ -1,0 +1,108 @@
+// One loaded scene: it owns its objects and their behaviours, keeps the behaviours in creation order
+// for the frame's hooks, and runs their lifecycle (load, start, destroy at the end of the frame).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Context.h"
+#include "platform/scene/SceneObject.h"
+
+namespace kestrel {
+
+class Scene {
+public:
+    Scene(Context& context, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Context& context() const { return *context_; }
+
+    /// Creates an empty object under `parent` (a root when null).
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// Deep copy of a template object (its reflected fields; references into the copied subtree point
+    /// at the copies). The copy's behaviours load at once and start before their first frame.
+    SceneObject& instantiate(const SceneObject& templ, SceneObject* parent = nullptr);
+    /// Marks the object and its subtree for destruction at the end of the frame.
+    void destroy(SceneObject* object);
+
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    /// Active object by exact name, or by "a/b/c" path from a root; null when none.
+    SceneObject* find(std::string_view nameOrPath) const;
+    /// Active objects by exact tag, in scene order.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    /// Visits every object depth first in scene order, active or not.
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+    /// Every behaviour of the kind on live objects, in scene order.
+    template <class T> std::vector<T*> findBehaviours() const;
+    template <class T> T* findBehaviour() const;
+
+    // Hook dispatch, used by the frame loop.
+    void runPendingLoads();
+    void runPendingStarts();
+    void physicsStep();
+    void frame();
+    void gui();
+    void flushDestroyed();
+    /// Destroys everything now (scene unload).
+    void clear();
+
+    // Called by SceneObject.
+    void registerBehaviour(Behaviour& b);
+    void onActiveChanged(SceneObject& object);
+    void addRoot(SceneObject& object);
+    void removeRoot(SceneObject& object);
+    /// Moves an object (a root) and its subtree into another scene (the kept-across-loads scene).
+    void transferTo(SceneObject& object, Scene& other);
+
+    /// While a batch is open, new behaviours wait to be loaded until it closes (used by loaders, so
+    /// that every object and reference exists before the first onLoad).
+    void beginBatch() { ++batch_; }
+    void endBatch();
+    /// Destroys an object and its subtree at once, without waiting for the end of the frame
+    /// (a failed load discarding what it built).
+    void destroyImmediate(SceneObject* object);
+
+    std::size_t behaviourCount() const { return behaviours_.size(); }
+    std::size_t objectCount() const { return objects_.size(); }
+
+private:
+    void loadIfLive(Behaviour& b);
+    void destroyNow(SceneObject& object);
+    void collectSubtree(SceneObject& object, std::vector<SceneObject*>& out);
+
+    Context* context_;
+    std::string name_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Behaviour*> behaviours_;   // creation order; null slots are compacted at flush
+    std::vector<Behaviour*> pendingLoad_;
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<SceneObject*> toDestroy_;
+    bool compactBehaviours_ = false;
+    int batch_ = 0;
+    bool inLoads_ = false;
+};
+
+template <class T> std::vector<T*> Scene::findBehaviours() const {
+    std::vector<T*> out;
+    for (Behaviour* b : behaviours_)
+        if (b && b->isLive())
+            if (auto* t = dynamic_cast<T*>(b)) out.push_back(t);
+    return out;
+}
+
+template <class T> T* Scene::findBehaviour() const {
+    for (Behaviour* b : behaviours_)
+        if (b && b->isLive())
+            if (auto* t = dynamic_cast<T*>(b)) return t;
+    return nullptr;
+}
+
+} // namespace kestrel

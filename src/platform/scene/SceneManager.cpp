@@ -1,0 +1,190 @@
+#include "platform/scene/SceneManager.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/data/AssetStore.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/log/Log.h"
+
+namespace kestrel {
+
+static bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+SceneManager::SceneManager(Context& context, AssetStore& assets)
+    : context_(context), assets_(assets), persistent_(std::make_unique<Scene>(context, "DontDestroyOnLoad")) {}
+
+SceneManager::~SceneManager() {
+    current_.reset();
+    persistent_.reset();
+}
+
+bool SceneManager::parseBuildList(std::string_view text, const std::string& label, std::vector<BuildEntry>& scenes,
+                                  std::vector<BuildEntry>& extra, std::string& error) {
+    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) {
+        error = label + ": not valid JSON";
+        return false;
+    }
+    if (!j.is_object() || !j.contains("scenes")) {
+        error = label + ": /: expected an object with \"scenes\"";
+        return false;
+    }
+    auto readList = [&](const char* key, std::vector<BuildEntry>& out) {
+        if (!j.contains(key)) return true;
+        const auto& arr = j[key];
+        if (!arr.is_array()) {
+            error = label + ": /" + key + ": expected an array of scenes";
+            return false;
+        }
+        for (std::size_t i = 0; i < arr.size(); ++i) {
+            const auto& e = arr[i];
+            BuildEntry entry;
+            if (e.is_string()) {
+                entry.file = e.get<std::string>();
+                entry.name = std::filesystem::path(entry.file).stem().string();
+            } else if (e.is_object() && e.contains("file") && e["file"].is_string()) {
+                entry.file = e["file"].get<std::string>();
+                entry.name = e.contains("name") && e["name"].is_string()
+                                 ? e["name"].get<std::string>()
+                                 : std::filesystem::path(entry.file).stem().string();
+            } else {
+                error = label + ": /" + key + "/" + std::to_string(i) +
+                        ": expected a scene file path or {\"name\", \"file\"}";
+                return false;
+            }
+            out.push_back(std::move(entry));
+        }
+        return true;
+    };
+    scenes.clear();
+    extra.clear();
+    return readList("scenes", scenes) && readList("extra", extra);
+}
+
+bool SceneManager::loadBuildList(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot open the build list";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<BuildEntry> scenes, extra;
+    if (!parseBuildList(text.str(), file.string(), scenes, extra, error)) return false;
+    setBuildList(std::move(scenes), std::move(extra));
+    return true;
+}
+
+void SceneManager::setBuildList(std::vector<BuildEntry> scenes, std::vector<BuildEntry> extra) {
+    scenes_ = std::move(scenes);
+    extra_ = std::move(extra);
+}
+
+const BuildEntry* SceneManager::findEntry(std::string_view name) const {
+    for (const auto& e : scenes_)
+        if (equalsNoCase(e.name, name)) return &e;
+    for (const auto& e : extra_)
+        if (equalsNoCase(e.name, name)) return &e;
+    return nullptr;
+}
+
+void SceneManager::load(std::string_view name) { pending_ = Request{Request::Name, std::string(name), 0, {}}; }
+
+void SceneManager::loadIndex(int index) { pending_ = Request{Request::Index, {}, index, {}}; }
+
+void SceneManager::reloadCurrent() { pending_ = Request{Request::Reload, currentName_, 0, {}}; }
+
+void SceneManager::loadText(std::string json, std::string name) {
+    pending_ = Request{Request::Text, std::move(name), 0, std::move(json)};
+}
+
+int SceneManager::currentIndex() const {
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (equalsNoCase(scenes_[i].name, currentName_)) return static_cast<int>(i);
+    return -1;
+}
+
+bool SceneManager::applyPendingLoad() {
+    if (!pending_) return true;
+    Request req = std::move(*pending_);
+    pending_.reset();
+
+    std::string name;
+    std::string file;
+    if (req.kind == Request::Index) {
+        if (req.index < 0 || req.index >= static_cast<int>(scenes_.size())) {
+            lastError_ = "Scene at build-list position " + std::to_string(req.index) +
+                         " couldn't be loaded: the build list has " + std::to_string(scenes_.size()) + " scenes";
+            log::error(lastError_);
+            return false;
+        }
+        name = scenes_[req.index].name;
+        file = scenes_[req.index].file;
+    } else if (req.kind != Request::Text) {
+        const BuildEntry* e = findEntry(req.name);
+        if (!e) {
+            lastError_ = "Scene '" + req.name +
+                         "' couldn't be loaded because it has not been added to the build list";
+            log::error(lastError_);
+            return false;
+        }
+        name = e->name;
+        file = e->file;
+    } else {
+        name = req.name;
+    }
+
+    auto scene = std::make_unique<Scene>(context_, name);
+    // Nothing of the new scene loads until the old one has ended.
+    scene->beginBatch();
+    std::string error;
+    const bool ok = req.kind == Request::Text
+                        ? SceneLoader::loadSceneText(*scene, req.text, name, assets_, error)
+                        : SceneLoader::loadSceneFile(*scene, assets_.resolve(file), assets_, error);
+    if (!ok) {
+        lastError_ = "Scene '" + name + "' couldn't be loaded: " + error;
+        log::error(lastError_);
+        return false;
+    }
+    // The old scene ends first (its behaviours' onDestroy, scheduled calls and sequences), then the new
+    // one's objects load.
+    current_.reset();
+    current_ = std::move(scene);
+    currentName_ = name;
+    ++loadCount_;
+    current_->endBatch();
+    for (auto& fn : listeners_) fn(currentName_);
+    return true;
+}
+
+void SceneManager::keepAcrossLoads(SceneObject& object) {
+    SceneObject& root = object.root();
+    if (root.scene() == persistent_.get()) return;
+    if (root.scene()) root.scene()->transferTo(root, *persistent_);
+}
+
+SceneObject* SceneManager::find(std::string_view name) const {
+    if (current_)
+        if (SceneObject* o = current_->find(name)) return o;
+    return persistent_->find(name);
+}
+
+SceneObject* SceneManager::findWithTag(std::string_view tag) const {
+    if (current_)
+        if (SceneObject* o = current_->findWithTag(tag)) return o;
+    return persistent_->findWithTag(tag);
+}
+
+} // namespace kestrel

@@ -1,0 +1,84 @@
+// Position, rotation and scale of a scene object, relative to its parent and in the world.
+// World values are derived from the parent chain and cached; setting either form updates the other.
+#pragma once
+
+#include "math/Mat4.h"
+#include "math/Quat.h"
+#include "math/Vec3.h"
+
+namespace kestrel {
+
+class SceneObject;
+
+enum class Space { World, Self };
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& object() const { return owner_; }
+
+    // Relative to the parent (the world for a root object). Metres, unit quaternion, factors.
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q);
+    void setLocalScale(Vec3 s);
+    /// Local rotation as Euler angles in degrees, each in [0, 360).
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
+
+    // In the world frame.
+    Vec3 position() const;
+    Quat rotation() const;
+    /// The world scale, ignoring shear from rotated, non-uniformly scaled parents.
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
+    void setPositionAndRotation(Vec3 p, Quat q);
+
+    // Unit axes of the object in the world frame.
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+
+    /// Rotates by Euler angles (degrees): about the object's own axes (Self) or the world's.
+    void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    void rotate(Vec3 axis, float degrees, Space space = Space::Self);
+    void translate(Vec3 delta, Space space = Space::Self);
+    /// Turns the forward axis toward a world point, keeping the up axis as close to `up` as possible.
+    void lookAt(Vec3 worldTarget, Vec3 up = Vec3::up());
+
+    const Mat4& localToWorld() const;
+    Mat4 worldToLocal() const { return localToWorld().inverse(); }
+    Vec3 transformPoint(Vec3 local) const { return localToWorld().multiplyPoint3x4(local); }
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    /// Direction: rotation only. Vector: rotation and scale.
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
+    Vec3 transformVector(Vec3 local) const { return localToWorld().multiplyVector(local); }
+    Vec3 inverseTransformVector(Vec3 world) const;
+
+    /// Called by the scene object when the parent changes or an ancestor moves.
+    void markWorldDirty() const;
+
+private:
+    void updateWorld() const;
+
+    SceneObject& owner_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_ = Quat::identity();
+    Vec3 localScale_{1, 1, 1};
+
+    mutable bool worldDirty_ = true;
+    mutable Mat4 localToWorld_ = Mat4::identity();
+    mutable Quat worldRotation_ = Quat::identity();
+    mutable Vec3 worldPosition_{0, 0, 0};
+};
+
+} // namespace kestrel

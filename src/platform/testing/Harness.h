@@ -1,0 +1,64 @@
+// A headless game for tests and tools: the real engine with a fixed frame duration, a throw-away data
+// folder, scenes from files or inline JSON, and the log captured. Tests use it instead of mocks.
+//
+//     Harness h;
+//     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "A", "behaviours": [{"type": "Spin"}]}]})"));
+//     h.step(60);
+//     EXPECT_TRUE(h.log().contains("spun"));
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/HostEngine.h"
+#include "platform/log/Log.h"
+
+namespace kestrel {
+
+struct HarnessOptions {
+    /// Empty: a fresh temporary folder, removed with the harness.
+    std::filesystem::path dataDir;
+    /// Empty: the source tree's assets.
+    std::filesystem::path assetsDir;
+    float fixedDt = 0.02f;
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    HostEngine& engine() { return *engine_; }
+    Context& context() { return engine_->context(); }
+    Clock& clock() { return engine_->clock(); }
+    SceneManager& scenes() { return engine_->scenes(); }
+    /// The scene in play; loads take effect at the start of the next step.
+    Scene* scene() { return engine_->scenes().current(); }
+    LogCapture& log() { return *capture_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    /// Loads a scene given as JSON at once (runs one zero-length frame). False with `lastError()`.
+    bool loadSceneJson(std::string json, std::string name = "Test");
+    /// Loads a scene of the build list at once.
+    bool loadScene(std::string_view name);
+    const std::string& lastError() const { return engine_->scenes().lastError(); }
+
+    /// Runs frames of `dt` seconds each.
+    void step(int frames = 1, float dt = 1.0f / 60.0f);
+    /// Runs frames of `dt` until `seconds` of real frame time have passed.
+    void stepSeconds(float seconds, float dt = 1.0f / 60.0f);
+
+    SceneObject* find(std::string_view name) { return engine_->scenes().find(name); }
+
+private:
+    std::filesystem::path dataDir_;
+    bool ownsDataDir_ = false;
+    std::unique_ptr<LogCapture> capture_;
+    std::unique_ptr<HostEngine> engine_;
+};
+
+} // namespace kestrel
