@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/engine/CommandLine.h"
+
+using namespace kestrel;
+
+namespace {
+
+struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    const char* inError;
+};
+
+TEST(CommandLine, AcceptsGoodValuesAndNamesTheBadOne) {
+    const Case cases[] = {
+        {{"--headless", "--scene", "LEVEL1", "--frames", "10"}, true, ""},
+        {{"--frame-dt=0.0166", "--seconds", "2.5"}, true, ""},
+        {{"--log-level", "warning", "--data-dir", "x"}, true, ""},
+        {{"--bogus"}, false, "unknown option '--bogus'"},
+        {{"--frames"}, false, "--frames needs a value"},
+        {{"--frames", "ten"}, false, "bad value 'ten' for --frames: expected a whole number"},
+        {{"--frames", "-3"}, false, "greater than 0"},
+        {{"--frame-dt", "0"}, false, "--frame-dt"},
+        {{"--frame-dt", "nan"}, false, "--frame-dt"},
+        {{"--seconds", "1e400"}, false, "--seconds"},
+        {{"--log-level", "loud"}, false, "expected one of: info, warning, error"},
+        {{"--width", "20"}, false, "from 160 to 16384"},
+        {{"--headless=yes"}, false, "takes no value"},
+        {{"--scene", ""}, false, "non-empty"},
+    };
+    for (const auto& c : cases) {
+        CommandLine cl;
+        cl.addEngineOptions();
+        std::string error;
+        EXPECT_EQ(cl.parse(c.args, error), c.ok) << c.args[0];
+        if (!c.ok) EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+    }
+    CommandLine cl;
+    cl.addEngineOptions();
+    std::string error;
+    ASSERT_TRUE(cl.parse({"--scene=level3", "--headless"}, error));
+    EXPECT_EQ(*cl.value("--scene"), "level3");
+    EXPECT_TRUE(cl.has("--headless"));
+    EXPECT_FALSE(cl.has("--frames"));
+}
+
+// The real program: bad input ends with a clear line and a non-zero code.
+int runKestrel(const std::string& args, std::string& output) {
+    const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR");
+    if (!dir) return -1;
+    const std::string cmd = std::string(dir) + "/kestrel " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[512];
+    output.clear();
+    while (fgets(buf, sizeof buf, p)) output += buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, RefusesBadOptionsAndUnknownScenes) {
+    if (!std::getenv("KESTREL_TEST_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
+    std::string out;
+    EXPECT_EQ(runKestrel("--frames zero", out), 2);
+    EXPECT_NE(out.find("bad value 'zero' for --frames"), std::string::npos) << out;
+    const std::string data = ::testing::TempDir() + "kestrel-program-test";
+    EXPECT_NE(runKestrel("--headless --data-dir " + data + " --scene NoSuchScene --frames 5", out), 0);
+    EXPECT_NE(out.find("NoSuchScene"), std::string::npos) << out;
+    EXPECT_EQ(runKestrel("--version", out), 0);
+    EXPECT_NE(out.find("kestrel "), std::string::npos);
+}
+
+} // namespace

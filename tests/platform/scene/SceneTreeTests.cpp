@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/scene/Scene.h"
+#include "platform/testing/Harness.h"
+#include "support/Probe.h"
+
+using namespace kestrel;
+using kestrel::test::journal;
+using kestrel::test::Probe;
+
+namespace {
+
+constexpr const char* kTree = R"({"objects": [
+  {"name": "Root", "tag": "Player", "children": [
+    {"name": "Hidden", "active": false, "children": [{"name": "Deep", "tag": "Coins"}]},
+    {"name": "Shown", "tag": "Coins", "behaviours": [{"type": "Probe"}]}
+  ]},
+  {"name": "Other", "tag": "Coins"}
+]})";
+
+TEST(SceneTree, FindSeesOnlyLiveObjectsAndMatchesExactly) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(kTree)) << h.lastError();
+    Scene& s = *h.scene();
+    EXPECT_NE(s.find("Shown"), nullptr);
+    EXPECT_EQ(s.find("Hidden"), nullptr);
+    EXPECT_EQ(s.find("Deep"), nullptr) << "a child of an inactive parent is not live";
+    EXPECT_EQ(s.find("shown"), nullptr) << "names compare case-sensitively";
+    EXPECT_NE(s.find("Root/Shown"), nullptr);
+    EXPECT_EQ(s.find("Root/Hidden/Deep"), nullptr);
+
+    auto coins = s.findAllWithTag("Coins");
+    ASSERT_EQ(coins.size(), 2u);
+    EXPECT_EQ(coins[0]->name(), "Shown");
+    EXPECT_EQ(coins[1]->name(), "Other");
+    EXPECT_EQ(s.findWithTag("coins"), nullptr);
+
+    SceneObject* hidden = s.roots()[0]->findChild("Hidden");
+    ASSERT_NE(hidden, nullptr);
+    hidden->setActive(true);
+    EXPECT_NE(s.find("Deep"), nullptr);
+    EXPECT_TRUE(hidden->findChild("Deep")->activeInHierarchy());
+}
+
+TEST(SceneTree, WorldAndLocalTransformsStayConsistent) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "P", "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+       "children": [{"name": "C", "position": [0, 0, 1]}]}]})"));
+    SceneObject* c = h.find("C");
+    ASSERT_NE(c, nullptr);
+    // Local forward 1 m, scaled by 2, turned by 90 degrees of yaw onto +x.
+    Vec3 p = c->transform().position();
+    EXPECT_NEAR(p.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(c->transform().forward().x, 1.0f, 1e-5f);
+
+    c->transform().setPosition(Vec3{10, 4, 0});
+    EXPECT_NEAR(c->transform().localPosition().y, 2.0f, 1e-4f);
+
+    // Moving the parent moves the child's world position (cache invalidated).
+    h.find("P")->transform().setPosition(Vec3{0, 0, 0});
+    EXPECT_NEAR(c->transform().position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(c->transform().position().y, 4.0f, 1e-4f);
+
+    // Re-parenting keeps the world pose by default.
+    const Vec3 before = c->transform().position();
+    c->setParent(nullptr);
+    EXPECT_NEAR((c->transform().position() - before).length(), 0.0f, 1e-4f);
+}
+
+TEST(SceneTree, LookAtTurnsForwardToTheTarget) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Eye", "position": [1, 2, 3]}]})"));
+    Transform& t = h.find("Eye")->transform();
+    t.lookAt(Vec3{1, 2, 10});
+    EXPECT_NEAR(t.forward().z, 1.0f, 1e-5f);
+    t.lookAt(Vec3{-5, 2, 3});
+    EXPECT_NEAR(t.forward().x, -1.0f, 1e-5f);
+    EXPECT_NEAR(t.up().y, 1.0f, 1e-5f);
+}
+
+TEST(Lifecycle, LoadThenStartBeforeTheFirstFrameAndOnlyWhileLive) {
+    journal().clear();
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "A", "behaviours": [{"type": "Probe"}]},
+      {"name": "B", "active": false, "behaviours": [{"type": "Probe"}]}]})"));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"A:load", "A:start"}));
+    h.step(3);
+    Probe* a = h.find("A")->getBehaviour<Probe>();
+    EXPECT_EQ(a->frames, 4) << "the load frame and three more";
+
+    // B loads and starts only once it is live.
+    SceneObject* b = h.scene()->roots()[1];
+    Probe* pb = b->getBehaviour<Probe>();
+    EXPECT_FALSE(pb->loaded());
+    b->setActive(true);
+    EXPECT_TRUE(pb->loaded());
+    EXPECT_FALSE(pb->started());
+    h.step();
+    EXPECT_TRUE(pb->started());
+    EXPECT_EQ(pb->frames, 1);
+
+    // A disabled behaviour gets no hooks.
+    a->setEnabled(false);
+    h.step(2);
+    EXPECT_EQ(a->frames, 4);
+}
+
+TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
+    journal().clear();
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "A", "children": [{"name": "Kid",
+        "behaviours": [{"type": "Probe"}]}]}]})"));
+    SceneObject* a = h.find("A");
+    h.scene()->destroy(a);
+    EXPECT_NE(h.find("Kid"), nullptr) << "still there until the frame ends";
+    h.step();
+    EXPECT_EQ(h.find("A"), nullptr);
+    EXPECT_EQ(h.find("Kid"), nullptr);
+    EXPECT_EQ(journal().back(), "Kid:destroy");
+    EXPECT_EQ(h.scene()->behaviourCount(), 0u);
+}
+
+TEST(Instantiate, CopiesFieldsAndRemapsInnerReferences) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Outside"},
+      {"name": "Template", "tag": "Coins", "layer": 3, "children": [{"name": "Part"}],
+       "behaviours": [{"type": "Probe", "speed": 7.5, "label": "x", "target": "Template/Part",
+                       "peer": "Template", "targets": ["Outside", "Template/Part"]}]}]})"))
+        << h.lastError();
+    SceneObject* templ = h.find("Template");
+    SceneObject& copy = h.scene()->instantiate(*templ);
+    Probe* p = copy.getBehaviour<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->speed, 7.5f);
+    EXPECT_EQ(p->label, "x");
+    EXPECT_EQ(copy.tag(), "Coins");
+    EXPECT_EQ(copy.layer(), 3);
+    EXPECT_EQ(p->target, copy.findChild("Part")) << "references inside the copy point into the copy";
+    EXPECT_EQ(p->peer, p);
+    ASSERT_EQ(p->targets.size(), 2u);
+    EXPECT_EQ(p->targets[0], h.find("Outside")) << "references outside stay";
+    EXPECT_EQ(p->targets[1], copy.findChild("Part"));
+    EXPECT_TRUE(p->loaded());
+}
+
+TEST(Reflection, ReadsFieldsAndCallsOperationsByName) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "A", "behaviours": [
+        {"type": "Probe", "speed": 2.5, "count": 4, "flag": true, "offset": {"y": 3}}]}]})"));
+    Probe* p = h.find("A")->getBehaviour<Probe>();
+    EXPECT_EQ(std::get<float>(*readField(*p, "speed")), 2.5f);
+    EXPECT_EQ(std::get<int>(*readField(*p, "count")), 4);
+    EXPECT_TRUE(std::get<bool>(*readField(*p, "flag")));
+    EXPECT_EQ(std::get<Vec3>(*readField(*p, "offset")).y, 3.0f);
+    EXPECT_FALSE(readField(*p, "nothing").has_value());
+    EXPECT_FALSE(readField(*p, "target").has_value()) << "references have no value form";
+    journal().clear();
+    EXPECT_TRUE(callOperation(*p, "ping"));
+    EXPECT_FALSE(callOperation(*p, "pong"));
+    EXPECT_EQ(journal(), std::vector<std::string>{"A:ping"});
+}
+
+} // namespace
