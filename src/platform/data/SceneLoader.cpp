@@ -346,7 +346,9 @@ public:
 
     // Resolves references; on any error removes what was built. Returns the first error.
     std::string finish() {
-        for (auto& c : contexts_) c.runDeferred();
+        // A prefab's own references resolve before those its instance overrides: prefab contexts are made
+        // after the context that instantiates them, so the newest go first.
+        for (auto c = contexts_.rbegin(); c != contexts_.rend(); ++c) c->runDeferred();
         for (auto& c : contexts_)
             if (c.failed()) {
                 discard();

@@ -29,13 +29,14 @@ HostEngine::~HostEngine() {
 }
 
 bool HostEngine::init(std::string& error) {
-    dataDir_ = options_.dataDir;
-    std::string dirError;
-    if (!resolveDataDir(dataDir_, dirError)) {
-        error = dirError;
+    auto dir = PrefsStore::resolveDataDir(options_.dataDir.empty() ? std::nullopt
+                                                                   : std::optional<std::filesystem::path>(options_.dataDir));
+    if (!dir.ok()) {
+        error = dir.error();
         return false;
     }
-    prefs_ = std::make_unique<PrefsStore>(dataDir_ / "prefs.json");
+    dataDir_ = dir.value();
+    prefs_ = std::make_unique<PrefsStore>(dataDir_ / PrefsStore::kFileName);
     context_.prefs = prefs_.get();
 
     std::string listError;

@@ -66,7 +66,8 @@ void Scheduler::forget(const Behaviour& owner) {
 }
 
 void Scheduler::runDue() {
-    const double t = now();
+    // A microsecond of slack: ten frames of 0.02f seconds sum to a hair under 0.2.
+    const double t = now() + 1e-6;
     // Calls: earliest first; calls scheduled while running wait for the next frame.
     const std::uint64_t limit = nextOrder_;
     for (;;) {

@@ -38,7 +38,9 @@ TEST(CommandLine, AcceptsGoodValuesAndNamesTheBadOne) {
         cl.addEngineOptions();
         std::string error;
         EXPECT_EQ(cl.parse(c.args, error), c.ok) << c.args[0];
-        if (!c.ok) EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        }
     }
     CommandLine cl;
     cl.addEngineOptions();

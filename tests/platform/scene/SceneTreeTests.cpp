@@ -107,7 +107,7 @@ TEST(Lifecycle, LoadThenStartBeforeTheFirstFrameAndOnlyWhileLive) {
     // A disabled behaviour gets no hooks.
     a->setEnabled(false);
     h.step(2);
-    EXPECT_EQ(a->frames, 4);
+    EXPECT_EQ(a->frames, 5) << "the frame B started in, then none";
 }
 
 TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
