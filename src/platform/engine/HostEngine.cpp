@@ -13,7 +13,7 @@ HostEngine::HostEngine(EngineOptions options)
     : options_(std::move(options)), scheduler_(clock_), assets_(options_.assetsDir) {
     if (options_.assetsDir.empty()) assets_.setRoot(AssetStore::defaultRoot(nullptr));
     clock_.setFixedDeltaTime(options_.fixedDt);
-    tweens_ = std::make_unique<TweenSystem>();
+    tweens_ = std::make_unique<TweenSystem>(clock_);
     context_.clock = &clock_;
     context_.scheduler = &scheduler_;
     context_.tweens = tweens_.get();
@@ -82,7 +82,7 @@ void HostEngine::runFrame(float realDt) {
 
     // 7. Scheduled calls and timed sequences that are due on game time, then tweens.
     scheduler_.runDue();
-    tweens_->advance(clock_.deltaTime());
+    tweens_->advance();
 
     // 8. Objects destroyed during the frame go now.
     scenes_->forEachScene([](Scene& s) { s.flushDestroyed(); });

@@ -6,6 +6,7 @@
 #include "platform/data/LoadContext.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Reflection.h"
+#include "platform/tween/TweenSystem.h"
 
 namespace kestrel {
 
@@ -127,6 +128,7 @@ void Scene::destroyNow(SceneObject& object) {
     collectSubtree(object, subtree);
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
+        if (context_->tweens) context_->tweens->forget(*o);
         for (auto& b : o->behaviours_) {
             if (b->destroyed_) continue;
             if (b->loaded_ && b->isLive()) b->onDisable();
