@@ -1,0 +1,31 @@
+// Small one-purpose behaviours that scenes attach to objects: constant rotation, keyboard test
+// controls for objects, lights and materials, texture scrolling, a development line and two empty
+// markers. All run every frame on game time; rotations and moves are in the object's own frame.
+#pragma once
+
+#include "math/Vec3.h"
+#include "platform/scene/Behaviour.h"
+
+namespace kestrel {
+
+/// Turns its object at a constant rate about an axis of its own frame.
+class LocalRotate : public Behaviour {
+public:
+    /// Rotation axis in the object's own frame.
+    Vec3 _axisOfRotation{0, 0, 0};
+    /// Degrees per second.
+    float _degreesPerSecond = 0.0f;
+
+    void onFrame() override;
+};
+
+/// An empty marker.
+class bar : public Behaviour {};
+
+/// An empty marker; a press on its object does nothing either.
+class fbcheck : public Behaviour {
+public:
+    void onPressed() override {}
+};
+
+} // namespace kestrel
