@@ -19,6 +19,25 @@ public:
     void onFrame() override;
 };
 
+/// Slides its object with the arrow keys: right/left along its x, up/down along its y (right wins over
+/// left, up over down; the two pairs combine).
+class MoveAlongSide : public Behaviour {
+public:
+    /// Metres per second.
+    float _speed = 0.0f;
+
+    void onFrame() override;
+};
+
+/// Tilts its object with the keys J/L (about its right axis) and I/K (about its forward axis).
+class RotatePlaneOnPress : public Behaviour {
+public:
+    /// Degrees per second.
+    float _degreesPerSecond = 0.0f;
+
+    void onFrame() override;
+};
+
 /// An empty marker.
 class bar : public Behaviour {};
 
