@@ -7,10 +7,12 @@
 
 #include <unistd.h>
 
+#include "gamestate/LoadSceneFromInput.h"
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
 #include "gamestate/selectlevel.h"
+#include "platform/input/Input.h"
 #include "platform/testing/Harness.h"
 
 using namespace kestrel;
@@ -32,8 +34,12 @@ class SceneFlow : public ::testing::Test {
         std::string list = R"({"scenes": [)";
         for (const char* name : {"Startup", "Menu", "Selectlevel", "TruckSelection", "Loading", "level3",
                                  "LevelComplete", "LevelFail"}) {
-            if (std::string(name) != "Loading")
-                std::ofstream(assets / "scenes" / (std::string(name) + ".json")) << R"({"objects": []})";
+            const std::string n = name;
+            if (n == "Startup") // the start-up stand-in carries the digit-key shortcut
+                std::ofstream(assets / "scenes/Startup.json")
+                    << R"({"objects": [{"name": "Keys", "behaviours": [{"type": "LoadSceneFromInput"}]}]})";
+            else if (n != "Loading")
+                std::ofstream(assets / "scenes" / (n + ".json")) << R"({"objects": []})";
             list += std::string(list.back() == '[' ? "" : ", ") + "\"scenes/" + name + ".json\"";
         }
         std::ofstream(assets / "buildlist.json") << list + "]}";
@@ -164,6 +170,44 @@ TEST_F(SceneFlow, ALoadBeforeTheForwardEndsIt) {
     h->scenes().load("Menu");
     h->step(60, 0.02f);
     EXPECT_EQ(visited, (std::vector<std::string>{"Menu", "Loading", "Menu"}));
+}
+
+TEST_F(SceneFlow, DigitKeysLoadByBuildListPosition) {
+    Input input;
+    h->context().input = &input;
+    struct Case {
+        std::vector<Key> pressed; // together, in one frame
+        const char* expected;     // null: no load
+    };
+    const Case cases[] = {
+        {{Key::Alpha3}, "Selectlevel"}, {{Key::Alpha1}, "Startup"},
+        {{Key::Alpha5}, "Loading"},     {{Key::Alpha4, Key::Alpha2}, "Menu"}, // 2 is checked before 4
+        {{Key::Alpha6}, nullptr},       {{Key::Keypad3}, nullptr}, // the keypad's digits are other keys
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(h->loadSceneJson(
+            R"({"objects": [{"name": "Keys", "behaviours": [{"type": "LoadSceneFromInput"}]}]})", "Keys"));
+        for (Key k : c.pressed)
+            input.injectKey(k, true);
+        input.beginFrame(0.02f);
+        h->step(1, 0.02f); // the key is seen and the load requested
+        input.beginFrame(0.02f);
+        h->step(1, 0.02f); // the load takes effect
+        EXPECT_EQ(h->scenes().currentName(), c.expected ? c.expected : "Keys");
+        for (Key k : c.pressed)
+            input.injectKey(k, false);
+        input.beginFrame(0.02f);
+    }
+    // A key held down loads once, not every frame: the start-up stand-in has the shortcut too.
+    input.injectKey(Key::Alpha1, true);
+    const int before = h->scenes().loadCount();
+    for (int i = 0; i < 10; ++i) {
+        input.beginFrame(0.02f);
+        h->step(1, 0.02f);
+    }
+    EXPECT_EQ(h->scenes().currentName(), "Startup");
+    EXPECT_EQ(h->scenes().loadCount(), before + 1);
+    h->context().input = nullptr;
 }
 
 TEST(BuildList, ShipsTheStartupSceneFirstAndEveryNamedScene) {
