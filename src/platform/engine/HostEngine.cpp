@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/tween/TweenSystem.h"
@@ -17,6 +18,8 @@ HostEngine::HostEngine(EngineOptions options)
     context_.clock = &clock_;
     context_.scheduler = &scheduler_;
     context_.tweens = tweens_.get();
+    input_ = std::make_unique<Input>();
+    context_.input = input_.get();
     context_.assets = &assets_;
     context_.host = this;
     scenes_ = std::make_unique<SceneManager>(context_, assets_);
@@ -26,6 +29,7 @@ HostEngine::HostEngine(EngineOptions options)
 HostEngine::~HostEngine() {
     // Scenes end before the services their behaviours use.
     scenes_.reset();
+    input_.reset();
 }
 
 bool HostEngine::init(std::string& error) {
@@ -38,6 +42,10 @@ bool HostEngine::init(std::string& error) {
     dataDir_ = dir.value();
     prefs_ = std::make_unique<PrefsStore>(dataDir_ / PrefsStore::kFileName);
     context_.prefs = prefs_.get();
+
+    // A missing or broken settings file is reported and the built-in settings stand in.
+    input_->loadSettingsFile(assets_.resolve(options_.inputSettings));
+    if (!options_.headless) input_->readSdlEvents();
 
     std::string listError;
     if (!scenes_->loadBuildList(assets_.resolve(options_.buildList), listError)) {
@@ -56,8 +64,9 @@ void HostEngine::requestQuit(int exitCode) {
 void HostEngine::runFrame(float realDt) {
     const int steps = clock_.beginFrame(realDt);
 
-    // 1. Input: key and pointer edges of this frame.
-    // [input] input_->beginFrame(clock_.unscaledDeltaTime());
+    // 1. Input: key and pointer edges of this frame (with a window, SDL's queue is drained here).
+    input_->beginFrame(clock_.unscaledDeltaTime());
+    if (input_->quitRequested() && !quit_) requestQuit(0);
 
     // 2. A load requested during the last frame takes effect now.
     scenes_->applyPendingLoad();

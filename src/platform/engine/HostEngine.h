@@ -31,7 +31,11 @@ struct EngineOptions {
     float fixedDt = 0.02f;
     /// Build list, relative to the assets folder.
     std::string buildList = "buildlist.json";
+    /// Named axes and buttons, relative to the assets folder.
+    std::string inputSettings = "input/input-settings.json";
 };
+
+class Input;
 
 class HostEngine {
 public:
@@ -68,6 +72,7 @@ public:
     AssetStore& assets() { return assets_; }
     PrefsStore& prefs() { return *prefs_; }
     TweenSystem& tweens() { return *tweens_; }
+    Input& input() { return *input_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
     /// Called at the end of every frame (tools that watch the game: the autopilot, the flight test).
@@ -82,6 +87,7 @@ private:
     std::filesystem::path dataDir_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<TweenSystem> tweens_;
+    std::unique_ptr<Input> input_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::function<void()>> frameListeners_;
     bool quit_ = false;

@@ -43,6 +43,31 @@ Input::~Input() {
     for (auto& [id, p] : pads_) {
         if (p.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
     }
+    if (ownsControllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool Input::readSdlEvents() {
+    readSdl_ = true;
+    if (ownsControllerSubsystem_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        log::warning(std::string("Input: gamepads are unavailable: ") + SDL_GetError());
+        if (SDL_WasInit(SDL_INIT_EVENTS) == 0 && SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+            log::error(std::string("Input: SDL events are unavailable: ") + SDL_GetError());
+            readSdl_ = false;
+        }
+        return false;
+    }
+    ownsControllerSubsystem_ = true;
+    return true;
+}
+
+void Input::drainSdlEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (forward_) forward_(e);
+        if (e.type == SDL_QUIT) quitRequested_ = true;
+        handleEvent(e);
+    }
 }
 
 void Input::setSettings(InputSettings settings) {
@@ -203,6 +228,17 @@ void Input::handleEvent(const SDL_Event& e) {
         return;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            // Pointer pixels are drawable pixels: on a high-density screen the window's points are larger.
+            if (SDL_Window* w = SDL_GetWindowFromID(e.window.windowID)) {
+                int pw = 0, ph = 0, dw = 0, dh = 0;
+                SDL_GetWindowSize(w, &pw, &ph);
+                SDL_GL_GetDrawableSize(w, &dw, &dh);
+                if (dw <= 0 || dh <= 0) SDL_GetWindowSizeInPixels(w, &dw, &dh);
+                if (pw > 0 && dw > 0 && dh > 0)
+                    setScreenSize(dw, dh, static_cast<float>(dw) / static_cast<float>(pw));
+            }
+        }
         return;
     default:
         return;
@@ -252,6 +288,14 @@ void Input::injectPointer(Vec2 positionPx, bool down) {
     updatePointerLive(down || pointerFingerActive_);
 }
 
+void Input::injectPointerMove(Vec2 positionPx) {
+    setPointerPosition(positionPx);
+}
+
+void Input::injectPointerButton(bool down) {
+    injectPointer(pointer_.livePosition, down);
+}
+
 void Input::injectTouch(std::int64_t fingerId, Vec2 positionPx, bool down) {
     fingerEvent(fingerId, positionPx, down);
 }
@@ -292,6 +336,7 @@ void Input::releaseAll() {
 // --- Frame -----------------------------------------------------------------------------------------
 
 void Input::beginFrame(float unscaledDt) {
+    if (readSdl_) drainSdlEvents();
     const float dt = std::max(unscaledDt, 0.0f);
     for (KeyState& k : keys_)
         latch(k);

@@ -2,6 +2,8 @@
 // touch on a touch screen), gamepads, and the named axes and buttons of the input settings.
 // Devices feed it between frames through handleEvent() (SDL events) or the inject*() calls (tests and
 // tools); beginFrame() then fixes this frame's states and edges, so every read in a frame agrees.
+// With a window, beginFrame() is also the one place that drains SDL's event queue (see readSdlEvents):
+// the window's own events are handed on to the forwarder the window owner sets.
 // On-screen controls feed named axes and buttons with setVirtualAxis()/setVirtualButton(); these
 // combine with the keyboard and gamepads, so all three can fly the aeroplane at once.
 #pragma once
@@ -60,6 +62,16 @@ class Input {
     /// when SDL reports them added (SDL's game-controller subsystem must be initialised).
     void handleEvent(const SDL_Event& event);
 
+    /// Makes beginFrame() drain SDL's event queue and opens gamepads (initialises SDL's game-controller
+    /// subsystem; false with a log line if that fails, keys and pointer still work). The engine turns
+    /// this on when it has a window; headless runs and tests leave it off and inject instead.
+    bool readSdlEvents();
+    bool readsSdlEvents() const { return readSdl_; }
+    /// Every drained event goes to `forward` first (the window reacts to resizes and its own keys).
+    void setEventForwarder(std::function<void(const SDL_Event&)> forward) { forward_ = std::move(forward); }
+    /// The window was closed or the system asked the program to end (SDL_QUIT).
+    bool quitRequested() const { return quitRequested_; }
+
     /// Starts a frame: states and edges of this frame are fixed from what arrived since the last call,
     /// and key-driven axes move by `unscaledDt` seconds (real time, so they work while paused).
     void beginFrame(float unscaledDt);
@@ -68,6 +80,10 @@ class Input {
     void injectKey(Key key, bool down);
     /// The mouse pointer at `positionPx` (bottom-left origin), button 0 held or not.
     void injectPointer(Vec2 positionPx, bool down);
+    /// The mouse moved to `positionPx`, its button unchanged.
+    void injectPointerMove(Vec2 positionPx);
+    /// The mouse button pressed or let go where the pointer is.
+    void injectPointerButton(bool down);
     /// A finger down (or moved, when already down) at `positionPx`, or lifted.
     void injectTouch(std::int64_t fingerId, Vec2 positionPx, bool down);
     /// Mouse wheel steps (positive away from the player).
@@ -187,7 +203,13 @@ class Input {
     const ButtonState* findButton(std::string_view name) const;
     void warnUnknown(std::string_view name) const;
 
+    void drainSdlEvents();
+
     InputSettings settings_;
+    bool readSdl_ = false;
+    bool ownsControllerSubsystem_ = false;
+    bool quitRequested_ = false;
+    std::function<void(const SDL_Event&)> forward_;
     int screenW_ = 1280;
     int screenH_ = 720;
     float pixelsPerPoint_ = 1.0f;

@@ -68,6 +68,19 @@ void Harness::step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) engine_->runFrame(dt);
 }
 
+void Harness::tapKey(Key key) {
+    input().injectKey(key, true);
+    input().injectKey(key, false);
+}
+
+void Harness::movePointer(Vec2 positionPx) {
+    input().injectPointerMove(positionPx);
+}
+
+void Harness::releasePointer() {
+    input().injectPointerButton(false);
+}
+
 void Harness::stepSeconds(float seconds, float dt) {
     const int frames = static_cast<int>(std::ceil(seconds / dt - 1e-4f));
     step(frames, dt);

@@ -5,6 +5,10 @@
 //     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "A", "behaviours": [{"type": "Spin"}]}]})"));
 //     h.step(60);
 //     EXPECT_TRUE(h.log().contains("spun"));
+//
+// Injected input is seen from the next step on, exactly as device events between two frames would be:
+//     h.pressKey(Key::Escape); h.step();      // keyDown(Escape) is true in this step
+//     h.pressPointer({100, 50}); h.step(); h.releasePointer(); h.step();
 #pragma once
 
 #include <filesystem>
@@ -12,7 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "math/Vec2.h"
 #include "platform/engine/HostEngine.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 
 namespace kestrel {
@@ -53,6 +59,24 @@ public:
     void stepSeconds(float seconds, float dt = 1.0f / 60.0f);
 
     SceneObject* find(std::string_view name) { return engine_->scenes().find(name); }
+
+    // --- Input, seen from the next step -----------------------------------------------------------
+    Input& input() { return engine_->input(); }
+    void pressKey(Key key) { input().injectKey(key, true); }
+    void releaseKey(Key key) { input().injectKey(key, false); }
+    /// Down and up before the next step: that step sees the key go down, held and go up.
+    void tapKey(Key key);
+    /// The pointer (mouse button 0) in screen pixels, origin bottom-left.
+    void movePointer(Vec2 positionPx);
+    void pressPointer(Vec2 positionPx) { input().injectPointer(positionPx, true); }
+    void releasePointer();
+    /// A finger on a touch screen; the first one down is the pointer.
+    void touch(std::int64_t finger, Vec2 positionPx, bool down) { input().injectTouch(finger, positionPx, down); }
+    /// A named axis or button as an on-screen control would set it; it stays until set again.
+    void setAxis(std::string_view name, float value) { input().setVirtualAxis(name, value); }
+    void setButton(std::string_view name, bool held) { input().setVirtualButton(name, held); }
+    void setGamepadAxis(GamepadAxis axis, float value) { input().injectGamepadAxis(axis, value); }
+    void setGamepadButton(GamepadButton button, bool down) { input().injectGamepadButton(button, down); }
 
 private:
     std::filesystem::path dataDir_;
