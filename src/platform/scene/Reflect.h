@@ -118,6 +118,19 @@ template <> struct FieldTraits<float> {
     static std::optional<FieldValue> get(const float& v) { return FieldValue(v); }
 };
 
+/// Double-precision fields (frame intervals, timings kept in double); FieldValue carries them as float.
+template <> struct FieldTraits<double> {
+    static std::string name() { return "double"; }
+    static bool read(double& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_number()) return detail::expected(ctx, "a number", j);
+        const double d = j.get<double>();
+        if (!std::isfinite(d)) return ctx.fail("expected a finite number");
+        out = d;
+        return true;
+    }
+    static std::optional<FieldValue> get(const double& v) { return FieldValue(static_cast<float>(v)); }
+};
+
 template <> struct FieldTraits<std::string> {
     static std::string name() { return "string"; }
     static bool read(std::string& out, const nlohmann::json& j, LoadContext& ctx) {
