@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/FlightMove.h"
-#include "support/KeyInput.h"
+#include "platform/testing/Harness.h"
 
 using namespace kestrel;
-using test::KeyInput;
 
 namespace {
 
@@ -17,7 +16,6 @@ protected:
         fm = mover->getBehaviour<FlightMove>();
     }
     Harness h;
-    KeyInput keys{h};
     SceneObject* mover = nullptr;
     FlightMove* fm = nullptr;
 };
@@ -26,7 +24,7 @@ protected:
 
 TEST_F(FlightMoveScene, AboveTheTakeOffHeightItCruisesWithoutInput) {
     load(191);
-    keys.step(60);   // one second
+    h.step(60);   // one second
     EXPECT_TRUE(fm->isTakenOff);
     EXPECT_EQ(fm->currentSpeed, 100.0f);
     EXPECT_NEAR(mover->transform().position().z, 100.0f, 3.0f) << "about 100 m along the nose in a second";
@@ -35,50 +33,50 @@ TEST_F(FlightMoveScene, AboveTheTakeOffHeightItCruisesWithoutInput) {
 
 TEST_F(FlightMoveScene, HoldingJumpSetsTheSpeedEveryFrameEvenAboveTheTakeOffHeight) {
     load(191);
-    keys.hold(Key::Space);
-    keys.step(40);   // the axis eases to full deflection in a third of a second
+    h.pressKey(Key::Space);
+    h.step(40);   // the axis eases to full deflection in a third of a second
     EXPECT_FLOAT_EQ(fm->takeoff(), 10.0f);
     EXPECT_FLOAT_EQ(fm->currentSpeed, 10.0f) << "Jump wins over the cruise speed in the same frame";
     EXPECT_TRUE(fm->isTakenOff);
-    keys.release(Key::Space);
-    keys.step(40);
+    h.releaseKey(Key::Space);
+    h.step(40);
     EXPECT_EQ(fm->currentSpeed, 100.0f);
 }
 
 TEST_F(FlightMoveScene, BelowTheTakeOffHeightItStaysPutUntilJumpIsHeld) {
     load(5);
-    keys.step(30);
+    h.step(30);
     EXPECT_FALSE(fm->isTakenOff);
     EXPECT_EQ(fm->currentSpeed, 0.0f);
     EXPECT_EQ(mover->transform().position().z, 0.0f);
-    keys.hold(Key::Space);
-    keys.step(30);
+    h.pressKey(Key::Space);
+    h.step(30);
     EXPECT_GT(mover->transform().position().z, 0.0f);
     EXPECT_FALSE(fm->isTakenOff) << "speed alone does not count as flying";
 }
 
 TEST_F(FlightMoveScene, PitchStopsAtSixtyDegreesNoseUpAndSettlesBackWhenLetGo) {
     load(300);
-    keys.hold(Key::Up);
-    keys.step(600);   // 500 physics steps of 0.2 degrees would be 40 degrees past the limit
+    h.pressKey(Key::Up);
+    h.step(600);   // 500 physics steps of 0.2 degrees would be 40 degrees past the limit
     const float pitchX = mover->transform().rotation().x;
     EXPECT_LE(pitchX, -0.49f);
     EXPECT_GE(pitchX, -0.5f - 0.002f) << "no more than one step past x = -0.5";
-    keys.release(Key::Up);
-    keys.step(600);
+    h.releaseKey(Key::Up);
+    h.step(600);
     EXPECT_GE(mover->transform().rotation().x, 0.0f);
     EXPECT_LT(mover->transform().rotation().x, 0.002f) << "back to level, not nosing down";
 }
 
 TEST_F(FlightMoveScene, NoseDownAndTurnsGoBothWays) {
     load(300);
-    keys.hold(Key::Down);
-    keys.step(600);
+    h.pressKey(Key::Down);
+    h.step(600);
     const float x = mover->transform().rotation().x;
     EXPECT_GE(x, 0.49f);
     EXPECT_LE(x, 0.5f + 0.002f) << "the nose-down limit mirrors the nose-up one";
-    keys.release(Key::Down);
-    keys.step(1);
+    h.releaseKey(Key::Down);
+    h.step(1);
 
     struct Case {
         Key key;
@@ -86,11 +84,11 @@ TEST_F(FlightMoveScene, NoseDownAndTurnsGoBothWays) {
     };
     for (const Case c : {Case{Key::Right, 1}, Case{Key::Left, -1}}) {
         mover->transform().setRotation(Quat::identity());
-        keys.hold(c.key);
-        keys.step(30);
-        keys.release(c.key);
+        h.pressKey(c.key);
+        h.step(30);
+        h.releaseKey(c.key);
         const Vec3 f = mover->transform().forward();
         EXPECT_GT(f.x * c.sign, 0.1f) << "turned toward the held side";
-        keys.step(1);
+        h.step(1);
     }
 }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "effects/SceneToys.h"
-#include "support/KeyInput.h"
+#include "platform/testing/Harness.h"
 
 using namespace kestrel;
-using test::KeyInput;
 
 namespace {
 
@@ -30,11 +29,10 @@ TEST(SceneToys, ArrowKeysSlideWithRightAndUpWinning) {
     };
     for (const Case& c : cases) {
         Harness h;
-        KeyInput keys(h);
         ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "S", "rotation": [0, 90, 0],
             "behaviours": [{"type": "MoveAlongSide", "_speed": 2}]}]})"));
-        for (Key k : c.keys) keys.hold(k);
-        keys.step(60);
+        for (Key k : c.keys) h.pressKey(k);
+        h.step(60);
         expectNear(h.find("S")->transform().position(), c.expected, c.label, 0.05f);
     }
 }
@@ -56,11 +54,10 @@ TEST(SceneToys, TiltKeysTurnAboutTheObjectsOwnAxes) {
     };
     for (const Case& c : cases) {
         Harness h;
-        KeyInput keys(h);
         ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "P",
             "behaviours": [{"type": "RotatePlaneOnPress", "_degreesPerSecond": 45}]}]})"));
-        for (Key k : c.keys) keys.hold(k);
-        keys.step(60);
+        for (Key k : c.keys) h.pressKey(k);
+        h.step(60);
         const Transform& t = h.find("P")->transform();
         expectNear(t.forward(), c.expectedForward, std::string(c.label) + " forward", 0.02f);
         expectNear(t.up(), c.expectedUp, std::string(c.label) + " up", 0.02f);
