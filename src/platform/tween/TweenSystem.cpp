@@ -157,10 +157,15 @@ void TweenSystem::apply(Tween& t, float fraction) {
 }
 
 void TweenSystem::complete(Tween& t) {
+    // The end value exactly (a + (b - a) * 1 can miss b by a rounding step): callers test for it.
+    SceneObject& o = *t.object;
     if (t.kind == TweenKind::PunchScale) {
-        writeValue(*t.object, t.kind, false, t.startValue);
+        writeValue(o, t.kind, false, t.startValue);
+    } else if (t.kind == TweenKind::Rotate) {
+        writeValue(o, t.kind, t.args.local, t.endValue);
     } else {
-        apply(t, 1.0f);
+        writeValue(o, t.kind, t.args.local,
+                   withNamed(readValue(o, t.kind, t.args.local), t.args, t.endValue));
     }
     t.dead = true;
     if (t.args.onComplete.empty() || t.callbackGone) return;

@@ -93,13 +93,14 @@ TEST(Easing, CurvesHitTheirKnownValues) {
 }
 
 TEST_F(TweenerTest, MoveToDrivesOnlyNamedAxesWithDefaultTimeAndEasing) {
-    Tweener::moveTo(obj("A"), {.x = 5.0f});
+    Tweener::moveTo(obj("A"), {.x = 0.1f});
     until(0.5f);
-    EXPECT_NEAR(pos("A").x, 1.0f + 4.0f * easeValue(Ease::OutExpo, 0.5f), 1e-4f);
+    EXPECT_NEAR(pos("A").x, 1.0f - 0.9f * easeValue(Ease::OutExpo, 0.5f), 1e-4f);
     // Something else moving the free axes is not undone by the tween.
     obj("A").transform().setPosition({pos("A").x, 7.0f, 3.0f});
     until(1.0f);
-    EXPECT_EQ(pos("A"), (Vec3{5.0f, 7.0f, 3.0f}));
+    // Exactly the target (1 + (0.1 - 1) misses 0.1 by a rounding step): callers compare for equality.
+    EXPECT_EQ(pos("A"), (Vec3{0.1f, 7.0f, 3.0f}));
     EXPECT_EQ(Tweener::count(obj("A")), 0);
 }
 
