@@ -12,7 +12,6 @@
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
 #include "gamestate/selectlevel.h"
-#include "platform/input/Input.h"
 #include "platform/testing/Harness.h"
 
 using namespace kestrel;
@@ -173,8 +172,6 @@ TEST_F(SceneFlow, ALoadBeforeTheForwardEndsIt) {
 }
 
 TEST_F(SceneFlow, DigitKeysLoadByBuildListPosition) {
-    Input input;
-    h->context().input = &input;
     struct Case {
         std::vector<Key> pressed; // together, in one frame
         const char* expected;     // null: no load
@@ -188,26 +185,20 @@ TEST_F(SceneFlow, DigitKeysLoadByBuildListPosition) {
         ASSERT_TRUE(h->loadSceneJson(
             R"({"objects": [{"name": "Keys", "behaviours": [{"type": "LoadSceneFromInput"}]}]})", "Keys"));
         for (Key k : c.pressed)
-            input.injectKey(k, true);
-        input.beginFrame(0.02f);
+            h->pressKey(k);
         h->step(1, 0.02f); // the key is seen and the load requested
-        input.beginFrame(0.02f);
         h->step(1, 0.02f); // the load takes effect
         EXPECT_EQ(h->scenes().currentName(), c.expected ? c.expected : "Keys");
         for (Key k : c.pressed)
-            input.injectKey(k, false);
-        input.beginFrame(0.02f);
-    }
-    // A key held down loads once, not every frame: the start-up stand-in has the shortcut too.
-    input.injectKey(Key::Alpha1, true);
-    const int before = h->scenes().loadCount();
-    for (int i = 0; i < 10; ++i) {
-        input.beginFrame(0.02f);
+            h->releaseKey(k);
         h->step(1, 0.02f);
     }
+    // A key held down loads once, not every frame: the start-up stand-in has the shortcut too.
+    h->pressKey(Key::Alpha1);
+    const int before = h->scenes().loadCount();
+    h->step(10, 0.02f);
     EXPECT_EQ(h->scenes().currentName(), "Startup");
     EXPECT_EQ(h->scenes().loadCount(), before + 1);
-    h->context().input = nullptr;
 }
 
 TEST(BuildList, ShipsTheStartupSceneFirstAndEveryNamedScene) {
