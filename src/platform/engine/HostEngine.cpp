@@ -5,6 +5,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -15,6 +16,8 @@ HostEngine::HostEngine(EngineOptions options)
     if (options_.assetsDir.empty()) assets_.setRoot(AssetStore::defaultRoot(nullptr));
     clock_.setFixedDeltaTime(options_.fixedDt);
     tweens_ = std::make_unique<TweenSystem>(clock_);
+    physics_ = std::make_unique<PhysicsWorld>();
+    context_.physics = physics_.get();
     context_.clock = &clock_;
     context_.scheduler = &scheduler_;
     context_.tweens = tweens_.get();
@@ -78,8 +81,8 @@ void HostEngine::runFrame(float realDt) {
     for (int i = 0; i < steps; ++i) {
         clock_.beginPhysicsStep();
         scenes_->forEachScene([](Scene& s) { s.physicsStep(); });
-        // [physics] physics_->step(clock_.fixedDeltaTime());
-        // [physics] physics_->dispatchContacts();
+        physics_->step(clock_.fixedDeltaTime());
+        physics_->dispatchContacts();
         clock_.endPhysicsStep();
     }
 

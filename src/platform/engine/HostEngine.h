@@ -73,6 +73,7 @@ public:
     PrefsStore& prefs() { return *prefs_; }
     TweenSystem& tweens() { return *tweens_; }
     Input& input() { return *input_; }
+    PhysicsWorld& physics() { return *physics_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
     /// Called at the end of every frame (tools that watch the game: the autopilot, the flight test).
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::function<void()>> frameListeners_;
     bool quit_ = false;

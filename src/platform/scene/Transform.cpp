@@ -20,6 +20,8 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 void Transform::markWorldDirty() const {
+    ++version_;
+    ++globalVersion_;
     // A clean child always has a clean parent, so a parent that is already dirty has only dirty children.
     if (worldDirty_) return;
     worldDirty_ = true;

@@ -2,6 +2,8 @@
 // World values are derived from the parent chain and cached; setting either form updates the other.
 #pragma once
 
+#include <cstdint>
+
 #include "math/Mat4.h"
 #include "math/Quat.h"
 #include "math/Vec3.h"
@@ -67,6 +69,13 @@ public:
     /// Called by the scene object when the parent changes or an ancestor moves.
     void markWorldDirty() const;
 
+    /// Grows whenever this transform's world pose may have changed (its own or an ancestor's set,
+    /// a new parent). A reader that saw the world pose at version v knows it is unchanged while
+    /// the version is still v: subsystems that mirror transforms (physics) poll it.
+    std::uint64_t version() const { return version_; }
+    /// Grows with every change of any transform.
+    static std::uint64_t globalVersion() { return globalVersion_; }
+
 private:
     void updateWorld() const;
 
@@ -76,6 +85,8 @@ private:
     Vec3 localScale_{1, 1, 1};
 
     mutable bool worldDirty_ = true;
+    mutable std::uint64_t version_ = 0;
+    static inline std::uint64_t globalVersion_ = 0;
     mutable Mat4 localToWorld_ = Mat4::identity();
     mutable Quat worldRotation_ = Quat::identity();
     mutable Vec3 worldPosition_{0, 0, 0};

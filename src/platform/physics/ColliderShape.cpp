@@ -1,0 +1,209 @@
+#include "platform/physics/ColliderShape.h"
+
+#include "math/MathUtil.h"
+#include "platform/physics/BulletConvert.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel {
+namespace {
+
+// Below this a shape has no extent worth simulating.
+constexpr float kMinExtent = 1e-5f;
+// Bullet's default skin on convex shapes. Thin shapes get a thinner one so the skin never
+// exceeds the shape (boxes keep their exact size either way: the skin is taken from inside).
+constexpr float kDefaultMargin = 0.04f;
+
+Vec3 absScale(Vec3 s) {
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+float maxOther(Vec3 s, int axis) {
+    switch (axis) {
+    case 0:
+        return std::max(s.y, s.z);
+    case 1:
+        return std::max(s.x, s.z);
+    default:
+        return std::max(s.x, s.y);
+    }
+}
+
+std::unique_ptr<ColliderShape> box(const ShapeDesc& d, std::string& problem) {
+    Vec3 half = Vec3::scale(absScale(d.size), absScale(d.scale)) * 0.5f;
+    if (!finite(half) || half.x < kMinExtent || half.y < kMinExtent || half.z < kMinExtent) {
+        problem = "a box with a zero or non-finite size";
+        return nullptr;
+    }
+    auto out = std::make_unique<ColliderShape>();
+    auto shape = std::make_unique<btBoxShape>(toBt(half));
+    shape->setMargin(std::min(kDefaultMargin, 0.2f * std::min({half.x, half.y, half.z})));
+    out->shape = std::move(shape);
+    out->volume = 8.0f * half.x * half.y * half.z;
+    return out;
+}
+
+std::unique_ptr<ColliderShape> sphere(const ShapeDesc& d, std::string& problem) {
+    Vec3 s = absScale(d.scale);
+    float r = std::fabs(d.radius) * std::max({s.x, s.y, s.z});
+    if (!std::isfinite(r) || r < kMinExtent) {
+        problem = "a sphere with a zero or non-finite radius";
+        return nullptr;
+    }
+    auto out = std::make_unique<ColliderShape>();
+    out->shape = std::make_unique<btSphereShape>(r);
+    out->volume = 4.0f / 3.0f * kPi * r * r * r;
+    return out;
+}
+
+std::unique_ptr<ColliderShape> capsule(const ShapeDesc& d, std::string& problem) {
+    Vec3 s = absScale(d.scale);
+    int axis = std::clamp(d.direction, 0, 2);
+    float r = std::fabs(d.radius) * maxOther(s, axis);
+    float h = std::fabs(d.height) * s[axis];
+    if (!std::isfinite(r) || !std::isfinite(h) || r < kMinExtent) {
+        problem = "a capsule with a zero or non-finite radius";
+        return nullptr;
+    }
+    // A capsule shorter than its two caps is a sphere.
+    float cylinder = std::max(h - 2.0f * r, 0.0f);
+    auto out = std::make_unique<ColliderShape>();
+    switch (axis) {
+    case 0:
+        out->shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        break;
+    case 1:
+        out->shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        break;
+    default:
+        out->shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        break;
+    }
+    out->volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
+    return out;
+}
+
+std::unique_ptr<ColliderShape> mesh(const ShapeDesc& d, bool onBody, std::string& problem) {
+    const TriangleMeshData* m = d.mesh;
+    std::size_t triangles = m != nullptr ? m->indices.size() / 3 : 0;
+    if (triangles == 0 || m->vertices.empty()) {
+        problem = "a mesh without triangles";
+        return nullptr;
+    }
+    for (int i : m->indices) {
+        if (i < 0 || std::size_t(i) >= m->vertices.size()) {
+            problem = "a mesh whose indices run past its vertices";
+            return nullptr;
+        }
+    }
+    auto out = std::make_unique<ColliderShape>();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    out->vertices.reserve(m->vertices.size() * 3);
+    for (Vec3 v : m->vertices) {
+        Vec3 p = Vec3::scale(v, d.scale);
+        if (!finite(p)) {
+            problem = "a mesh with non-finite vertices";
+            return nullptr;
+        }
+        lo = Vec3::min(lo, p);
+        hi = Vec3::max(hi, p);
+        out->vertices.insert(out->vertices.end(), {p.x, p.y, p.z});
+    }
+    Vec3 extent = hi - lo;
+    if (std::max({extent.x, extent.y, extent.z}) < kMinExtent) {
+        problem = "a mesh of zero size";
+        return nullptr;
+    }
+    // Volume and centroid of the bounds: good enough to share a body's mass between its parts.
+    out->volume =
+        std::max(extent.x, kMinExtent) * std::max(extent.y, kMinExtent) * std::max(extent.z, kMinExtent);
+    out->centroid = (lo + hi) * 0.5f;
+
+    if (d.convex || onBody) {
+        if (!d.convex) problem = "a concave mesh on a moving body; its convex hull is used";
+        auto hull = std::make_unique<btConvexHullShape>(out->vertices.data(), int(out->vertices.size() / 3),
+                                                        int(3 * sizeof(btScalar)));
+        hull->optimizeConvexHull();
+        hull->setMargin(std::min(kDefaultMargin, 0.2f * std::min({extent.x, extent.y, extent.z}) + 1e-4f));
+        out->shape = std::move(hull);
+        return out;
+    }
+    out->indices.assign(m->indices.begin(), m->indices.end());
+    out->meshInterface = std::make_unique<btTriangleIndexVertexArray>(
+        int(triangles), out->indices.data(), int(3 * sizeof(int)), int(out->vertices.size() / 3),
+        out->vertices.data(), int(3 * sizeof(btScalar)));
+    out->shape = std::make_unique<btBvhTriangleMeshShape>(out->meshInterface.get(), true, true);
+    return out;
+}
+
+std::unique_ptr<ColliderShape> heightField(const ShapeDesc& d, bool onBody, std::string& problem) {
+    const HeightFieldData* f = d.heightField;
+    if (onBody) {
+        problem = "a height field on a moving body (terrain is static only)";
+        return nullptr;
+    }
+    if (f == nullptr || f->columns < 2 || f->rows < 2 ||
+        f->heights.size() != std::size_t(f->columns) * std::size_t(f->rows)) {
+        problem = "a height field without at least 2 x 2 samples";
+        return nullptr;
+    }
+    Vec3 s = Vec3::scale(f->cellSize, d.scale);
+    if (!finite(s) || std::fabs(s.x) < kMinExtent || std::fabs(s.z) < kMinExtent) {
+        problem = "a height field with zero cell size";
+        return nullptr;
+    }
+    auto out = std::make_unique<ColliderShape>();
+    out->heights.resize(f->heights.size());
+    float lo = 1e30f, hi = -1e30f;
+    for (std::size_t i = 0; i < f->heights.size(); ++i) {
+        float h = f->heights[i] * s.y;
+        if (!std::isfinite(h)) {
+            problem = "a height field with non-finite heights";
+            return nullptr;
+        }
+        out->heights[i] = h;
+        lo = std::min(lo, h);
+        hi = std::max(hi, h);
+    }
+    if (hi - lo < kMinExtent) hi = lo + kMinExtent; // a flat field still needs a valid box
+    auto field = std::make_unique<btHeightfieldTerrainShape>(f->columns, f->rows, out->heights.data(), lo, hi,
+                                                             1, false);
+    field->setLocalScaling(btVector3(std::fabs(s.x), 1.0f, std::fabs(s.z)));
+    field->buildAccelerator();
+    // Bullet centres the field on its bounds; we put sample (0, 0) at the collider's origin.
+    float cx = 0.5f * float(f->columns - 1) * s.x;
+    float cz = 0.5f * float(f->rows - 1) * s.z;
+    out->offset.setOrigin(btVector3(cx, 0.5f * (lo + hi), cz));
+    out->shape = std::move(field);
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<ColliderShape> buildColliderShape(const ShapeDesc& desc, bool onBody, std::string& problem) {
+    problem.clear();
+    switch (desc.kind) {
+    case ShapeKind::Box:
+        return box(desc, problem);
+    case ShapeKind::Sphere:
+        return sphere(desc, problem);
+    case ShapeKind::Capsule:
+        return capsule(desc, problem);
+    case ShapeKind::TriangleMesh:
+        return mesh(desc, onBody, problem);
+    case ShapeKind::HeightField:
+        return heightField(desc, onBody, problem);
+    }
+    problem = "an unknown shape";
+    return nullptr;
+}
+
+} // namespace kestrel

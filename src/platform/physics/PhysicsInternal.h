@@ -1,0 +1,132 @@
+// The physics module's own records behind the behaviours: one per registered body and collider,
+// and the Bullet world. Not for use outside src/platform/physics.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "math/Quat.h"
+#include "math/Vec3.h"
+#include "platform/physics/ColliderShape.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace kestrel {
+
+/// Who may pair with whom in the broadphase. Static colliders never pair with one another.
+enum FilterGroup : int {
+    kGroupBody = 1,          ///< a body's compound of solid colliders
+    kGroupStatic = 2,        ///< a static solid collider
+    kGroupStaticTrigger = 4, ///< a static trigger
+    kGroupBodyTrigger = 8,   ///< a trigger riding on a body
+};
+inline constexpr int kMaskBody = kGroupBody | kGroupStatic | kGroupStaticTrigger | kGroupBodyTrigger;
+inline constexpr int kMaskStatic = kGroupBody | kGroupBodyTrigger;
+
+/// What a btCollisionObject's user index says its user pointer is.
+enum ObjectKind : int { kObjectNone = 0, kObjectBody = 1, kObjectCollider = 2 };
+
+struct BodySlot;
+
+struct ColliderSlot {
+    Collider* owner = nullptr;
+    std::uint64_t id = 0;
+    ShapeDesc desc;
+    std::uint32_t revision = 0;
+    bool isTrigger = false;
+    Vec3 center{0, 0, 0};
+    /// Null while the shape is degenerate: the collider then touches nothing.
+    std::unique_ptr<ColliderShape> shape;
+    bool shapeOnBody = false;
+    bool reportedShape = false;
+
+    /// The body whose compound (or trigger set) this collider is part of; null when static.
+    BodySlot* body = nullptr;
+    /// Solid colliders of a body: index in its compound, or -1.
+    int childIndex = -1;
+    /// Pose of the shape's origin in the body frame (colliders of a body).
+    btTransform local = btTransform::getIdentity();
+    /// Statics and triggers on bodies have an object of their own.
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+    /// Static colliders: the transform version last mirrored.
+    std::uint64_t seenVersion = ~0ull;
+};
+
+struct BodySlot {
+    RigidBody* owner = nullptr;
+    std::uint64_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    bool inWorld = false;
+    /// Solid colliders and triggers riding on the body, in registration order.
+    std::vector<ColliderSlot*> solids;
+    std::vector<ColliderSlot*> triggers;
+    /// The solid colliders with a valid shape, in compound order.
+    std::vector<ColliderSlot*> parts;
+    bool needsRebuild = true;
+    bool massDirty = true;
+
+    /// The centre-of-mass frame (principal axes) within the body frame.
+    btTransform comFrame = btTransform::getIdentity();
+    /// What the settings were when last applied.
+    float appliedMass = 1.0f;
+    bool appliedKinematic = false;
+    bool appliedGravity = true;
+    bool reportedMass = false;
+    bool reportedDamping = false;
+    bool reportedState = false;
+
+    /// The pose last written to (or read from) the object, and the transform version then.
+    Vec3 seenPosition;
+    Quat seenRotation;
+    std::uint64_t seenVersion = ~0ull;
+
+    /// State at the start of the last step: for the speed of new contacts and to undo a step that
+    /// left the body with values that are not finite.
+    btTransform lastTransform = btTransform::getIdentity();
+    btVector3 lastVelocity{0, 0, 0};
+    btVector3 lastAngularVelocity{0, 0, 0};
+
+    /// World pose of the body frame.
+    btTransform bodyPose() const { return body->getWorldTransform() * comFrame.inverse(); }
+    bool dynamic() const { return !appliedKinematic; }
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+/// A contact that began in the last step, kept until it is dispatched. Its colliders are nulled
+/// when one of them leaves the world first.
+struct PhysicsWorld::ContactRecord {
+    bool trigger = false;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    std::vector<ContactPoint> pointsA; ///< seen from a
+    std::vector<ContactPoint> pointsB; ///< seen from b
+    /// Velocity of b relative to a at the first point, before the step (m/s).
+    Vec3 relativeVelocity{0, 0, 0};
+};
+
+/// A ray cast with the world's rules: layers, triggers, one body left out (a wheel's own).
+struct RayQuery {
+    btVector3 from, to;
+    float length = 0.0f;
+    LayerMask layers = kDefaultRaycastLayers;
+    bool hitTriggers = true;
+    const BodySlot* exclude = nullptr;
+    bool all = false;
+};
+
+/// The collider a compound child or a collider's own object stands for.
+ColliderSlot* colliderOf(const btCollisionObject* object, int childIndex);
+
+} // namespace kestrel

@@ -1,0 +1,126 @@
+// Ray casts against the world's colliders.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+
+namespace kestrel {
+namespace {
+
+// Bullet needs a finite segment: an unlimited ray reaches this far (metres).
+constexpr float kFarRay = 100000.0f;
+
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    const RayQuery& q;
+    std::vector<RaycastHit> hits;
+    explicit RayCollector(const RayQuery& query) : q(query) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!o || o->getUserIndex() == kObjectNone) return false;
+        if (q.exclude && o->getUserIndex() == kObjectBody && o->getUserPointer() == q.exclude) return false;
+        return true;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        // A compound's part comes as its child index; a mesh's triangle index means nothing here.
+        int child = -1;
+        if (r.m_collisionObject->getUserIndex() == kObjectBody && r.m_localShapeInfo)
+            child = r.m_localShapeInfo->m_triangleIndex;
+        ColliderSlot* c = colliderOf(r.m_collisionObject, child);
+        if (!c) return m_closestHitFraction;
+        if (c->isTrigger && !q.hitTriggers) return m_closestHitFraction;
+        if (!q.layers.contains(c->owner->layer())) return m_closestHitFraction;
+        if (q.exclude && c->body == q.exclude) return m_closestHitFraction;
+        // A ray that starts inside a shape does not hit it.
+        if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
+        if (!q.all && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        RaycastHit h;
+        h.distance = r.m_hitFraction * q.length;
+        h.point = fromBt(q.from.lerp(q.to, r.m_hitFraction));
+        h.normal = fromBt(n);
+        h.collider = c->owner;
+        if (q.all) {
+            hits.push_back(h);
+            return m_closestHitFraction;
+        }
+        hits.assign(1, h);
+        m_collisionObject = r.m_collisionObject;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+} // namespace
+
+void PhysicsWorld::prepareQueries() {
+    if (topologyDirty_ || Transform::globalVersion() != syncedVersion_) syncFromScene();
+    if (aabbsStale_) {
+        impl_->world.updateAabbs();
+        aabbsStale_ = false;
+    }
+}
+
+std::vector<RaycastHit> PhysicsWorld::runRay(const RayQuery& query) {
+    RayCollector cb(query);
+    impl_->world.rayTest(query.from, query.to, cb);
+    if (query.all) {
+        std::sort(cb.hits.begin(), cb.hits.end(),
+                  [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+        // One hit per collider: its nearest.
+        std::vector<RaycastHit> unique;
+        for (const RaycastHit& h : cb.hits)
+            if (std::none_of(unique.begin(), unique.end(),
+                             [&](const RaycastHit& u) { return u.collider == h.collider; }))
+                unique.push_back(h);
+        return unique;
+    }
+    return std::move(cb.hits);
+}
+
+static bool makeQuery(RayQuery& q, Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers,
+                      bool triggers) {
+    if (!finite(origin) || !finite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
+    const float len = direction.length();
+    if (len <= 0.00001f) return false;
+    const Vec3 dir = direction / len;
+    q.length = std::min(maxDistance, kFarRay);
+    q.from = toBt(origin);
+    q.to = toBt(origin + dir * q.length);
+    q.layers = layers;
+    q.hitTriggers = triggers;
+    return true;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                LayerMask layers, QueryTriggers triggers) {
+    RayQuery q;
+    const bool hitTriggers = triggers == QueryTriggers::UseDefault ? settings_.queriesHitTriggers
+                                                                   : triggers == QueryTriggers::Collide;
+    if (!makeQuery(q, origin, direction, maxDistance, layers, hitTriggers)) return std::nullopt;
+    prepareQueries();
+    std::vector<RaycastHit> hits = runRay(q);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 LayerMask layers, QueryTriggers triggers) {
+    RayQuery q;
+    const bool hitTriggers = triggers == QueryTriggers::UseDefault ? settings_.queriesHitTriggers
+                                                                   : triggers == QueryTriggers::Collide;
+    if (!makeQuery(q, origin, direction, maxDistance, layers, hitTriggers)) return {};
+    q.all = true;
+    prepareQueries();
+    return runRay(q);
+}
+
+} // namespace kestrel

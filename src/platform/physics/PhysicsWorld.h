@@ -1,0 +1,132 @@
+// The rigid-body world over the Bullet solver: it mirrors the scene's rigid bodies, colliders and
+// wheels, steps them at a fixed rate, reports the contacts that began in each step to the objects'
+// behaviours, and answers ray casts. The host engine steps it from its frame loop:
+//
+//     for each step due { behaviours' onPhysicsStep; world.step(dt); world.dispatchContacts(); }
+//
+// Behaviours register themselves (RigidBody, Collider, WheelCollider) while they are live; game
+// code reaches the world through Context::physics. Everything runs on the calling thread, and two
+// runs with identical inputs give identical trajectories.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "math/Ray.h"
+#include "math/Vec3.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace kestrel {
+
+class Collider;
+class RigidBody;
+class WheelCollider;
+struct BodySlot;
+struct ColliderSlot;
+struct RayQuery;
+
+struct PhysicsSettings {
+    Vec3 gravity{0.0f, -9.81f, 0.0f}; ///< m/s^2
+    /// Whether ray casts report triggers when the caller leaves it to the world.
+    bool queriesHitTriggers = true;
+    int solverIterations = 10;
+};
+
+class PhysicsWorld {
+  public:
+    explicit PhysicsWorld(PhysicsSettings settings = {});
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    const PhysicsSettings& settings() const { return settings_; }
+    Vec3 gravity() const { return settings_.gravity; }
+    void setGravity(Vec3 metresPerSecondSquared);
+    void setQueriesHitTriggers(bool hit) { settings_.queriesHitTriggers = hit; }
+
+    /// One solver step of `dt` seconds: takes up transforms and settings changed by code, runs the
+    /// wheels, integrates the forces added since the last step, moves the objects to their bodies
+    /// and collects the contacts that began. A step that is not positive and finite is reported
+    /// once and skipped.
+    void step(float dt);
+    /// Hands the last step's new contacts to the behaviours of the objects involved: trigger enter
+    /// and collision enter, each once per pair. A collider that left the world since (disabled,
+    /// deactivated, destroyed) gets none. Each contact is dispatched once.
+    void dispatchContacts();
+    std::uint64_t stepCount() const { return stepCount_; }
+
+    /// The nearest hit along a unit direction within maxDistance (metres, or unlimited) among the
+    /// colliders on the layers of `layers`. A ray that starts inside a collider does not hit it.
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = kUnlimitedDistance,
+                                      LayerMask layers = kDefaultRaycastLayers,
+                                      QueryTriggers triggers = QueryTriggers::UseDefault);
+    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = kUnlimitedDistance,
+                                      LayerMask layers = kDefaultRaycastLayers,
+                                      QueryTriggers triggers = QueryTriggers::UseDefault) {
+        return raycast(ray.origin, ray.direction, maxDistance, layers, triggers);
+    }
+    /// Every collider the ray meets, nearest first, one hit per collider.
+    std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kUnlimitedDistance,
+                                       LayerMask layers = kDefaultRaycastLayers,
+                                       QueryTriggers triggers = QueryTriggers::UseDefault);
+
+    /// Takes up transforms, colliders and settings changed by code since the last look. step() and
+    /// the queries do this themselves.
+    void syncFromScene();
+
+    std::size_t bodyCount() const { return bodies_.size(); }
+    std::size_t colliderCount() const { return colliders_.size(); }
+
+    // Registration, used by the behaviours themselves.
+    void add(RigidBody& body);
+    void remove(RigidBody& body);
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    void add(WheelCollider& wheel);
+    void remove(WheelCollider& wheel);
+
+    /// Applies a change of a body's centre of mass or inertia at once (RigidBody's setters).
+    void refreshMass(RigidBody& body);
+
+    /// Bullet's side, for the module's own sources.
+    struct Impl;
+    Impl& impl() { return *impl_; }
+    std::vector<RaycastHit> runRay(const RayQuery& query);
+
+    /// A contact waiting for dispatch (module internal).
+    struct ContactRecord;
+
+  private:
+    void rebuildTopology();
+    void syncBody(BodySlot& b);
+    void syncStatic(ColliderSlot& c);
+    void rebuildBody(BodySlot& b);
+    void updateMassProperties(BodySlot& b, bool keepVelocityOfMaterial);
+    void placeBody(BodySlot& b);
+    void stepWheels(float dt);
+    void collectContacts();
+    void prepareQueries();
+    void forgetContactsOf(std::uint64_t id, const Collider* collider);
+    bool buildShape(ColliderSlot& c, bool onBody);
+    void attachStatic(ColliderSlot& c);
+    void detachStatic(ColliderSlot& c);
+
+    PhysicsSettings settings_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::unique_ptr<BodySlot>> bodies_;
+    std::vector<std::unique_ptr<ColliderSlot>> colliders_;
+    std::vector<WheelCollider*> wheels_;
+    bool topologyDirty_ = false;
+    std::uint64_t syncedVersion_ = ~0ull;
+    bool aabbsStale_ = false;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t stepCount_ = 0;
+    bool reportedStep_ = false;
+    bool dispatching_ = false;
+    std::vector<ContactRecord> events_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_;
+};
+
+} // namespace kestrel
