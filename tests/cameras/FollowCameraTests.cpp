@@ -71,3 +71,25 @@ TEST(cameranew, RidesTheAnchorTurnsItLikeThePlayerAndLooksAtCamTarget) {
         expectNear(viewer->transform().forward(), (look - at).normalized(), label);
     }
 }
+
+TEST(ViewSwitchKey, TabPassesTheMainCameraTagAlongTheListAndWraps) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+        {"name": "A", "tag": "MainCamera"}, {"name": "B"}, {"name": "C"},
+        {"name": "Switch", "behaviours": [{"type": "ViewSwitchKey", "views": ["A", "B", "C"]}]}]})"));
+    auto tagged = [&] {
+        std::string s;
+        for (const char* n : {"A", "B", "C"})
+            if (h.find(n)->compareTag("MainCamera")) s += n;
+        return s;
+    };
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        h.pressKey(Key::Tab);
+        h.step();
+        h.releaseKey(Key::Tab);
+        h.step();
+        seen.push_back(tagged());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"B", "C", "A", "B"})) << "one view per press, never two";
+}
