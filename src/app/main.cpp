@@ -26,7 +26,7 @@ int runGame(const CommandLine& cl) {
     std::string error;
     if (!engine.init(error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
-        return 1;
+        return engine.noDisplay() ? 2 : 1;
     }
 
     const auto requested = cl.value("--scene");

@@ -1,5 +1,7 @@
 #include "platform/engine/HostEngine.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <thread>
 
@@ -7,6 +9,10 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace kestrel {
@@ -27,11 +33,16 @@ HostEngine::HostEngine(EngineOptions options)
     context_.host = this;
     scenes_ = std::make_unique<SceneManager>(context_, assets_);
     context_.scenes = scenes_.get();
+    // Headless until init() opens a window.
+    renderer_ = Renderer::createHeadless(options_.width, options_.height);
+    context_.renderer = renderer_.get();
+    context_.screen = &renderer_->screen();
 }
 
 HostEngine::~HostEngine() {
     // Scenes end before the services their behaviours use.
     scenes_.reset();
+    renderer_.reset();
     input_.reset();
 }
 
@@ -46,9 +57,37 @@ bool HostEngine::init(std::string& error) {
     prefs_ = std::make_unique<PrefsStore>(dataDir_ / PrefsStore::kFileName);
     context_.prefs = prefs_.get();
 
+    if (!options_.headless) {
+        WindowOptions w;
+        w.width = options_.width;
+        w.height = options_.height;
+        w.fullscreen = options_.fullscreen;
+        w.offscreen = options_.offscreen;
+        std::string windowError;
+        auto windowed = Renderer::createWindowed(w, windowError);
+        if (windowed) {
+            renderer_ = std::move(windowed);
+            log::info("Renderer: " + renderer_->description());
+        } else if (options_.offscreen) {
+            // Tools and tests that asked for offscreen drawing still run, without pictures.
+            log::warning("No offscreen GL, running headless: " + windowError);
+        } else {
+            noDisplay_ = windowError.rfind("no display", 0) == 0;
+            error = windowError;
+            return false;
+        }
+    }
+    renderer_->setDataFolder(dataDir_);
+    context_.renderer = renderer_.get();
+    context_.screen = &renderer_->screen();
+
     // A missing or broken settings file is reported and the built-in settings stand in.
     input_->loadSettingsFile(assets_.resolve(options_.inputSettings));
-    if (!options_.headless) input_->readSdlEvents();
+    if (renderer_->window()) {
+        // Input drains SDL's queue; the window's own events (resizes, F11, F3) come back here.
+        input_->setEventForwarder([this](const SDL_Event& e) { renderer_->handleEvent(e); });
+        input_->readSdlEvents();
+    }
 
     std::string listError;
     if (!scenes_->loadBuildList(assets_.resolve(options_.buildList), listError)) {
@@ -67,7 +106,11 @@ void HostEngine::requestQuit(int exitCode) {
 void HostEngine::runFrame(float realDt) {
     const int steps = clock_.beginFrame(realDt);
 
-    // 1. Input: key and pointer edges of this frame (with a window, SDL's queue is drained here).
+    // 1. Input: key and pointer edges of this frame (with a window, SDL's queue is drained here),
+    // measured on the screen as it is now.
+    renderer_->beginFrame();
+    const Screen& screen = renderer_->screen();
+    input_->setScreenSize(screen.width(), screen.height(), screen.pixelsPerPoint());
     input_->beginFrame(clock_.unscaledDeltaTime());
     if (input_->quitRequested() && !quit_) requestQuit(0);
 
@@ -87,7 +130,7 @@ void HostEngine::runFrame(float realDt) {
     }
 
     // 5. Presses: the pointer went down on an object with a collider.
-    // [input+render+physics] presses: main camera ray through the pointer -> onPressed
+    if (input_->pointerDown()) dispatchPress();
 
     // 6. Frame hooks.
     scenes_->forEachScene([](Scene& s) { s.frame(); });
@@ -100,12 +143,29 @@ void HostEngine::runFrame(float realDt) {
     scenes_->forEachScene([](Scene& s) { s.flushDestroyed(); });
 
     // 9. Drawing, the GUI pass and end-of-frame captures.
-    // [render] renderer_->beginFrame(); renderer_->drawScene(...);
+    renderer_->drawScene(context_, static_cast<float>(clock_.timePrecise()));
     scenes_->forEachScene([](Scene& s) { s.gui(); });
-    // [render] renderer_->present(); capture_->endOfFrame();
+    renderer_->present();
     // [audio] audio_->update(clock_);
 
     for (auto& fn : frameListeners_) fn();
+}
+
+void HostEngine::dispatchPress() {
+    // A ray from the main camera through the pointer; the object of the nearest collider it hits is
+    // the one pressed.
+    const Camera* camera = Camera::main(context_);
+    if (!camera) return;
+    const Ray ray = camera->screenPointToRay(input_->pointerPosition());
+    const auto hit = physics_->raycast(ray);
+    if (!hit || !hit->collider) return;
+    SceneObject& pressed = hit->collider->object();
+    // Copied first: a press handler may add or remove behaviours.
+    std::vector<Behaviour*> targets;
+    for (const auto& b : pressed.behaviours())
+        if (b->isLive()) targets.push_back(b.get());
+    for (Behaviour* b : targets)
+        if (b->isLive()) b->onPressed();
 }
 
 int HostEngine::run(const RunLimits& limits) {

@@ -17,12 +17,16 @@
 
 namespace kestrel {
 
+class Renderer;
+
 struct EngineOptions {
     /// No window and no audio device; everything else runs.
     bool headless = true;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    /// Not headless, but drawn into SDL's offscreen window: real GL with no display (tests, benchmarks).
+    bool offscreen = false;
     /// Empty: AssetStore::defaultRoot.
     std::filesystem::path assetsDir;
     /// Writable folder for saved progress and captures. Empty: the XDG data folder (or KESTREL_DATA_DIR).
@@ -74,6 +78,10 @@ public:
     TweenSystem& tweens() { return *tweens_; }
     Input& input() { return *input_; }
     PhysicsWorld& physics() { return *physics_; }
+    /// Headless until init() opens a window.
+    Renderer& renderer() { return *renderer_; }
+    /// init() failed because no display could be opened (the program exits with code 2).
+    bool noDisplay() const { return noDisplay_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
     /// Called at the end of every frame (tools that watch the game: the autopilot, the flight test).
@@ -91,8 +99,12 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Renderer> renderer_;
     std::vector<std::function<void()>> frameListeners_;
+    void dispatchPress();
+
     bool quit_ = false;
+    bool noDisplay_ = false;
     int exitCode_ = 0;
 };
 

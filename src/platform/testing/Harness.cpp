@@ -29,7 +29,10 @@ Harness::Harness(HarnessOptions options) {
         dataDir_ = options.dataDir;
     }
     EngineOptions eo;
-    eo.headless = true;
+    eo.headless = !options.offscreen;
+    eo.offscreen = options.offscreen;
+    eo.width = options.width;
+    eo.height = options.height;
     eo.dataDir = dataDir_;
     eo.fixedDt = options.fixedDt;
 #ifdef KESTREL_SOURCE_DIR

@@ -29,6 +29,11 @@ struct HarnessOptions {
     /// Empty: the source tree's assets.
     std::filesystem::path assetsDir;
     float fixedDt = 0.02f;
+    /// Draw with real GL into an offscreen window of width x height pixels instead of headless.
+    /// If no GL context can be made the harness stays headless and logs why.
+    bool offscreen = false;
+    int width = 1280;
+    int height = 720;
 };
 
 class Harness {

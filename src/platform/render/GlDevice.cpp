@@ -1,0 +1,747 @@
+#include "platform/render/GlDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/render/GlShaders.h"
+#include "platform/render/Window.h"
+
+namespace kestrel {
+
+namespace {
+
+unsigned compile(GLenum type, const char* source, std::string& error) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned link(const char* vs, const char* fs, std::string& error) {
+    const unsigned v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    const unsigned f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+std::array<float, 9> normalMatrix(const Mat4& model) {
+    // Inverse transpose of the upper 3×3, so normals stay perpendicular under non-uniform scale.
+    const Mat4 inv = model.inverse();
+    std::array<float, 9> n{};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            n[static_cast<size_t>(c * 3 + r)] = inv(c, r);
+    return n;
+}
+
+struct Frustum {
+    std::array<Vec4, 6> planes;
+    explicit Frustum(const Mat4& vp) {
+        auto row = [&](int r) { return Vec4{vp(r, 0), vp(r, 1), vp(r, 2), vp(r, 3)}; };
+        const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        auto add = [](Vec4 a, Vec4 b, float s) {
+            return Vec4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w};
+        };
+        planes = {add(r3, r0, 1),  add(r3, r0, -1), add(r3, r1, 1),
+                  add(r3, r1, -1), add(r3, r2, 1),  add(r3, r2, -1)};
+        for (auto& p : planes) {
+            const float l = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            if (l > 0) p = {p.x / l, p.y / l, p.z / l, p.w / l};
+        }
+    }
+    bool sphereVisible(Vec3 c, float r) const {
+        for (const auto& p : planes)
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
+        return true;
+    }
+};
+
+float maxScale(const Mat4& m) {
+    auto col = [&](int c) { return std::sqrt(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c)); };
+    return std::max({col(0), col(1), col(2)});
+}
+
+void uniformMat4(int loc, const Mat4& m) {
+    if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.m);
+}
+void uniform3(int loc, Vec3 v) {
+    if (loc >= 0) glUniform3f(loc, v.x, v.y, v.z);
+}
+void uniformRgb(int loc, Color c, float s = 1.0f) {
+    if (loc >= 0) glUniform3f(loc, c.r * s, c.g * s, c.b * s);
+}
+
+int modeOf(ShaderKind k) {
+    switch (k) {
+    case ShaderKind::Lit:
+        return 0;
+    case ShaderKind::Unlit:
+        return 1;
+    case ShaderKind::Water:
+        return 2;
+    case ShaderKind::Multiply:
+        return 3;
+    case ShaderKind::Additive:
+        return 4;
+    }
+    return 0;
+}
+
+/// World-to-eye matrix of a light at `position` shining along `direction`.
+Mat4 lightView(Vec3 position, Vec3 direction) {
+    const Vec3 d = direction.normalized();
+    const Vec3 up = std::fabs(d.y) > 0.99f ? Vec3::forward() : Vec3::up();
+    return Mat4::view(position, Quat::lookRotation(d, up));
+}
+
+} // namespace
+
+int GlDevice::Program::loc(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    const int l = glGetUniformLocation(id, name);
+    locations.emplace(name, l);
+    return l;
+}
+
+GlDevice::GlDevice(Window& window) : window_(window) {}
+
+std::unique_ptr<GlDevice> GlDevice::create(Window& window, std::string& error) {
+    std::unique_ptr<GlDevice> r(new GlDevice(window));
+    if (!r->init(error)) return nullptr;
+    return r;
+}
+
+bool GlDevice::init(std::string& error) {
+    surface_.id = link(glsl::kSurfaceVertex, glsl::kSurfaceFragment, error);
+    if (!surface_.id) return false;
+    sky_.id = link(glsl::kSkyVertex, glsl::kSkyFragment, error);
+    if (!sky_.id) return false;
+    overlay_.id = link(glsl::kOverlayVertex, glsl::kOverlayFragment, error);
+    if (!overlay_.id) return false;
+    line_.id = link(glsl::kLineVertex, glsl::kLineFragment, error);
+    if (!line_.id) return false;
+
+    glUseProgram(surface_.id);
+    glUniform1i(surface_.loc("uTex"), 0);
+    glUniform1i(surface_.loc("uCookieTex"), 1);
+    glUniform1i(surface_.loc("uProj0"), 2);
+    glUniform1i(surface_.loc("uProj1"), 3);
+    glUniform1i(surface_.loc("uProj2"), 4);
+    glUniform1i(surface_.loc("uProj3"), 5);
+    glUseProgram(overlay_.id);
+    glUniform1i(overlay_.loc("uTex"), 0);
+    glUseProgram(0);
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    return true;
+}
+
+GlDevice::~GlDevice() {
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [id, t] : textures_)
+        glDeleteTextures(1, &t.id);
+    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+    if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+    if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteBuffers(1, &overlayVbo_);
+    glDeleteVertexArrays(1, &overlayVao_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteProgram(surface_.id);
+    glDeleteProgram(sky_.id);
+    glDeleteProgram(overlay_.id);
+    glDeleteProgram(line_.id);
+    glDeleteBuffers(1, &lineVbo_);
+    glDeleteVertexArrays(1, &lineVao_);
+}
+
+std::string GlDevice::description() const {
+    return window_.glRenderer() + " | " + window_.glVersion();
+}
+int GlDevice::width() const {
+    return window_.drawableWidth();
+}
+int GlDevice::height() const {
+    return window_.drawableHeight();
+}
+
+GlDevice::GpuMesh* GlDevice::meshFor(const std::shared_ptr<const Mesh>& mesh) {
+    if (!mesh || mesh->indices().empty() || mesh->positions().empty()) return nullptr;
+    GpuMesh& g = meshes_[mesh->id()];
+    if (g.vao && g.version == mesh->version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+    }
+    g.owner = mesh;
+    g.version = mesh->version();
+    const auto& p = mesh->positions();
+    const auto& n = mesh->normals();
+    const auto& uv = mesh->uvs();
+    std::vector<float> data;
+    data.reserve(p.size() * 8);
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Vec3 nn = i < n.size() ? n[i] : Vec3{0, 1, 0};
+        const Vec2 t = i < uv.size() ? uv[i] : Vec2{};
+        data.insert(data.end(), {p[i].x, p[i].y, p[i].z, nn.x, nn.y, nn.z, t.x, t.y});
+    }
+    // Indices past the vertex array would read outside the buffer; drop those triangles.
+    std::vector<uint32_t> idx;
+    idx.reserve(mesh->indices().size());
+    const auto& src = mesh->indices();
+    for (size_t i = 0; i + 2 < src.size(); i += 3) {
+        if (src[i] < p.size() && src[i + 1] < p.size() && src[i + 2] < p.size())
+            idx.insert(idx.end(), {src[i], src[i + 1], src[i + 2]});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<int>(idx.size());
+    return &g;
+}
+
+unsigned GlDevice::textureFor(const TexturePtr& texture) {
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return whiteTexture_;
+    GpuTexture& g = textures_[texture->id()];
+    if (g.id && g.version == texture->version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    g.owner = texture;
+    g.version = texture->version();
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->pixels().data());
+    const bool nearest = texture->filter == TextureFilter::Nearest;
+    const GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    if (texture->mipmaps && !nearest) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    }
+    return g.id;
+}
+
+void GlDevice::collectGarbage() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlDevice::ensureTarget(int w, int h) {
+    const int samples = std::clamp(wantedSamples_, 0, std::max(0, maxSamples_));
+    if (w == targetW_ && h == targetH_ && samples == targetSamples_) return;
+    targetW_ = w;
+    targetH_ = h;
+    targetSamples_ = samples;
+    if (msaaFbo_) {
+        glDeleteFramebuffers(1, &msaaFbo_);
+        glDeleteRenderbuffers(1, &msaaColor_);
+        glDeleteRenderbuffers(1, &msaaDepth_);
+        msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    }
+    if (samples <= 1) return;
+    glGenFramebuffers(1, &msaaFbo_);
+    glGenRenderbuffers(1, &msaaColor_);
+    glGenRenderbuffers(1, &msaaDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Fall back to drawing straight into the window without anti-aliasing.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &msaaFbo_);
+        glDeleteRenderbuffers(1, &msaaColor_);
+        glDeleteRenderbuffers(1, &msaaDepth_);
+        msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::render(const RenderFrame& frame) {
+    window_.refreshSize();
+    const int w = std::max(1, window_.drawableWidth()), h = std::max(1, window_.drawableHeight());
+    ensureTarget(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const auto& env = frame.environment;
+    glClearColor(env.clearColor.r, env.clearColor.g, env.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    triangles_ = 0;
+
+    if (frame.hasCamera) {
+        const Mat4 viewProj = frame.camera.viewProjection();
+        if (env.drawSky) drawSky(frame, viewProj);
+        glUseProgram(surface_.id);
+        uniform3(surface_.loc("uCamPos"), frame.camera.position);
+        glUniform1f(surface_.loc("uTime"), frame.time);
+        setupLights(frame);
+        drawItems(frame, viewProj);
+        drawLines(frame.lines, viewProj);
+    }
+
+    if (msaaFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    // Screen elements are axis-aligned rectangles: they need no multisampling.
+    drawOverlay(frame.overlay);
+    if (frames_ % 120 == 0) collectGarbage();
+}
+
+void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
+    const auto& env = frame.environment;
+    glUseProgram(sky_.id);
+    uniformMat4(sky_.loc("uInvViewProj"), viewProj.inverse());
+    uniform3(sky_.loc("uCamPos"), frame.camera.position);
+    uniformRgb(sky_.loc("uZenith"), env.skyZenith);
+    uniformRgb(sky_.loc("uHorizon"), env.skyHorizon);
+    uniformRgb(sky_.loc("uGround"), env.groundHaze);
+    Vec3 sunDir{0, -1, 0};
+    Color sunColor{0, 0, 0, 1};
+    for (const auto& l : frame.lights) {
+        if (l.type == LightType::Directional) {
+            sunDir = l.direction.normalized();
+            sunColor = l.color;
+            break;
+        }
+    }
+    uniform3(sky_.loc("uSunDir"), sunDir);
+    uniformRgb(sky_.loc("uSunColor"), sunColor);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+void GlDevice::setupLights(const RenderFrame& frame) {
+    const auto& env = frame.environment;
+    uniformRgb(surface_.loc("uAmbient"), env.ambient);
+    uniformRgb(surface_.loc("uSkyColor"), env.skyZenith);
+    uniformRgb(surface_.loc("uHorizonColor"), env.skyHorizon);
+    glUniform1f(surface_.loc("uFogOn"), env.fog ? 1.0f : 0.0f);
+    uniformRgb(surface_.loc("uFogColor"), env.fogColor);
+    glUniform2f(surface_.loc("uFogRange"), env.fogStart, env.fogEnd);
+
+    const LightDesc* sun = nullptr;
+    for (const auto& l : frame.lights)
+        if (l.type == LightType::Directional && (!sun || l.intensity > sun->intensity)) sun = &l;
+    if (sun) {
+        uniform3(surface_.loc("uSunDir"), sun->direction.normalized());
+        uniformRgb(surface_.loc("uSunColor"), sun->color, sun->intensity);
+    } else {
+        uniform3(surface_.loc("uSunDir"), Vec3{0, -1, 0});
+        uniformRgb(surface_.loc("uSunColor"), Color{0, 0, 0, 1});
+    }
+
+    // The nearest point and spot lights (by distance to the camera less their range).
+    const Vec3 eye = frame.camera.position;
+    std::vector<const LightDesc*> locals;
+    for (const auto& l : frame.lights)
+        if (l.type != LightType::Directional && l.range > 0 && l.intensity > 0) locals.push_back(&l);
+    std::sort(locals.begin(), locals.end(), [&](const LightDesc* a, const LightDesc* b) {
+        return (a->position - eye).length() - a->range < (b->position - eye).length() - b->range;
+    });
+    const int count = std::min<int>(static_cast<int>(locals.size()), glsl::kMaxPointLights);
+    float posRange[4 * glsl::kMaxPointLights] = {};
+    float color[4 * glsl::kMaxPointLights] = {};
+    float dir[3 * glsl::kMaxPointLights] = {};
+    int cookieMode = 0, cookieLight = 0;
+    Mat4 cookieMat;
+    TexturePtr cookie;
+    if (sun && sun->cookie) {
+        // Project the cookie along the sun: world points map to the plane across the light, tiled.
+        cookieMat = Mat4::scale({1.0f / sun->cookieSize, 1.0f / sun->cookieSize, 1.0f}) *
+                    lightView({0, 0, 0}, sun->direction);
+        cookieMode = 1;
+        cookie = sun->cookie;
+    }
+    for (int i = 0; i < count; ++i) {
+        const LightDesc& l = *locals[static_cast<size_t>(i)];
+        posRange[i * 4 + 0] = l.position.x;
+        posRange[i * 4 + 1] = l.position.y;
+        posRange[i * 4 + 2] = l.position.z;
+        posRange[i * 4 + 3] = l.range;
+        color[i * 4 + 0] = l.color.r * l.intensity;
+        color[i * 4 + 1] = l.color.g * l.intensity;
+        color[i * 4 + 2] = l.color.b * l.intensity;
+        color[i * 4 + 3] = l.type == LightType::Spot
+                               ? std::cos(std::clamp(l.spotAngle, 1.0f, 179.0f) * 3.14159265f / 360.0f)
+                               : -2.0f;
+        const Vec3 d = l.direction.normalized();
+        dir[i * 3 + 0] = d.x;
+        dir[i * 3 + 1] = d.y;
+        dir[i * 3 + 2] = d.z;
+        if (!cookie && l.cookie) {
+            // A spot (or point) light's cookie is projected through its cone.
+            const float fov = l.type == LightType::Spot ? l.spotAngle : 90.0f;
+            const Mat4 proj = Mat4::perspective(fov, 1.0f, 0.05f, std::max(l.range, 0.1f));
+            // Clip (x, y, z, w) to texture coordinates: u = 0.5 x + 0.5 w, v = 0.5 y + 0.5 w (then / w).
+            Mat4 toUv;
+            toUv(0, 0) = 0.5f;
+            toUv(1, 1) = 0.5f;
+            toUv(0, 3) = 0.5f;
+            toUv(1, 3) = 0.5f;
+            cookieMat = toUv * proj * lightView(l.position, l.direction);
+            cookieMode = 2;
+            cookieLight = i;
+            cookie = l.cookie;
+        }
+    }
+    glUniform1i(surface_.loc("uPointCount"), count);
+    if (count > 0) {
+        glUniform4fv(surface_.loc("uPointPosRange"), count, posRange);
+        glUniform4fv(surface_.loc("uPointColor"), count, color);
+        glUniform3fv(surface_.loc("uPointDir"), count, dir);
+    }
+    glUniform1i(surface_.loc("uCookieMode"), cookieMode);
+    glUniform1i(surface_.loc("uCookieLight"), cookieLight);
+    uniformMat4(surface_.loc("uCookieMat"), cookieMat);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cookie ? textureFor(cookie) : whiteTexture_);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj) {
+    uniformMat4(surface_.loc("uViewProj"), viewProj);
+    const Frustum frustum(viewProj);
+    const Vec3 eye = frame.camera.position;
+
+    struct Entry {
+        const DrawItem* item;
+        float depth;
+        bool transparent;
+    };
+    std::vector<Entry> list;
+    list.reserve(frame.items.size());
+    for (const auto& it : frame.items) {
+        if (!it.mesh || !it.material) continue;
+        const MeshBounds& b = it.mesh->bounds();
+        const Vec3 c = it.localToWorld.multiplyPoint(b.center());
+        const float r = (b.size()).length() * 0.5f * maxScale(it.localToWorld);
+        if (!frustum.sphereVisible(c, r)) continue;
+        list.push_back({&it, (c - eye).length(),
+                        it.material->isTransparent() || it.material->shader == ShaderKind::Multiply ||
+                            it.material->shader == ShaderKind::Additive});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.item->material->renderQueue != b.item->material->renderQueue)
+            return a.item->material->renderQueue < b.item->material->renderQueue;
+        if (a.transparent) return a.depth > b.depth; // back to front
+        if (a.item->material != b.item->material) return a.item->material < b.item->material;
+        return a.item->mesh->id() < b.item->mesh->id();
+    });
+
+    // Which projectors apply is chosen per item by layer; their textures go to units 2 and up.
+    const int projCount = std::min<int>(static_cast<int>(frame.projectors.size()), glsl::kMaxProjectors);
+    std::array<Mat4, glsl::kMaxProjectors> projMats;
+    for (int i = 0; i < projCount; ++i)
+        projMats[static_cast<size_t>(i)] = frame.projectors[static_cast<size_t>(i)].worldToProjectorClip();
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t boundProjMask = ~0u;
+    auto setProjectors = [&](int layer) {
+        // Pack the applicable projectors into the first slots; slots keep their texture unit order.
+        uint32_t mask = 0;
+        for (int i = 0; i < projCount; ++i) {
+            const auto& p = frame.projectors[static_cast<size_t>(i)];
+            if (layer >= 0 && layer < 32 && (p.ignoreLayers & (1u << layer))) continue;
+            mask |= 1u << i;
+        }
+        if (mask == boundProjMask) return;
+        boundProjMask = mask;
+        int n = 0;
+        float mats[16 * glsl::kMaxProjectors];
+        float cols[4 * glsl::kMaxProjectors];
+        float dirs[3 * glsl::kMaxProjectors];
+        int adds[glsl::kMaxProjectors];
+        for (int i = 0; i < projCount; ++i) {
+            if (!(mask & (1u << i))) continue;
+            const auto& p = frame.projectors[static_cast<size_t>(i)];
+            std::copy(projMats[static_cast<size_t>(i)].m, projMats[static_cast<size_t>(i)].m + 16,
+                      mats + n * 16);
+            const Color c = p.material ? p.material->color : Color::white();
+            const float a = p.material ? p.material->opacity() : 1.0f;
+            cols[n * 4 + 0] = c.r;
+            cols[n * 4 + 1] = c.g;
+            cols[n * 4 + 2] = c.b;
+            cols[n * 4 + 3] = a;
+            const Vec3 d = p.forward();
+            dirs[n * 3 + 0] = d.x;
+            dirs[n * 3 + 1] = d.y;
+            dirs[n * 3 + 2] = d.z;
+            adds[n] = p.material && p.material->shader != ShaderKind::Multiply ? 1 : 0;
+            // Texture unit of slot n must hold projector i's texture.
+            glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(n));
+            glBindTexture(GL_TEXTURE_2D, p.material ? textureFor(p.material->mainTexture()) : whiteTexture_);
+            ++n;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(surface_.loc("uProjCount"), n);
+        if (n > 0) {
+            glUniformMatrix4fv(surface_.loc("uProjMat"), n, GL_FALSE, mats);
+            glUniform4fv(surface_.loc("uProjColor"), n, cols);
+            glUniform3fv(surface_.loc("uProjDir"), n, dirs);
+            glUniform1iv(surface_.loc("uProjAdd"), n, adds);
+        }
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    const Material* lastMaterial = nullptr;
+    for (const Entry& e : list) {
+        const DrawItem& it = *e.item;
+        GpuMesh* gm = meshFor(it.mesh);
+        if (!gm || gm->indexCount == 0) continue;
+        const Material& m = *it.material;
+        if (&m != lastMaterial) {
+            lastMaterial = &m;
+            const int mode = modeOf(m.shader);
+            glUniform1i(surface_.loc("uMode"), mode);
+            glUniform4f(surface_.loc("uColor"), m.color.r, m.color.g, m.color.b, m.opacity());
+            glUniform1f(surface_.loc("uAlphaCut"), m.getFloat("_Cutoff", 0.0f));
+            const bool water = m.shader == ShaderKind::Water;
+            glUniform1f(surface_.loc("uGloss"), m.getFloat("_Glossiness", water ? 180.0f : 24.0f));
+            glUniform1f(surface_.loc("uSpecular"), m.getFloat("_Specular", water ? 1.2f : 0.0f));
+            const TexturePtr tex = m.mainTexture();
+            glUniform1f(surface_.loc("uRipple"), tex ? m.getFloat("_Ripple", 0.35f) : 0.0f);
+            const Vec2 off = m.textureOffset(), sc = m.textureScale();
+            glUniform4f(surface_.loc("uUvST"), sc.x, sc.y, off.x, off.y);
+            glBindTexture(GL_TEXTURE_2D, textureFor(tex));
+            if (m.doubleSided) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+            }
+            if (m.shader == ShaderKind::Multiply) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_DST_COLOR, GL_ZERO);
+                glDepthMask(GL_FALSE);
+            } else if (m.shader == ShaderKind::Additive || m.blend == BlendMode::Additive) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE);
+                glDepthMask(GL_FALSE);
+            } else if (e.transparent) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+        }
+        setProjectors(it.layer);
+        uniformMat4(surface_.loc("uModel"), it.localToWorld);
+        const auto nm = normalMatrix(it.localToWorld);
+        glUniformMatrix3fv(surface_.loc("uNormalMat"), 1, GL_FALSE, nm.data());
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        triangles_ += static_cast<uint64_t>(gm->indexCount / 3);
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
+    if (quads.empty()) return;
+    const int w = std::max(1, window_.drawableWidth()), h = std::max(1, window_.drawableHeight());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(overlay_.id);
+    glUniform2f(overlay_.loc("uScreen"), static_cast<float>(w), static_cast<float>(h));
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+
+    overlayVerts_.clear();
+    for (const auto& q : quads) {
+        const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
+        const float u0 = q.uvMin.x, v0 = q.uvMin.y, u1 = q.uvMax.x, v1 = q.uvMax.y;
+        const Color c = q.color;
+        const float v[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                               {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+        for (const auto& p : v)
+            overlayVerts_.insert(overlayVerts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVerts_.size() * sizeof(float)),
+                 overlayVerts_.data(), GL_STREAM_DRAW);
+
+    // Draw runs of quads that share a texture and a clip rectangle, keeping their order.
+    size_t start = 0;
+    const size_t n = quads.size();
+    while (start < n) {
+        const OverlayQuad& first = quads[start];
+        size_t end = start + 1;
+        while (end < n) {
+            const OverlayQuad& q = quads[end];
+            if (q.texture != first.texture || q.clipX != first.clipX || q.clipY != first.clipY ||
+                q.clipW != first.clipW || q.clipH != first.clipH)
+                break;
+            ++end;
+        }
+        if (first.clipW > 0 && first.clipH > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(
+                static_cast<GLint>(std::floor(first.clipX)), static_cast<GLint>(std::floor(first.clipY)),
+                static_cast<GLsizei>(std::ceil(first.clipW)), static_cast<GLsizei>(std::ceil(first.clipH)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, textureFor(first.texture));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
+        start = end;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlDevice::drawLines(const std::vector<DebugLine>& lines, const Mat4& viewProj) {
+    if (lines.empty()) return;
+    lineVerts_.clear();
+    for (const auto& l : lines)
+        for (const Vec3& p : {l.from, l.to})
+            lineVerts_.insert(lineVerts_.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+    glUseProgram(line_.id);
+    uniformMat4(line_.loc("uViewProj"), viewProj);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVerts_.size() * sizeof(float)),
+                 lineVerts_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
+    glBindVertexArray(0);
+}
+
+ScreenPixels GlDevice::readScreen() {
+    ScreenPixels p;
+    p.width = std::max(1, window_.drawableWidth());
+    p.height = std::max(1, window_.drawableHeight());
+    p.rgba.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    for (size_t i = 3; i < p.rgba.size(); i += 4)
+        p.rgba[i] = 255;
+    return p;
+}
+
+void GlDevice::swapBuffers() {
+    window_.swap();
+}
+
+} // namespace kestrel

@@ -1,0 +1,90 @@
+// OpenGL 3.3 core renderer: draws a RenderFrame into a Window through a multisampled target (clean
+// edges), resolved into the window's back buffer where captures read it. Meshes and textures are
+// uploaded on first use and again whenever their version changes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/RenderDevice.h"
+
+namespace kestrel {
+
+class Window;
+
+class GlDevice final : public RenderDevice {
+  public:
+    /// Needs the window's context to be current. Fails (nullptr and a message) if the shaders do not build.
+    static std::unique_ptr<GlDevice> create(Window& window, std::string& error);
+    ~GlDevice() override;
+
+    std::string description() const override;
+    bool headless() const override { return false; }
+    int width() const override;
+    int height() const override;
+    void render(const RenderFrame& frame) override;
+    ScreenPixels readScreen() override;
+    void setMultisampling(int samples) override { wantedSamples_ = samples; }
+    int multisampling() const override { return wantedSamples_; }
+
+    void drawOverlay(const std::vector<OverlayQuad>& quads) override;
+    /// Meshes and textures currently held on the GPU (for tests of the caches).
+    size_t gpuMeshCount() const { return meshes_.size(); }
+    size_t gpuTextureCount() const { return textures_.size(); }
+    /// Triangles drawn in the last frame.
+    uint64_t trianglesLastFrame() const { return triangles_; }
+
+  protected:
+    void swapBuffers() override;
+
+  private:
+    explicit GlDevice(Window& window);
+    bool init(std::string& error);
+
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> owner;
+        uint64_t version = 0;
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int indexCount = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<const Texture> owner;
+        uint64_t version = 0;
+        unsigned id = 0;
+    };
+    struct Program {
+        unsigned id = 0;
+        std::map<std::string, int> locations;
+        int loc(const char* name);
+    };
+
+    GpuMesh* meshFor(const std::shared_ptr<const Mesh>& mesh);
+    unsigned textureFor(const TexturePtr& texture);
+    void ensureTarget(int w, int h);
+    void drawSky(const RenderFrame& frame, const Mat4& viewProj);
+    void setupLights(const RenderFrame& frame);
+    void drawItems(const RenderFrame& frame, const Mat4& viewProj);
+    void drawLines(const std::vector<DebugLine>& lines, const Mat4& viewProj);
+    void collectGarbage();
+
+    Window& window_;
+    Program surface_, sky_, overlay_, line_;
+    unsigned emptyVao_ = 0;
+    unsigned overlayVao_ = 0, overlayVbo_ = 0;
+    unsigned lineVao_ = 0, lineVbo_ = 0;
+    unsigned whiteTexture_ = 0;
+    unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
+    int wantedSamples_ = 4;
+    int maxSamples_ = 0;
+    uint64_t triangles_ = 0;
+    std::map<uint64_t, GpuMesh> meshes_;
+    std::map<uint64_t, GpuTexture> textures_;
+    std::vector<float> overlayVerts_;
+    std::vector<float> lineVerts_;
+};
+
+} // namespace kestrel

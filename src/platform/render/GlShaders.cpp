@@ -1,0 +1,247 @@
+#include "platform/render/GlShaders.h"
+
+namespace kestrel::glsl {
+
+const char* const kSurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uUvST;   // xy scale, zw offset
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv * uUvST.xy + uUvST.zw;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kSurfaceFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+
+uniform int uMode;          // 0 lit, 1 unlit, 2 water, 3 multiply, 4 additive
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform float uAlphaCut;
+uniform float uGloss;       // specular exponent
+uniform float uSpecular;    // specular strength
+uniform float uTime;        // seconds, for water
+uniform float uRipple;      // water: strength of the ripple from the texture (0 without one)
+
+uniform vec3 uCamPos;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;       // direction the sunlight travels (world)
+uniform vec3 uSunColor;     // color x intensity; zero when there is no sun
+uniform vec3 uSkyColor;     // for water reflections
+uniform vec3 uHorizonColor;
+
+uniform int uPointCount;
+uniform vec4 uPointPosRange[8];  // xyz position, w range
+uniform vec4 uPointColor[8];     // rgb color x intensity, w cos(half spot angle) or -2 for a point light
+uniform vec3 uPointDir[8];       // spot direction
+
+uniform int uCookieMode;         // 0 none, 1 sun cookie, 2 cookie on point/spot light uCookieLight
+uniform int uCookieLight;
+uniform mat4 uCookieMat;
+uniform sampler2D uCookieTex;
+
+uniform int uProjCount;
+uniform mat4 uProjMat[4];
+uniform vec4 uProjColor[4];
+uniform vec3 uProjDir[4];
+uniform int uProjAdd[4];
+uniform sampler2D uProj0;
+uniform sampler2D uProj1;
+uniform sampler2D uProj2;
+uniform sampler2D uProj3;
+
+uniform float uFogOn;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;          // start, end (metres)
+
+vec3 projector(sampler2D s, int i, vec3 c, vec3 n) {
+    vec4 clip = uProjMat[i] * vec4(vWorld, 1.0);
+    if (clip.w <= 0.0) return c;
+    vec3 ndc = clip.xyz / clip.w;
+    if (any(greaterThan(abs(ndc), vec3(1.0)))) return c;
+    // Only surfaces that face the projector receive it.
+    float facing = dot(n, -uProjDir[i]);
+    if (facing <= 0.0) return c;
+    vec4 t = texture(s, ndc.xy * 0.5 + 0.5) * uProjColor[i];
+    float edge = smoothstep(1.0, 0.9, max(abs(ndc.x), abs(ndc.y)));
+    float a = t.a * edge * smoothstep(0.0, 0.2, facing);
+    if (uProjAdd[i] != 0) return c + t.rgb * a;
+    return c * mix(vec3(1.0), t.rgb, a);
+}
+
+vec3 cookieAt(vec3 world) {
+    vec4 q = uCookieMat * vec4(world, 1.0);
+    vec2 uv = q.xy / max(q.w, 1e-5);
+    return texture(uCookieTex, uv).rgb;
+}
+
+void main() {
+    vec4 tex = texture(uTex, vUv);
+    vec4 base = tex * uColor;
+    if (base.a < uAlphaCut) discard;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    vec3 v = toCam / max(dist, 1e-4);
+    vec3 c;
+
+    if (uMode == 1 || uMode == 3 || uMode == 4) {
+        c = base.rgb;
+    } else {
+        if (uMode == 2) {
+            // Two layers of the texture drifting against each other ripple the normal.
+            vec2 p = vWorld.xz * 0.06;
+            float h1 = texture(uTex, p + vec2(uTime * 0.013, uTime * 0.007)).r;
+            float h2 = texture(uTex, p * 1.7 + vec2(-uTime * 0.009, uTime * 0.011)).r;
+            n = normalize(n + vec3(h1 - 0.5, 0.0, h2 - 0.5) * uRipple);
+            base.rgb = uColor.rgb;
+        }
+        vec3 l = -uSunDir;
+        float ndl = max(dot(n, l), 0.0);
+        vec3 sun = uSunColor;
+        if (uCookieMode == 1) sun *= cookieAt(vWorld);
+        // Sky light from above, a little bounce from below.
+        vec3 light = uAmbient * (0.75 + 0.25 * n.y) + sun * ndl;
+        vec3 spec = vec3(0.0);
+        if (uSpecular > 0.0) {
+            vec3 h = normalize(l + v);
+            spec = sun * uSpecular * pow(max(dot(n, h), 0.0), uGloss) * step(0.0, ndl);
+        }
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 d = uPointPosRange[i].xyz - vWorld;
+            float r = uPointPosRange[i].w;
+            float dl = length(d);
+            if (dl >= r) continue;
+            vec3 pl = d / max(dl, 1e-4);
+            float q = dl / r;
+            float att = (1.0 - q * q);
+            att *= att;
+            if (uPointColor[i].w > -1.5) {
+                float cosA = dot(-pl, uPointDir[i]);
+                att *= smoothstep(uPointColor[i].w, uPointColor[i].w + 0.05, cosA);
+            }
+            vec3 lc = uPointColor[i].rgb * att;
+            if (uCookieMode == 2 && uCookieLight == i) lc *= cookieAt(vWorld);
+            light += lc * max(dot(n, pl), 0.0);
+        }
+        c = base.rgb * light + spec;
+        if (uMode == 2) {
+            float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+            vec3 refl = mix(uHorizonColor, uSkyColor, clamp(reflect(-v, n).y * 2.0, 0.0, 1.0));
+            c = mix(c, refl, 0.25 + 0.6 * fres) + spec;
+        }
+    }
+
+    if (uProjCount > 0 && uMode != 3 && uMode != 4) {
+        c = projector(uProj0, 0, c, n);
+        if (uProjCount > 1) c = projector(uProj1, 1, c, n);
+        if (uProjCount > 2) c = projector(uProj2, 2, c, n);
+        if (uProjCount > 3) c = projector(uProj3, 3, c, n);
+    }
+
+    float fog = uFogOn * clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+    if (uMode == 3) {
+        // Multiply: blend is dst * src, so fade towards white with distance and alpha.
+        c = mix(vec3(1.0), c, base.a * (1.0 - fog));
+        fragColor = vec4(c, 1.0);
+        return;
+    }
+    if (uMode == 4) {
+        fragColor = vec4(c * base.a * (1.0 - fog), 1.0);
+        return;
+    }
+    c = mix(c, uFogColor, fog);
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    float y = dir.y;
+    vec3 c;
+    if (y >= 0.0) c = mix(uHorizon, uZenith, pow(y, 0.55));
+    else c = mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
+    float s = max(dot(dir, -uSunDir), 0.0);
+    c += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 24.0) * 0.18);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kOverlayFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() {
+    fragColor = texture(uTex, vUv) * vColor;
+}
+)";
+
+const char* const kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+} // namespace kestrel::glsl

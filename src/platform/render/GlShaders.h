@@ -1,0 +1,20 @@
+// GLSL 3.30 core sources of the renderer's programs.
+#pragma once
+
+namespace kestrel::glsl {
+
+extern const char* const kSurfaceVertex;
+extern const char* const kSurfaceFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kOverlayVertex;
+extern const char* const kOverlayFragment;
+extern const char* const kLineVertex;
+extern const char* const kLineFragment;
+
+/// Point lights the surface shader takes at once (the nearest ones are chosen).
+constexpr int kMaxPointLights = 8;
+/// Projectors the surface shader takes at once.
+constexpr int kMaxProjectors = 4;
+
+} // namespace kestrel::glsl

@@ -1,0 +1,83 @@
+// Triangle mesh data in the mesh's own (local) frame: positions, normals, texture coordinates and
+// triangle indices. Pure CPU data, so meshes work headless; the GL renderer uploads a mesh again
+// whenever its version changes (after any setter).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "math/Mat4.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
+#include "platform/data/AssetStore.h"
+
+namespace kestrel {
+
+/// Axis-aligned box in the mesh's local frame (metres).
+struct MeshBounds {
+    Vec3 min{};
+    Vec3 max{};
+    Vec3 center() const { return (min + max) * 0.5f; }
+    Vec3 size() const { return max - min; }
+};
+
+class Mesh {
+  public:
+    Mesh();
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+
+    int vertexCount() const { return static_cast<int>(positions_.size()); }
+    const std::vector<Vec3>& positions() const { return positions_; }
+    const std::vector<Vec3>& normals() const { return normals_; }
+    const std::vector<Vec2>& uvs() const { return uvs_; }
+    const std::vector<uint32_t>& indices() const { return indices_; }
+
+    /// Replaces the vertex positions. A different count drops normals and uvs that no longer match.
+    void setPositions(std::vector<Vec3> positions);
+    void setNormals(std::vector<Vec3> normals);
+    void setUvs(std::vector<Vec2> uvs);
+    void setIndices(std::vector<uint32_t> indices);
+
+    /// Smooth normals from the triangles (area weighted).
+    void recalculateNormals();
+    /// Bounds from the vertex positions.
+    void recalculateBounds();
+    const MeshBounds& bounds() const { return bounds_; }
+    /// Sets fixed bounds (they are not recomputed from later vertex changes until recalculateBounds).
+    void setBounds(MeshBounds bounds) { bounds_ = bounds; }
+
+    int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+
+    /// Unique per mesh object (copies get a new id); identifies GPU buffers.
+    uint64_t id() const { return id_; }
+    /// Grows on every change of vertex or index data.
+    uint64_t version() const { return version_; }
+
+    /// Appends another mesh transformed by a matrix (used to build models out of parts).
+    void append(const Mesh& other, const Mat4& transform);
+
+  private:
+    std::string name_;
+    std::vector<Vec3> positions_;
+    std::vector<Vec3> normals_;
+    std::vector<Vec2> uvs_;
+    std::vector<uint32_t> indices_;
+    MeshBounds bounds_;
+    uint64_t id_;
+    uint64_t version_ = 1;
+};
+
+/// Mesh files: Wavefront OBJ (v, vt, vn, f; polygons are fanned into triangles; coordinates are taken
+/// as they are in the world frame), or JSON {"positions": [x, y, z, ...], "normals": [...], "uvs": [u, v,
+/// ...], "indices": [...]}. Missing normals are computed from the triangles (clockwise seen from outside).
+template <> struct AssetLoader<Mesh> {
+    static std::shared_ptr<const Mesh> load(const std::filesystem::path& file, AssetStore&,
+                                            std::string& error);
+};
+
+} // namespace kestrel

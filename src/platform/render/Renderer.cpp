@@ -1,0 +1,140 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/capture/ScreenCapture.h"
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlDevice.h"
+#include "platform/render/RenderComponent.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Fonts.h"
+
+namespace kestrel {
+
+void FrameBuilder::finishOverlay() {
+    std::stable_sort(entries.begin(), entries.end(), [](const OverlayEntry& a, const OverlayEntry& b) {
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.order < b.order;
+    });
+    frame.overlay.clear();
+    frame.overlay.reserve(quads.size());
+    for (const auto& e : entries)
+        frame.overlay.insert(frame.overlay.end(), quads.begin() + static_cast<std::ptrdiff_t>(e.first),
+                             quads.begin() + static_cast<std::ptrdiff_t>(e.first + e.count));
+}
+
+std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
+    auto r =
+        std::make_unique<Renderer>(std::make_unique<NullDevice>(std::max(1, w), std::max(1, h)), nullptr);
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::createWindowed(const WindowOptions& options, std::string& error) {
+    auto window = Window::create(options, error);
+    if (!window) return nullptr;
+    auto device = GlDevice::create(*window, error);
+    if (!device) return nullptr;
+    return std::make_unique<Renderer>(std::move(device), std::move(window));
+}
+
+Renderer::Renderer(std::unique_ptr<RenderDevice> device, std::unique_ptr<Window> window)
+    : window_(std::move(window)), device_(std::move(device)) {
+    screen_.setSize(device_->width(), device_->height());
+}
+
+Renderer::~Renderer() {
+    // The GL objects go while the window's context still exists.
+    fonts_.reset();
+    device_.reset();
+    window_.reset();
+}
+
+Fonts& Renderer::fonts() {
+    if (!fonts_) {
+        fonts_ = std::make_unique<Fonts>();
+        if (!fonts_->available()) log::error("Text cannot be drawn: " + fonts_->error());
+    }
+    return *fonts_;
+}
+
+void Renderer::beginFrame() {
+    if (window_) {
+        window_->refreshSize();
+        int pw = 0, ph = 0;
+        SDL_GetWindowSize(window_->sdlWindow(), &pw, &ph);
+        const float ppp =
+            pw > 0 ? static_cast<float>(window_->drawableWidth()) / static_cast<float>(pw) : 1.0f;
+        screen_.setSize(window_->drawableWidth(), window_->drawableHeight(), ppp);
+    } else {
+        screen_.setSize(device_->width(), device_->height());
+    }
+}
+
+void Renderer::drawScene(const Context& context, float timeSeconds) {
+    frame_.clear();
+    if (headless()) {
+        lines_.clear();
+        return;
+    }
+    FrameBuilder b{frame_, fonts(), static_cast<float>(screen_.width()), static_cast<float>(screen_.height()),
+                   {},     {}};
+    frame_.environment = Environment{};
+    frame_.time = timeSeconds;
+    if (Camera* cam = Camera::main(context)) {
+        frame_.camera = cam->view();
+        frame_.hasCamera = true;
+        frame_.environment.drawSky = !cam->clearToColor;
+        frame_.environment.clearColor = cam->backgroundColor;
+    }
+    if (context.scenes) {
+        auto submitAll = [&](Scene& s) {
+            for (RenderComponent* c : s.findBehaviours<RenderComponent>())
+                c->submit(b);
+        };
+        // Kept objects (services) first, so the scene in play draws its screen elements above them.
+        submitAll(context.scenes->persistent());
+        if (Scene* current = context.scenes->current()) submitAll(*current);
+    }
+    b.finishOverlay();
+    if (debugView_) frame_.lines = lines_;
+    lines_.clear();
+    device_->render(frame_);
+}
+
+void Renderer::present() {
+    device_->drawOverlay(gui_);
+    gui_.clear();
+    if (keepPicture_) lastPicture_ = device_->readScreen();
+    device_->present();
+}
+
+bool Renderer::handleEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && event.key.repeat == 0) {
+        debugView_ = !debugView_;
+        return true;
+    }
+    return window_ && window_->handleEvent(event);
+}
+
+void Renderer::guiLabel(const GuiRect& rect, std::string_view text, int fontSize, Color color) {
+    if (headless() || text.empty() || rect.width <= 0 || rect.height <= 0) return;
+    // GUI rectangles are measured from the top; the screen's pixels from the bottom.
+    const float bottom = static_cast<float>(screen_.height()) - rect.y - rect.height;
+    fonts().appendLabel(gui_, text, rect.x, bottom, rect.width, rect.height, fontSize, false, color);
+}
+
+void Renderer::debugLine(Vec3 from, Vec3 to, Color color) {
+    if (debugView_) lines_.push_back({from, to, color});
+}
+
+bool Renderer::captureScreenshot(std::string_view fileName) {
+    ScreenCapture capture(*device_, dataFolder_);
+    return capture.captureScreenshot(fileName);
+}
+
+} // namespace kestrel

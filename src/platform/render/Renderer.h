@@ -1,0 +1,108 @@
+// The engine's renderer, as behaviours reach it through Context::renderer. Every frame the host
+// engine calls beginFrame(), drawScene() (the 3-D view through the main camera, then the screen
+// pictures and texts), runs the GUI pass (where behaviours add labels with guiLabel()), and
+// present() (the GUI labels, the captures asked for in this frame, then the picture is shown).
+// Headless it draws nothing and keeps the screen size, and captures are written as blank pictures
+// of that size.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "math/Color.h"
+#include "math/Vec3.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+
+union SDL_Event;
+
+namespace kestrel {
+
+class Fonts;
+class SceneManager;
+struct Context;
+
+/// A rectangle of the immediate-mode GUI, pixels measured from the top-left corner of the screen
+/// (x right, y down), as GUI layouts are written.
+struct GuiRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+class Renderer {
+  public:
+    /// No window: a null device of the given size.
+    static std::unique_ptr<Renderer> createHeadless(int widthPx, int heightPx);
+    /// A window (a desktop one, or SDL's offscreen one) with its GL device; null and a one-line
+    /// message when no window can be opened.
+    static std::unique_ptr<Renderer> createWindowed(const WindowOptions& options, std::string& error);
+
+    Renderer(std::unique_ptr<RenderDevice> device, std::unique_ptr<Window> window);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool headless() const { return device_->headless(); }
+    RenderDevice& device() { return *device_; }
+    /// Null when headless.
+    Window* window() { return window_.get(); }
+    Screen& screen() { return screen_; }
+    /// "null" headless, otherwise the GL renderer and version strings.
+    std::string description() const { return device_->description(); }
+
+    /// Where screen captures go (the application's writable data folder).
+    void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+
+    // --- The frame, in the host engine's order ------------------------------------------------------
+
+    /// Takes the window's size into the screen.
+    void beginFrame();
+    /// Draws the scenes through the main camera, with `timeSeconds` of game time for animated surfaces.
+    void drawScene(const Context& context, float timeSeconds);
+    /// Draws the GUI labels, writes this frame's captures and shows the picture.
+    void present();
+    /// Window events: resizes, F11 for fullscreen, F3 for the development view. True when used.
+    bool handleEvent(const SDL_Event& event);
+
+    // --- For behaviours -----------------------------------------------------------------------------
+
+    /// A text label for this frame's GUI pass, wrapped inside `rect`, font size in pixels.
+    void guiLabel(const GuiRect& rect, std::string_view text, int fontSize = 14,
+                  Color color = Color::white());
+    /// A line for one frame, seen only in the development view (world metres).
+    void debugLine(Vec3 from, Vec3 to, Color color = Color::white());
+    bool debugView() const { return debugView_; }
+    void setDebugView(bool on) { debugView_ = on; }
+    /// Writes the whole screen as drawn at the end of this frame to `fileName` in the data folder
+    /// (JPEG for ".jpg"/".jpeg", PNG otherwise). A name with a path separator or ".." is refused
+    /// with a log line (false).
+    bool captureScreenshot(std::string_view fileName);
+
+    /// Keeps a copy of every finished picture, read just before it is shown (for tests and tools).
+    void setKeepPicture(bool keep) { keepPicture_ = keep; }
+    const ScreenPixels& lastPicture() const { return lastPicture_; }
+
+    /// What the last drawScene() drew (for tools and tests); empty headless.
+    const RenderFrame& lastFrame() const { return frame_; }
+    Fonts& fonts();
+
+  private:
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderDevice> device_;
+    std::unique_ptr<Fonts> fonts_;
+    Screen screen_;
+    RenderFrame frame_;
+    std::vector<OverlayQuad> gui_;
+    std::vector<DebugLine> lines_;
+    std::filesystem::path dataFolder_;
+    bool debugView_ = false;
+    bool keepPicture_ = false;
+    ScreenPixels lastPicture_;
+};
+
+} // namespace kestrel

@@ -1,0 +1,129 @@
+// Drawing a small scene with real GL into SDL's offscreen window, then reading pixels back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/render/Renderer.h"
+#include "platform/testing/Harness.h"
+
+namespace kestrel {
+namespace {
+
+struct Px {
+    int r, g, b;
+    int sum() const { return r + g + b; }
+};
+
+Px at(const ScreenPixels& p, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4;
+    return {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
+}
+
+// Camera at the origin looking along +z; a box ahead turned 45 degrees so its -x and +x sides both
+// face the camera; the sun shines from +x (and a little from above), so the right-hand side is lit.
+constexpr const char* kScene = R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -2],
+   "behaviours": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 500}]},
+  {"name": "Sun", "rotation": [20, -90, 0], "behaviours": [{"type": "Light", "lightType": "Directional", "intensity": 1.1}]},
+  {"name": "Ground", "position": [0, 0, 0],
+   "behaviours": [{"type": "MeshFilter", "shape": "Plane", "size": [400, 1, 400], "segments": 1},
+                  {"type": "MeshRenderer", "color": [0.25, 0.45, 0.2, 1]}]},
+  {"name": "Crate", "position": [0, 1, 6], "rotation": [0, 45, 0],
+   "behaviours": [{"type": "MeshFilter", "shape": "Box", "size": [2, 2, 2]},
+                  {"type": "MeshRenderer", "color": [0.8, 0.8, 0.8, 1]}]},
+  {"name": "Button", "position": [0, 0, 0],
+   "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 10, "y": 10, "width": 40, "height": 30},
+                   "color": [1, 0, 0, 1]}]},
+  {"name": "Counter", "position": [0.5, 0.95, 1],
+   "behaviours": [{"type": "ScreenText", "text": "3/6 HELLO", "fontSize": 24, "anchor": "UpperCenter",
+                   "color": [1, 1, 0, 1]}]}
+]})";
+
+TEST(RenderScene, SkyLitBoxPictureAndTextLandWhereExpected) {
+    HarnessOptions o;
+    o.offscreen = true;
+    o.width = 320;
+    o.height = 180;
+    Harness h(o);
+    Renderer& r = h.engine().renderer();
+    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    r.setKeepPicture(true);
+    ASSERT_TRUE(h.loadSceneJson(kScene)) << h.lastError();
+    h.step(2);
+    const ScreenPixels& p = r.lastPicture();
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 180);
+    if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
+        std::string error;
+        writeImageFile(p, std::filesystem::path(dir) / "render-scene.png", error);
+    }
+
+    // Sky above the horizon: blue over red, at the top corners.
+    for (int x : {5, 314}) {
+        const Px sky = at(p, x, 170);
+        EXPECT_GT(sky.b, sky.r + 40) << "x " << x;
+    }
+    // The ground below the box is green.
+    const Px ground = at(p, 250, 20);
+    EXPECT_GT(ground.g, ground.r);
+    EXPECT_GT(ground.g, ground.b);
+
+    // The box's two visible sides, either side of its near edge at the screen's centre line.
+    const Px shaded = at(p, 150, 80), lit = at(p, 170, 80);
+    EXPECT_GT(lit.sum(), shaded.sum() + 60) << "lit " << lit.sum() << " shaded " << shaded.sum();
+
+    // The red picture fills its inset rectangle: left and bottom edges inclusive, right and top not.
+    for (auto [x, y, inside] : {std::tuple{10, 10, true},
+                                {49, 39, true},
+                                {30, 25, true},
+                                {50, 25, false},
+                                {30, 40, false},
+                                {9, 25, false}}) {
+        const Px c = at(p, x, y);
+        const bool red = c.r > 200 && c.g < 40 && c.b < 40;
+        EXPECT_EQ(red, inside) << "pixel " << x << "," << y;
+    }
+
+    // The yellow text is drawn near the top centre.
+    int yellow = 0;
+    for (int y = 140; y < 180; ++y)
+        for (int x = 100; x < 220; ++x) {
+            const Px c = at(p, x, y);
+            if (c.r > 180 && c.g > 180 && c.b < 100) ++yellow;
+        }
+    EXPECT_GT(yellow, 40);
+}
+
+TEST(RenderScene, DisabledPictureAndRendererDrawNothing) {
+    HarnessOptions o;
+    o.offscreen = true;
+    o.width = 160;
+    o.height = 90;
+    Harness h(o);
+    Renderer& r = h.engine().renderer();
+    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    r.setKeepPicture(true);
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "behaviours": [{"type": "Camera", "clearToColor": true,
+                                                            "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Wall", "position": [0, 0, 5],
+       "behaviours": [{"type": "MeshFilter", "shape": "Quad", "size": [20, 20, 1]},
+                      {"type": "MeshRenderer", "material": null, "color": [1, 1, 1, 1]}]},
+      {"name": "Pic", "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 20, "height": 20},
+                                      "color": [0, 0, 1, 1]}]}]})"))
+        << h.lastError();
+    h.step();
+    // Lit white wall fills the view; the blue picture sits at the bottom-left.
+    EXPECT_GT(at(r.lastPicture(), 80, 60).sum(), 200);
+    EXPECT_GT(at(r.lastPicture(), 5, 5).b, 200);
+
+    h.find("Wall")->behaviours()[1]->setEnabled(false);
+    h.find("Pic")->behaviours()[0]->setEnabled(false);
+    h.step();
+    EXPECT_LT(at(r.lastPicture(), 80, 60).sum(), 10);
+    EXPECT_LT(at(r.lastPicture(), 5, 5).b, 10);
+}
+
+} // namespace
+} // namespace kestrel
