@@ -11,8 +11,10 @@
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
+#include "gamestate/loadingScreen.h"
 #include "gamestate/selectlevel.h"
 #include "platform/testing/Harness.h"
+#include "platform/ui/ScreenImage.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
@@ -28,6 +30,9 @@ class SceneFlow : public ::testing::Test {
     void SetUp() override {
         assets = fs::path(::testing::TempDir()) / ("kestrel-flow-" + std::to_string(::getpid()));
         fs::create_directories(assets / "scenes");
+        fs::create_directories(assets / "input");
+        fs::copy_file(kAssets / "input/input-settings.json", assets / "input/input-settings.json",
+                      fs::copy_options::overwrite_existing);
         fs::copy_file(kAssets / "scenes/Loading.json", assets / "scenes/Loading.json",
                       fs::copy_options::overwrite_existing);
         std::string list = R"({"scenes": [)";
@@ -199,6 +204,34 @@ TEST_F(SceneFlow, DigitKeysLoadByBuildListPosition) {
     h->step(10, 0.02f);
     EXPECT_EQ(h->scenes().currentName(), "Startup");
     EXPECT_EQ(h->scenes().loadCount(), before + 1);
+}
+
+TEST(LoadingScreen, ThePictureCoversTheWholeScreen) {
+    struct Size {
+        int w, h;
+    };
+    for (auto [w, hgt] : {Size{1280, 720}, Size{800, 480}, Size{2436, 1125}}) {
+        HarnessOptions options;
+        options.width = w;
+        options.height = hgt;
+        Harness h(options);
+        ASSERT_TRUE(h.loadScene("Loading"));
+        h.step();
+        auto* picture = h.find("LoadingScreen")->getBehaviour<ScreenImage>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(h.find("Loading")->getBehaviour<loadingScreen>()->lScreen, picture);
+        const PixelRect r = picture->screenRect();
+        EXPECT_EQ(r.x, 0.0f);
+        EXPECT_EQ(r.y, 0.0f);
+        EXPECT_EQ(r.width, static_cast<float>(w));
+        EXPECT_EQ(r.height, static_cast<float>(hgt));
+    }
+    Harness h;
+    ASSERT_TRUE(
+        h.loadSceneJson(R"({"objects": [{"name": "L", "behaviours": [{"type": "loadingScreen"}]}]})"));
+    h.step();
+    EXPECT_EQ(h.find("L")->getBehaviour<loadingScreen>()->lScreen, nullptr);
+    EXPECT_TRUE(h.log().contains("no active object \"LoadingScreen\""));
 }
 
 TEST(BuildList, ShipsTheStartupSceneFirstAndEveryNamedScene) {
