@@ -36,6 +36,7 @@ void Mesh::setPositions(std::vector<Vec3> positions) {
         if (uvs_.size() != positions.size()) uvs_.clear();
     }
     positions_ = std::move(positions);
+    recalculateBounds();
     ++version_;
 }
 

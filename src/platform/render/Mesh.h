@@ -37,7 +37,8 @@ class Mesh {
     const std::vector<Vec2>& uvs() const { return uvs_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
 
-    /// Replaces the vertex positions. A different count drops normals and uvs that no longer match.
+    /// Replaces the vertex positions and recomputes the bounds from them. A different count drops
+    /// normals and uvs that no longer match.
     void setPositions(std::vector<Vec3> positions);
     void setNormals(std::vector<Vec3> normals);
     void setUvs(std::vector<Vec2> uvs);
@@ -48,7 +49,7 @@ class Mesh {
     /// Bounds from the vertex positions.
     void recalculateBounds();
     const MeshBounds& bounds() const { return bounds_; }
-    /// Sets fixed bounds (they are not recomputed from later vertex changes until recalculateBounds).
+    /// Sets fixed bounds (kept until the next setPositions or recalculateBounds).
     void setBounds(MeshBounds bounds) { bounds_ = bounds; }
 
     int triangleCount() const { return static_cast<int>(indices_.size() / 3); }

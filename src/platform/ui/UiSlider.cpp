@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/Reflect.h"
 
@@ -45,6 +46,11 @@ void UiSlider::pointer(Vec2 pos, bool held, bool wentDown) {
         for (const auto& b : o.behaviours())
             callOperation(*b, onValueChanged);
     }
+}
+
+void UiSlider::onFrame() {
+    if (const Input* in = context().input)
+        pointer(in->pointerPosition(), in->pointerHeld(), in->pointerDown());
 }
 
 std::string UiSlider::describe() const {

@@ -42,6 +42,8 @@ class UiSlider : public RenderComponent {
     /// "<object name> (slider value <value>)".
     std::string describe() const;
 
+    /// Follows the engine's pointer.
+    void onFrame() override;
     void submit(FrameBuilder& builder) override;
 
   private:
