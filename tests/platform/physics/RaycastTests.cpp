@@ -1,0 +1,148 @@
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "PhysicsTestSupport.h"
+
+namespace kestrel::test {
+namespace {
+
+std::string scene(const std::string& objects) {
+    return R"({"objects": [)" + objects + "]}";
+}
+
+std::string wall(const std::string& name, float z, int layer, bool trigger = false) {
+    return R"({"name": ")" + name + R"(", "layer": )" + std::to_string(layer) + R"(, "position": [0, 0, )" +
+           std::to_string(z) +
+           R"(], "behaviours": [{"type": "BoxCollider", "size": [4, 4, 1], "isTrigger": )" +
+           (trigger ? "true" : "false") + "}]}";
+}
+
+TEST(Raycast, HonoursLayersMaximumDistanceAndTriggers) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(wall("Glass", 3, 0, true) + "," + wall("Near", 5, 0) + "," +
+                                      wall("Hidden", 7, kIgnoreRaycastLayer) + "," + wall("Far", 10, 3))));
+    PhysicsWorld& w = physicsOf(h);
+    const Vec3 o{0, 0, 0}, fwd{0, 0, 1};
+    struct Case {
+        const char* label;
+        float maxDistance;
+        LayerMask layers;
+        QueryTriggers triggers;
+        const char* expected; // null: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"nearest first, triggers by default", kUnlimitedDistance, kDefaultRaycastLayers,
+         QueryTriggers::UseDefault, "Glass", 2.5f},
+        {"triggers ignored", kUnlimitedDistance, kDefaultRaycastLayers, QueryTriggers::Ignore, "Near", 4.5f},
+        {"only layer 3", kUnlimitedDistance, LayerMask::only(3), QueryTriggers::UseDefault, "Far", 9.5f},
+        {"the ignore-ray layer when asked for", kUnlimitedDistance, LayerMask::only(kIgnoreRaycastLayer),
+         QueryTriggers::UseDefault, "Hidden", 6.5f},
+        {"short of the first surface", 2.4f, kDefaultRaycastLayers, QueryTriggers::UseDefault, nullptr, 0},
+        {"just reaches it", 2.6f, kDefaultRaycastLayers, QueryTriggers::UseDefault, "Glass", 2.5f},
+        {"layer 3 out of reach", 9.0f, LayerMask::only(3), QueryTriggers::UseDefault, nullptr, 0},
+        {"no layers", kUnlimitedDistance, LayerMask::none(), QueryTriggers::Collide, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto hit = w.raycast(o, fwd, c.maxDistance, c.layers, c.triggers);
+        if (!c.expected) {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->collider->object().name(), c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit->point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit->normal.z, -1.0f, 1e-4f);
+    }
+    // Every hit, nearest first: the ignore-ray layer is left out by the default mask.
+    std::vector<std::string> names;
+    for (const RaycastHit& hit : w.raycastAll(o, fwd))
+        names.push_back(hit.collider->object().name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Glass", "Near", "Far"}));
+}
+
+TEST(Raycast, ReturnsTheSurfaceNormalOfEveryKindOfShape) {
+    // A quad of two triangles and a 3 x 3 height field sloping up along +x by 1 m per metre.
+    const std::string objects =
+        R"({"name": "Box", "position": [0, 0, 0], "rotation": [0, 0, 30], "behaviours": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+           {"name": "Ball", "position": [10, 0, 0], "behaviours": [{"type": "SphereCollider", "radius": 1}]},
+           {"name": "Pill", "position": [20, 0, 0], "behaviours": [{"type": "CapsuleCollider", "radius": 0.5, "height": 3, "direction": 2}]},
+           {"name": "Quad", "position": [30, 0, 0], "behaviours": [{"type": "MeshCollider",
+               "vertices": [[-1, 0, -1], [1, 0, -1], [1, 0, 1], [-1, 0, 1]], "triangles": [0, 1, 2, 0, 2, 3]}]},
+           {"name": "Slope", "position": [39, 0, -1], "behaviours": [{"type": "TerrainCollider", "columns": 3, "rows": 3,
+               "cellSize": [1, 1, 1], "heights": [0, 1, 2, 0, 1, 2, 0, 1, 2]}]})";
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(objects)));
+    struct Case {
+        const char* name;
+        Vec3 origin;
+        Vec3 direction;
+        float distance;
+        Vec3 normal;
+    };
+    const float s = std::sqrt(0.5f);
+    const Case cases[] = {
+        // The box's top face, turned 30 degrees about z: its normal is the box's up axis.
+        {"Box",
+         {0, 10, 0},
+         {0, -1, 0},
+         10.0f - 1.0f / std::cos(30 * kDeg2Rad),
+         Quat::euler(0, 0, 30) * Vec3::up()},
+        {"Ball", {10 - 5 * s, 5 * s, 0}, {s, -s, 0}, 4.0f, {-s, s, 0}},
+        {"Pill", {20, 0, -10}, {0, 0, 1}, 8.5f, {0, 0, -1}},
+        {"Quad", {30.5f, 5, 0.2f}, {0, -1, 0}, 5.0f, {0, 1, 0}},
+        {"Quad", {30.5f, -5, 0.2f}, {0, 1, 0}, 5.0f, {0, -1, 0}}, // both faces, normal toward the ray
+        {"Slope", {40, 10, 0}, {0, -1, 0}, 9.0f, {-s, s, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hit = physicsOf(h).raycast(c.origin, c.direction);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->collider->object().name(), c.name);
+        EXPECT_NEAR(hit->distance, c.distance, 2e-3f);
+        EXPECT_NEAR((hit->normal - c.normal).length(), 0.0f, 2e-3f) << hit->normal;
+    }
+}
+
+TEST(Raycast, SeesCollidersWhereTheyAreNowAndSkipsTheOneItStartsIn) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(R"(
+        {"name": "Button", "position": [0, 0, 5], "behaviours": [{"type": "BoxCollider"}]},
+        {"name": "Body", "position": [0, 20, 0], "behaviours": [{"type": "RigidBody"}], "children": [
+            {"name": "Part", "position": [3, 0, 0], "behaviours": [{"type": "SphereCollider", "radius": 0.5}]}]})")));
+    PhysicsWorld& w = physicsOf(h);
+    ASSERT_TRUE(w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, 1}).has_value());
+    // Moved by code, no step in between (a paused menu).
+    h.find("Button")->transform().setPosition({0, 0, -5});
+    EXPECT_FALSE(w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, 1}).has_value());
+    auto back = w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, -1});
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NEAR(back->distance, 4.5f, 1e-3f);
+    // From inside the button, the ray leaves it without a hit.
+    EXPECT_FALSE(w.raycast(Vec3{0, 0, -5}, Vec3{0, 0, -1}).has_value());
+
+    // A falling body's part, hit where the last step left it; the hit names the part.
+    h.step(25, kStep);
+    const float y = h.find("Part")->transform().position().y;
+    auto part = w.raycast(Vec3{3, 100, 0}, Vec3{0, -1, 0});
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->collider->object().name(), "Part");
+    EXPECT_EQ(part->collider->attachedRigidBody(), &behaviourOf<RigidBody>(h, "Body"));
+    EXPECT_NEAR(part->point.y, y + 0.5f, 1e-3f);
+}
+
+TEST(Raycast, ADegenerateRayHitsNothing) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(wall("Near", 5, 0))));
+    PhysicsWorld& w = physicsOf(h);
+    EXPECT_FALSE(w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, 0}).has_value());
+    EXPECT_FALSE(w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, 1}, 0.0f).has_value());
+    EXPECT_FALSE(w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, 1}, -3.0f).has_value());
+    EXPECT_FALSE(w.raycast(Vec3{NAN, 0, 0}, Vec3{0, 0, 1}).has_value());
+    EXPECT_TRUE(w.raycast(Ray(Vec3{0, 0, 0}, Vec3{0, 0, 7})).has_value()); // normalised by the ray
+}
+
+} // namespace
+} // namespace kestrel::test
