@@ -115,6 +115,16 @@ void PhysicsWorld::stepWheels(float dt) {
             {w, hit.front(), std::clamp(q.length - hit.front().distance, 0.0f, w->suspensionDistance)});
     }
 
+    // Per wheel on the ground: the suspension force now, and what the tyre needs for its impulses.
+    struct Tyre {
+        WheelCollider* wheel;
+        BodySlot* body;
+        btVector3 point, forward, sideways, r;
+        float massForward, massSideways;
+        float drive, maxGrip[2], brake;
+        float impulse[2] = {0.0f, 0.0f}; // brake part along, and across, N s
+    };
+    std::vector<Tyre> tyres;
     for (const WheelContact& c : contacts) {
         WheelCollider& w = *c.wheel;
         w.grounded_ = true;
@@ -134,7 +144,6 @@ void PhysicsWorld::stepWheels(float dt) {
         if (RigidBody* ground = c.hit.collider->attachedRigidBody())
             v -= ground->getPointVelocity(c.hit.point);
         const float forwardSpeed = Vec3::dot(v, forward);
-        const float sidewaysSpeed = Vec3::dot(v, sideways);
         w.spin_ = forwardSpeed / w.radius;
 
         WheelHit& h = w.hit_;
@@ -144,38 +153,95 @@ void PhysicsWorld::stepWheels(float dt) {
         h.forwardDir = forward;
         h.sidewaysDir = sideways;
         h.forwardSlip = forwardSpeed;
-        h.sidewaysSlip = sidewaysSpeed;
+        h.sidewaysSlip = Vec3::dot(v, sideways);
         h.force = 0.0f;
         if (!b || !b->dynamic() || !b->inWorld) continue;
 
-        // Suspension: spring on the compression, damper on its rate.
-        const float compressionSpeed = -Vec3::dot(v, up);
-        const float load = std::max(0.0f, w.spring * c.compression + w.damper * compressionSpeed);
-        h.force = load;
-        const Vec3 wheelCentre = t.transformPoint(w.center) - up * (w.suspensionDistance - c.compression);
-        rb->addForceAtPosition(up * load, wheelCentre);
-
-        // Tyre: the force that would stop the contact point's slip in this step, shared among the
-        // grounded wheels of the body; the motor drives and the brake holds within their torques,
-        // and grip caps both by the load.
         int grounded = 0;
         for (const WheelContact& o : contacts)
             if (o.wheel->body_ == rb) ++grounded;
-        const btVector3 rel = toBt(c.hit.point) - b->body->getWorldTransform().getOrigin();
-        auto effectiveMass = [&](Vec3 dir) {
-            const float denom = b->body->computeImpulseDenominator(toBt(c.hit.point), toBt(dir));
-            (void)rel;
+        const float share = 1.0f / float(std::max(grounded, 1));
+        auto effectiveMass = [&](Vec3 at, Vec3 dir) {
+            const float denom = b->body->computeImpulseDenominator(toBt(at), toBt(dir));
             return denom > 0.0f ? 1.0f / denom : 0.0f;
         };
-        const float share = 1.0f / float(std::max(grounded, 1));
-        const float stopForward = -forwardSpeed * effectiveMass(forward) * share / dt;
-        const float drive = w.motorTorque / w.radius;
-        const float brake = w.brakeTorque / w.radius;
-        float fx = drive + std::clamp(stopForward - drive, -brake, brake);
-        float fy = -sidewaysSpeed * effectiveMass(sideways) * share / dt;
-        fx = std::clamp(fx, -w.forwardGrip * load, w.forwardGrip * load);
-        fy = std::clamp(fy, -w.sidewaysGrip * load, w.sidewaysGrip * load);
-        rb->addForceAtPosition(forward * fx + sideways * fy, c.hit.point);
+
+        // Suspension: spring on the compression, damper on its rate. An explicit damper can
+        // overshoot on a light, stiffly damped body; it never takes out more than this wheel's
+        // share of the compression speed in one step.
+        const Vec3 wheelCentre = t.transformPoint(w.center) - up * (w.suspensionDistance - c.compression);
+        const float compressionSpeed = -Vec3::dot(v, up);
+        float damping = w.damper * compressionSpeed;
+        const float maxDamping = std::fabs(compressionSpeed) * effectiveMass(wheelCentre, up) * share / dt;
+        damping = std::clamp(damping, -maxDamping, maxDamping);
+        const float load = std::max(0.0f, w.spring * c.compression + damping);
+        h.force = load;
+        // The ground pushes along its normal: a strut leaning over does not shove the body along.
+        rb->addForceAtPosition(normal * load, c.hit.point);
+
+        Tyre y;
+        y.wheel = &w;
+        y.body = b;
+        y.point = toBt(c.hit.point);
+        y.forward = toBt(forward);
+        y.sideways = toBt(sideways);
+        y.r = y.point - b->body->getWorldTransform().getOrigin();
+        y.massForward = effectiveMass(c.hit.point, forward);
+        y.massSideways = effectiveMass(c.hit.point, sideways);
+        y.maxGrip[0] = w.forwardGrip * load * dt;
+        y.maxGrip[1] = w.sidewaysGrip * load * dt;
+        y.drive = std::clamp(w.motorTorque / w.radius * dt, -y.maxGrip[0], y.maxGrip[0]);
+        y.brake = w.brakeTorque / w.radius * dt;
+        tyres.push_back(y);
+    }
+
+    // Tyre impulses, body by body, solved together (Gauss-Seidel): each wheel takes out the slip
+    // left by the others, within its brake and grip. Cancelling every wheel's own slip at once
+    // overshoots through the roll and yaw the wheels share, and the body rocks.
+    const btVector3 g = toBt(settings_.gravity) * dt;
+    for (std::size_t first = 0; first < tyres.size();) {
+        BodySlot* b = tyres[first].body;
+        std::size_t end = first;
+        while (end < tyres.size() && tyres[end].body == b)
+            ++end;
+        btRigidBody& body = *b->body;
+        const float invMass = body.getInvMass();
+        const btMatrix3x3& invInertia = body.getInvInertiaTensorWorld();
+        // The velocities the step would give without the tyres (gravity only: enough to hold a
+        // braked body on a slope).
+        btVector3 v = body.getLinearVelocity() + (b->appliedGravity ? g : btVector3(0, 0, 0));
+        btVector3 w = body.getAngularVelocity();
+        auto apply = [&](const Tyre& y, const btVector3& impulse) {
+            v += impulse * invMass;
+            w += invInertia * y.r.cross(impulse);
+        };
+        for (std::size_t i = first; i < end; ++i)
+            apply(tyres[i], tyres[i].forward * tyres[i].drive);
+        for (int iteration = 0; iteration < 8; ++iteration) {
+            for (std::size_t i = first; i < end; ++i) {
+                Tyre& y = tyres[i];
+                const btVector3 at = v + w.cross(y.r);
+                // Along: the brake holds what the motor leaves, within grip.
+                const float lo = std::max(-y.brake, -y.maxGrip[0] - y.drive);
+                const float hi = std::min(y.brake, y.maxGrip[0] - y.drive);
+                float total = std::clamp(y.impulse[0] - at.dot(y.forward) * y.massForward, std::min(lo, 0.0f),
+                                         std::max(hi, 0.0f));
+                apply(y, y.forward * (total - y.impulse[0]));
+                y.impulse[0] = total;
+                // Across: grip alone.
+                const btVector3 at2 = v + w.cross(y.r);
+                total = std::clamp(y.impulse[1] - at2.dot(y.sideways) * y.massSideways, -y.maxGrip[1],
+                                   y.maxGrip[1]);
+                apply(y, y.sideways * (total - y.impulse[1]));
+                y.impulse[1] = total;
+            }
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            const Tyre& y = tyres[i];
+            const btVector3 f = (y.forward * (y.drive + y.impulse[0]) + y.sideways * y.impulse[1]) / dt;
+            b->owner->addForceAtPosition(fromBt(f), fromBt(y.point));
+        }
+        first = end;
     }
 }
 
