@@ -5,6 +5,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Clock.h"
 
@@ -76,6 +77,10 @@ void FlightMove::onPhysicsStep() {
 }
 
 std::string FlightMove::debugText() const { return "takeoff" + number(takeoff()); }
+
+void FlightMove::onGui() {
+    if (Renderer* r = context().renderer) r->guiLabel({40, 40, 100, 100}, debugText(), 20);
+}
 
 KESTREL_BEHAVIOUR(FlightMove, "FlightMove", [](auto& t) {
     t.field("force", &FlightMove::force);

@@ -32,6 +32,7 @@ public:
 
     void onStart() override;
     void onFrame() override;
+    void onGui() override;
     void onPhysicsStep() override;
 
     /// Height above which the mover counts as flying, metres.

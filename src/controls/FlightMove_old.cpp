@@ -4,6 +4,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/Reflect.h"
@@ -32,6 +33,13 @@ std::string number(float v) {
 
 std::string FlightMove_old::altitudeText() const { return number(currentAltitude); }
 std::string FlightMove_old::speedText() const { return "CurrentSpeed" + number(currentSpeed); }
+
+void FlightMove_old::onGui() {
+    Renderer* r = context().renderer;
+    if (!r) return;
+    r->guiLabel({10, 10, 100, 100}, altitudeText(), 20);
+    r->guiLabel({40, 40, 100, 100}, speedText(), 20);
+}
 
 void FlightMove_old::onStart() {
     body_ = object().getBehaviour<RigidBody>();

@@ -40,6 +40,7 @@ public:
 
     void onStart() override;
     void onFrame() override;
+    void onGui() override;
 
 private:
     void drive();
