@@ -29,6 +29,10 @@ HostEngine::HostEngine(EngineOptions options)
     context_.tweens = tweens_.get();
     input_ = std::make_unique<Input>();
     context_.input = input_.get();
+    AudioOptions audio = options_.audio.value_or(AudioOptions{});
+    if (!options_.audio) audio.output = options_.headless ? AudioOptions::Output::None : AudioOptions::Output::Device;
+    audio_ = std::make_unique<AudioSystem>(audio);
+    context_.audio = audio_.get();
     context_.assets = &assets_;
     context_.host = this;
     scenes_ = std::make_unique<SceneManager>(context_, assets_);
@@ -44,6 +48,7 @@ HostEngine::~HostEngine() {
     scenes_.reset();
     renderer_.reset();
     input_.reset();
+    audio_.reset();
 }
 
 bool HostEngine::init(std::string& error) {
@@ -146,7 +151,11 @@ void HostEngine::runFrame(float realDt) {
     renderer_->drawScene(context_, static_cast<float>(clock_.timePrecise()));
     scenes_->forEachScene([](Scene& s) { s.gui(); });
     renderer_->present();
-    // [audio] audio_->update(clock_);
+
+    // 10. Sounds: the listener follows the main camera; sources move on by the real frame time.
+    if (SceneObject* camera = scenes_->findWithTag("MainCamera"))
+        audio_->setListener(camera->transform().position(), camera->transform().rotation());
+    audio_->update(clock_.unscaledDeltaTime());
 
     for (auto& fn : frameListeners_) fn();
 }

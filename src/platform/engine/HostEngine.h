@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/data/AssetStore.h"
 #include "platform/scene/Context.h"
 #include "platform/scene/SceneManager.h"
@@ -35,6 +36,8 @@ struct EngineOptions {
     float fixedDt = 0.02f;
     /// Build list, relative to the assets folder.
     std::string buildList = "buildlist.json";
+    /// Sound output; unset: the system's device, or none when headless.
+    std::optional<AudioOptions> audio;
     /// Named axes and buttons, relative to the assets folder.
     std::string inputSettings = "input/input-settings.json";
 };
@@ -82,6 +85,7 @@ public:
     Renderer& renderer() { return *renderer_; }
     /// init() failed because no display could be opened (the program exits with code 2).
     bool noDisplay() const { return noDisplay_; }
+    AudioSystem& audio() { return *audio_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
     /// Called at the end of every frame (tools that watch the game: the autopilot, the flight test).
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<std::function<void()>> frameListeners_;

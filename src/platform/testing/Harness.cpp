@@ -35,6 +35,7 @@ Harness::Harness(HarnessOptions options) {
     eo.height = options.height;
     eo.dataDir = dataDir_;
     eo.fixedDt = options.fixedDt;
+    eo.audio = options.audio;
 #ifdef KESTREL_SOURCE_DIR
     eo.assetsDir = options.assetsDir.empty() ? std::filesystem::path(KESTREL_SOURCE_DIR) / "assets" : options.assetsDir;
 #else

@@ -34,6 +34,8 @@ struct HarnessOptions {
     bool offscreen = false;
     int width = 1280;
     int height = 720;
+    /// No sound device by default; Loopback renders what is played into engine().audio().rendered().
+    AudioOptions audio;
 };
 
 class Harness {
@@ -64,6 +66,7 @@ public:
     void stepSeconds(float seconds, float dt = 1.0f / 60.0f);
 
     SceneObject* find(std::string_view name) { return engine_->scenes().find(name); }
+    AudioSystem& audio() { return engine_->audio(); }
 
     // --- Input, seen from the next step -----------------------------------------------------------
     Input& input() { return engine_->input(); }

@@ -1,0 +1,79 @@
+#include "platform/audio/AudioClip.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace kestrel {
+
+std::shared_ptr<const AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot open the sound file";
+        return nullptr;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseWav(bytes.data(), bytes.size(), file.string(), error);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size_t size, const std::string& label,
+                                                     std::string& error) {
+    if (size == 0) {
+        error = label + ": empty file, expected a WAV sound";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+        error = label + ": not a readable WAV sound (" + SDL_GetError() + ")";
+        return nullptr;
+    }
+    if (spec.channels != 1 && spec.channels != 2) {
+        SDL_FreeWAV(buffer);
+        error = label + ": " + std::to_string(spec.channels) + " channels, expected mono or stereo";
+        return nullptr;
+    }
+    if (spec.freq <= 0) {
+        SDL_FreeWAV(buffer);
+        error = label + ": sample rate " + std::to_string(spec.freq) + ", expected a positive rate";
+        return nullptr;
+    }
+
+    // Everything becomes signed 16-bit at the file's own rate and channel count.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) < 0) {
+        SDL_FreeWAV(buffer);
+        error = label + ": unsupported sample format (" + SDL_GetError() + ")";
+        return nullptr;
+    }
+    std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
+    std::memcpy(work.data(), buffer, length);
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+        error = label + ": cannot convert the samples (" + SDL_GetError() + ")";
+        return nullptr;
+    }
+    const std::size_t outBytes = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
+
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = label;
+    clip->sampleRate = spec.freq;
+    clip->channels = spec.channels;
+    clip->samples.resize(outBytes / sizeof(std::int16_t));
+    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(std::int16_t));
+    // A trailing half frame of a stereo file is dropped.
+    clip->samples.resize(clip->frameCount() * static_cast<std::size_t>(clip->channels));
+    if (clip->samples.empty()) {
+        error = label + ": the WAV sound holds no samples";
+        return nullptr;
+    }
+    return clip;
+}
+
+} // namespace kestrel
