@@ -18,8 +18,8 @@ std::shared_ptr<const AudioClip> AudioClip::loadWav(const std::filesystem::path&
     return parseWav(bytes.data(), bytes.size(), file.string(), error);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size_t size, const std::string& label,
-                                                     std::string& error) {
+std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size_t size,
+                                                     const std::string& label, std::string& error) {
     if (size == 0) {
         error = label + ": empty file, expected a WAV sound";
         return nullptr;
@@ -45,7 +45,8 @@ std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size
 
     // Everything becomes signed 16-bit at the file's own rate and channel count.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
+                          spec.freq) < 0) {
         SDL_FreeWAV(buffer);
         error = label + ": unsupported sample format (" + SDL_GetError() + ")";
         return nullptr;

@@ -22,7 +22,9 @@ struct AudioClip {
     int channels = 1;
     std::vector<std::int16_t> samples;
 
-    std::size_t frameCount() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    std::size_t frameCount() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
     /// Seconds at pitch 1.
     float length() const {
         return sampleRate > 0 ? static_cast<float>(frameCount()) / static_cast<float>(sampleRate) : 0.0f;
@@ -31,12 +33,13 @@ struct AudioClip {
     /// Reads a WAV file; null and a message naming the file and the fault when it cannot.
     static std::shared_ptr<const AudioClip> loadWav(const std::filesystem::path& file, std::string& error);
     /// Reads WAV data from memory; `label` names it in messages.
-    static std::shared_ptr<const AudioClip> parseWav(const void* data, std::size_t size, const std::string& label,
-                                                     std::string& error);
+    static std::shared_ptr<const AudioClip> parseWav(const void* data, std::size_t size,
+                                                     const std::string& label, std::string& error);
 };
 
 template <> struct AssetLoader<AudioClip> {
-    static std::shared_ptr<const AudioClip> load(const std::filesystem::path& file, AssetStore&, std::string& error) {
+    static std::shared_ptr<const AudioClip> load(const std::filesystem::path& file, AssetStore&,
+                                                 std::string& error) {
         return AudioClip::loadWav(file, error);
     }
 };

@@ -34,7 +34,8 @@ class AudioDevice {
     virtual int acquireVoice() = 0;
     virtual void releaseVoice(int voice) = 0;
     /// Plays `clip` on `voice` from `offsetSeconds`.
-    virtual void start(int voice, const Asset<AudioClip>& clip, float offsetSeconds, const VoiceParams& params) = 0;
+    virtual void start(int voice, const Asset<AudioClip>& clip, float offsetSeconds,
+                       const VoiceParams& params) = 0;
     virtual void update(int voice, const VoiceParams& params) = 0;
     /// The ears: place, facing (world), velocity (m/s) and the gain applied to everything.
     virtual void setListener(Vec3 position, Quat rotation, Vec3 velocity, float gain) = 0;

@@ -90,7 +90,9 @@ void AudioSystem::update(float realDt) {
     if (hasLastListener_ && dt > 0.0f) listenerVelocity = (listenerPosition_ - lastListenerPosition_) / dt;
     lastListenerPosition_ = listenerPosition_;
     hasLastListener_ = true;
-    if (device_) device_->setListener(listenerPosition_, listenerRotation_, listenerVelocity, muted_ ? 0.0f : masterVolume_);
+    if (device_)
+        device_->setListener(listenerPosition_, listenerRotation_, listenerVelocity,
+                             muted_ ? 0.0f : masterVolume_);
 
     for (AudioSource* s : sources_) {
         s->advance(dt);

@@ -29,7 +29,8 @@ void toAl(Vec3 v, ALfloat out[3]) {
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openOutput(const std::string& deviceName, std::string& error) {
     ALCdevice* d = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!d) {
-        error = deviceName.empty() ? "the default output did not open" : "\"" + deviceName + "\" did not open";
+        error =
+            deviceName.empty() ? "the default output did not open" : "\"" + deviceName + "\" did not open";
         return nullptr;
     }
     std::unique_ptr<OpenAlDevice> out(new OpenAlDevice());
@@ -46,9 +47,10 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, int cha
         error = "OpenAL has no loopback devices";
         return nullptr;
     }
-    auto openLoop =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLoop || !render) {
         error = "OpenAL's loopback functions are missing";
         return nullptr;
@@ -187,7 +189,8 @@ void OpenAlDevice::apply(unsigned s, const VoiceParams& p) {
     }
 }
 
-void OpenAlDevice::start(int voice, const Asset<AudioClip>& clip, float offsetSeconds, const VoiceParams& params) {
+void OpenAlDevice::start(int voice, const Asset<AudioClip>& clip, float offsetSeconds,
+                         const VoiceParams& params) {
     makeCurrent();
     if (voice < 0 || voice >= static_cast<int>(sources_.size()) || !clip) return;
     const ALuint s = sources_[static_cast<std::size_t>(voice)];

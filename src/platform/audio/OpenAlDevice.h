@@ -22,7 +22,8 @@ class OpenAlDevice : public AudioDevice {
     const std::string& name() const override { return name_; }
     int acquireVoice() override;
     void releaseVoice(int voice) override;
-    void start(int voice, const Asset<AudioClip>& clip, float offsetSeconds, const VoiceParams& params) override;
+    void start(int voice, const Asset<AudioClip>& clip, float offsetSeconds,
+               const VoiceParams& params) override;
     void update(int voice, const VoiceParams& params) override;
     void setListener(Vec3 position, Quat rotation, Vec3 velocity, float gain) override;
     void endFrame(float dt) override;

@@ -50,11 +50,12 @@ TEST(AudioClip, CommittedSoundsAreCleanAndLoopsJoin) {
         float minSeconds;
         float maxSeconds;
     };
-    for (const Case& c : {Case{"engine-run.wav", true, 0.5f, 3.0f}, Case{"engine-start.wav", false, 1.0f, 3.0f},
-                          Case{"stall-horn.wav", true, 0.2f, 2.0f}, Case{"wheel-roll.wav", true, 0.5f, 3.0f},
-                          Case{"wind.wav", true, 1.0f, 4.0f}, Case{"coin.wav", false, 0.2f, 1.5f},
-                          Case{"click.wav", false, 0.01f, 0.2f}, Case{"splash.wav", false, 0.5f, 3.0f},
-                          Case{"explosion.wav", false, 0.8f, 3.0f}}) {
+    for (const Case& c :
+         {Case{"engine-run.wav", true, 0.5f, 3.0f}, Case{"engine-start.wav", false, 1.0f, 3.0f},
+          Case{"stall-horn.wav", true, 0.2f, 2.0f}, Case{"wheel-roll.wav", true, 0.5f, 3.0f},
+          Case{"wind.wav", true, 1.0f, 4.0f}, Case{"coin.wav", false, 0.2f, 1.5f},
+          Case{"click.wav", false, 0.01f, 0.2f}, Case{"splash.wav", false, 0.5f, 3.0f},
+          Case{"explosion.wav", false, 0.8f, 3.0f}}) {
         SCOPED_TRACE(c.file);
         std::string error;
         const auto clip = AudioClip::loadWav(kSounds / c.file, error);
@@ -74,7 +75,8 @@ TEST(AudioClip, CommittedSoundsAreCleanAndLoopsJoin) {
 }
 
 // A WAV file in memory: a 16-byte fmt chunk and the data as given.
-std::vector<std::uint8_t> wav(int formatTag, int channels, int rate, int bits, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> wav(int formatTag, int channels, int rate, int bits,
+                              const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> out;
     auto put = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -135,7 +137,8 @@ TEST(AudioClip, BrokenFilesAreRefusedWithTheFileAndFaultNamed) {
     for (const Case& c :
          {Case{{}, "empty", "empty file"},
           Case{std::vector<std::uint8_t>(text.begin(), text.end()), "not a readable WAV", "text"},
-          Case{std::vector<std::uint8_t>(good.begin(), good.begin() + 30), "not a readable WAV", "cut in the header"},
+          Case{std::vector<std::uint8_t>(good.begin(), good.begin() + 30), "not a readable WAV",
+               "cut in the header"},
           Case{wav(1, 4, 22050, 16, std::vector<std::uint8_t>(64, 0)), "4 channels", "four channels"},
           Case{wav(1, 1, 22050, 16, {}), "no samples", "no data"}}) {
         SCOPED_TRACE(c.label);

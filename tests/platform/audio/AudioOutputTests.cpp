@@ -54,7 +54,8 @@ struct Rendered {
                 ++crossings;
             }
         }
-        return crossings > 1 ? static_cast<float>(crossings - 1) * kRate / static_cast<float>(last - first) : 0.0f;
+        return crossings > 1 ? static_cast<float>(crossings - 1) * kRate / static_cast<float>(last - first)
+                             : 0.0f;
     }
 };
 
@@ -65,8 +66,10 @@ class Output {
                     const std::string& sourcePosition = "[0, 0, 0]")
         : h(options(channels)) {
         const bool loaded = h.loadSceneJson(R"({"objects": [
-            {"name": "Camera", "tag": "MainCamera", "rotation": )" + cameraRotation + R"(},
-            {"name": "Thing", "position": )" + sourcePosition + R"(}]})");
+            {"name": "Camera", "tag": "MainCamera", "rotation": )" +
+                                            cameraRotation + R"(},
+            {"name": "Thing", "position": )" +
+                                            sourcePosition + R"(}]})");
         EXPECT_TRUE(loaded) << h.lastError();
         EXPECT_TRUE(h.audio().hasDevice()) << "OpenAL Soft's loopback device should always open";
         source = &h.find("Thing")->addBehaviour<AudioSource>();
@@ -141,10 +144,11 @@ TEST(AudioOutput, SpatialSourcesArePlacedAroundTheListener) {
         float rightOverLeft; // > 1: louder on the right
         const char* label;
     };
-    for (const Case& c : {Case{"[0, 0, 0]", "[3, 0, 0]", true, 2.0f, "on the right"},
-                          Case{"[0, 0, 0]", "[-3, 0, 0]", true, 0.5f, "on the left"},
-                          Case{"[0, 180, 0]", "[3, 0, 0]", true, 0.5f, "behind a turned listener, so on its left"},
-                          Case{"[0, 0, 0]", "[3, 0, 0]", false, 1.0f, "not spatial: centred"}}) {
+    for (const Case& c :
+         {Case{"[0, 0, 0]", "[3, 0, 0]", true, 2.0f, "on the right"},
+          Case{"[0, 0, 0]", "[-3, 0, 0]", true, 0.5f, "on the left"},
+          Case{"[0, 180, 0]", "[3, 0, 0]", true, 0.5f, "behind a turned listener, so on its left"},
+          Case{"[0, 0, 0]", "[3, 0, 0]", false, 1.0f, "not spatial: centred"}}) {
         SCOPED_TRACE(c.label);
         Output out(2, c.cameraRotation, c.sourcePosition);
         out.source->clip = tone(1.0f, 300.0f);

@@ -21,8 +21,8 @@ Asset<AudioClip> tone(float seconds, float hz = 440.0f, int rate = 22050) {
     c->sampleRate = rate;
     const int n = static_cast<int>(std::lround(seconds * static_cast<float>(rate)));
     for (int i = 0; i < n; ++i)
-        c->samples.push_back(static_cast<std::int16_t>(
-            12000.0 * std::sin(2.0 * M_PI * hz * i / static_cast<double>(rate))));
+        c->samples.push_back(
+            static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * hz * i / static_cast<double>(rate))));
     return c;
 }
 

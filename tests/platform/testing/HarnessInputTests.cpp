@@ -28,8 +28,8 @@ class InputWatcher : public Behaviour {
     static inline std::vector<Seen> frames;
     void onFrame() override {
         const Input& in = *context().input;
-        frames.push_back(Seen{in.keyDown(Key::Escape), in.key(Key::Escape), in.pointerDown(), in.pointerHeld(),
-                              in.pointerUp(), in.pointerPosition(), in.axis("Horizontal"),
+        frames.push_back(Seen{in.keyDown(Key::Escape), in.key(Key::Escape), in.pointerDown(),
+                              in.pointerHeld(), in.pointerUp(), in.pointerPosition(), in.axis("Horizontal"),
                               in.buttonDown("Jump")});
     }
 };
@@ -41,7 +41,8 @@ class HarnessInput : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(kRegistered);
         InputWatcher::frames.clear();
-        ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "W", "behaviours": [{"type": "InputWatcher"}]}]})"));
+        ASSERT_TRUE(
+            h.loadSceneJson(R"({"objects": [{"name": "W", "behaviours": [{"type": "InputWatcher"}]}]})"));
         InputWatcher::frames.clear();
     }
     const Seen& last() const { return InputWatcher::frames.back(); }
