@@ -58,6 +58,7 @@ class FontAtlas {
     const Glyph* glyph(char32_t codepoint);
     int lineSkip() const { return lineSkip_; }
     int height() const { return height_; }
+    int pixelSize() const { return pixelSize_; }
     int kerning(char32_t previous, char32_t next) const;
     std::shared_ptr<Texture> texture() const { return texture_; }
 
