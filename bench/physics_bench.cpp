@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
@@ -69,6 +70,8 @@ void buildLevel(Scene& s) {
     }
 
     SceneObject& plane = s.createObject("flight");
+    // The aeroplane keeps off the ground layer its own ground probes look at.
+    const int kAircraftLayer = 8;
     plane.transform().setPosition({0, groundHeight(0, 0) + 1.35f, 0});
     auto& rb = add<RigidBody>(plane);
     rb.mass = 1000;
@@ -94,6 +97,13 @@ void buildLevel(Scene& s) {
         wc.damper = 6000;
     }
     rb.setCenterOfMass({0, 0.4f, 0.4f});
+    std::vector<SceneObject*> parts{&plane};
+    while (!parts.empty()) {
+        SceneObject* o = parts.back();
+        parts.pop_back();
+        o->setLayer(kAircraftLayer);
+        parts.insert(parts.end(), o->children().begin(), o->children().end());
+    }
 }
 
 void BM_PhysicsStepOfALevel(benchmark::State& state) {

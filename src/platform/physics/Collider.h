@@ -39,7 +39,9 @@ class Collider : public Behaviour {
 
     /// What the shape looks like (kind and sizes, before the object's scale).
     virtual void describe(ShapeDesc& out) const = 0;
-    /// Mesh and terrain colliders call this when their data changed; simple shapes are watched.
+    /// Call after changing the shape's data or size from code. Colliders of a body, and static
+    /// colliders whose object moved, re-read their sizes by themselves; a static collider that stays
+    /// where it is is not looked at again (there are hundreds in a level, every step).
     void shapeChanged() { ++shapeRevision_; }
     std::uint32_t shapeRevision() const { return shapeRevision_; }
 

@@ -22,8 +22,17 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!o || o->getUserIndex() == kObjectNone) return false;
-        if (q.exclude && o->getUserIndex() == kObjectBody && o->getUserPointer() == q.exclude) return false;
-        return true;
+        // Leave out what cannot count before the (costly) exact test.
+        if (o->getUserIndex() == kObjectCollider) {
+            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+            return (q.hitTriggers || !c->isTrigger) && q.layers.contains(c->owner->layer()) &&
+                   !(q.exclude && c->body == q.exclude);
+        }
+        const auto* b = static_cast<const BodySlot*>(o->getUserPointer());
+        if (b == q.exclude) return false;
+        for (const ColliderSlot* c : b->parts)
+            if (q.layers.contains(c->owner->layer())) return true;
+        return false;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
