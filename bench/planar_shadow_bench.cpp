@@ -39,7 +39,7 @@ void frame(benchmark::State& state, bool pointLight) {
         const Vec3 L = PlanarShadowMath::lightVector(light, occluder.getPosition());
         m.buildShadowMatrix(L);
         const float s = PlanarShadowMath::fadeScale((light.position - occluder.getPosition()).sqrLength(), light.range);
-        m.buildFinal(occluder, light.point, s);
+        m.buildFinal(occluder, light.point, s, occluder.getPosition());
         m.flatten(in.data(), out.data(), in.size(), 0.01f);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

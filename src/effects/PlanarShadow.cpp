@@ -65,12 +65,17 @@ void PlanarShadow::onFrame() {
         _shadowObject->setActive(false);
         return;
     }
-    buildShadowMatrix(lightVector(light, transform().position()));
+    if (!buildShadowMatrix(lightVector(light, transform().position()))) {
+        // A point light at or below the receiver's level lights the plane from behind or edge-on.
+        _shadowObject->setActive(false);
+        return;
+    }
 
     float s = 1.0f;
     if (light.point) s = fadeScale((light.position - occluderPosition).sqrLength(), light.range);
     const MeshRenderer* renderer = _occluderObject->getBehaviour<MeshRenderer>();
-    buildFinal(renderer ? renderer->localToWorldMatrix() : _occluderObject->transform().localToWorld(), light.point, s);
+    buildFinal(renderer ? renderer->localToWorldMatrix() : _occluderObject->transform().localToWorld(), light.point, s,
+               occluderPosition);
 
     m_originalVerts = &m_originalMesh->positions();
     // The occluder is expected to keep its vertex count; if it shrinks, only what is there is read.

@@ -1,5 +1,6 @@
-// The arithmetic of the planar mesh shadow: the receiver plane, the light vector, the classic planar
-// projection matrix k·I − L·Pᵀ, the distance fade of point lights and the one-pass vertex flattening.
+// The arithmetic of the planar mesh shadow: the receiver plane, the light vector, the planar projection
+// matrix k·I − L̃·Pᵀ, the distance fade of point lights and the one-pass vertex flattening. Every
+// flattened vertex lies on the receiver plane, moved along the light from where the occluder puts it.
 // Kept apart from the behaviour so the per-frame pass can be measured and checked on plain arrays.
 #pragma once
 
@@ -53,18 +54,22 @@ public:
         return light.point ? (light.position - carrier).normalized() : -light.forward;
     }
 
-    /// Builds m_shadow from the receiver plane and L, row by row through the row cache.
-    void buildShadowMatrix(Vec3 L) {
+    /// Builds m_shadow, the planar projection k·I − L̃·Pᵀ with the plane P = (a, b, c, d) and the light
+    /// taken as the direction L̃ = (L, 0), so k = n·L and the fourth row is (0, 0, 0, k). The rows are
+    /// written into the row cache, then set into m_shadow row by row. False when the light grazes the
+    /// plane or comes from behind it (k near or below 0): there is no shadow to draw then.
+    bool buildShadowMatrix(Vec3 L) {
         const float a = m_receiverPlane.normal.x, b = m_receiverPlane.normal.y, c = m_receiverPlane.normal.z;
         const float d = m_receiverPlane.distance;
-        const float nDotL = Vec3::dot(m_receiverPlane.normal, L);
-        const float k = d + nDotL;
+        const float k = Vec3::dot(m_receiverPlane.normal, L);
         m_rowCache[0] = {k - a * L.x, -b * L.x, -c * L.x, -d * L.x};
         m_rowCache[1] = {-a * L.y, k - b * L.y, -c * L.y, -d * L.y};
         m_rowCache[2] = {-a * L.z, -b * L.z, k - c * L.z, -d * L.z};
-        m_rowCache[3] = {-a, -b, -c, nDotL};
+        m_rowCache[3] = {0, 0, 0, k};
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 4; ++col) m_shadow(r, col) = m_rowCache[r][col];
+        m_lightDotNormal = k;
+        return k > kMinLightDotNormal;
     }
 
     /// Point-light fade: 1 within the range, falling to 0 as the squared distance `q` goes from r² to 2r².
@@ -76,14 +81,21 @@ public:
         return s;
     }
 
-    /// m_final from m_shadow and the occluder's local-to-world matrix, with the fade in point mode.
-    void buildFinal(const Mat4& occluderLocalToWorld, bool pointMode, float s) {
+    /// m_final from m_shadow and the occluder's local-to-world matrix. In point mode the fade scales the
+    /// occluder about its own world position, so a fading shadow shrinks where it lies. The division by
+    /// the fourth row (the constant k) is folded into the first three rows, so the per-vertex pass
+    /// stays one affine product.
+    void buildFinal(const Mat4& occluderLocalToWorld, bool pointMode, float s, Vec3 occluderPosition) {
         if (pointMode) {
-            m_adHocScale = Mat4::scale({s, s, s});
+            m_adHocScale = Mat4::translation(occluderPosition) * Mat4::scale({s, s, s}) *
+                           Mat4::translation(-occluderPosition);
             m_final = m_shadow * m_adHocScale * occluderLocalToWorld;
         } else {
             m_final = m_shadow * occluderLocalToWorld;
         }
+        const float w = 1.0f / m_lightDotNormal;
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 4; ++col) m_final(r, col) *= w;
     }
 
     /// The per-frame pass: out[i] = AffineMult(m_final, in[i]) + n × bias. P is any x, y, z point type.
@@ -102,6 +114,10 @@ public:
     Mat4 m_adHocScale;
     Mat4 m_final;
     Vec3 m_affineMultRet{};
+    /// n·L of the last matrix: the constant fourth-row value the projection divides by.
+    float m_lightDotNormal = 1.0f;
+    /// Below this n·L the light runs too close to the plane (or comes from behind it) to cast a shadow.
+    static constexpr float kMinLightDotNormal = 1e-3f;
     /// The rows of m_shadow as they are built; fixed storage, never reallocated.
     std::array<Vec4, 4> m_rowCache;
 };
