@@ -19,7 +19,8 @@ struct VoiceParams {
     /// False: heard at `gain` wherever it is (no distance, panning or Doppler).
     bool spatial = false;
     Vec3 position{0, 0, 0};
-    /// Already scaled by the source's Doppler level.
+    /// Relative to the listener's, already scaled by the source's Doppler level (the listener is
+    /// taken to be at rest, so that a Doppler level of 0 means no shift however the listener moves).
     Vec3 velocity{0, 0, 0};
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
@@ -37,8 +38,8 @@ class AudioDevice {
     virtual void start(int voice, const Asset<AudioClip>& clip, float offsetSeconds,
                        const VoiceParams& params) = 0;
     virtual void update(int voice, const VoiceParams& params) = 0;
-    /// The ears: place, facing (world), velocity (m/s) and the gain applied to everything.
-    virtual void setListener(Vec3 position, Quat rotation, Vec3 velocity, float gain) = 0;
+    /// The ears: place, facing (world) and the gain applied to everything.
+    virtual void setListener(Vec3 position, Quat rotation, float gain) = 0;
     /// Called once at the end of every frame that lasted `dt` real seconds.
     virtual void endFrame(float dt) = 0;
 };

@@ -90,9 +90,7 @@ void AudioSystem::update(float realDt) {
     if (hasLastListener_ && dt > 0.0f) listenerVelocity = (listenerPosition_ - lastListenerPosition_) / dt;
     lastListenerPosition_ = listenerPosition_;
     hasLastListener_ = true;
-    if (device_)
-        device_->setListener(listenerPosition_, listenerRotation_, listenerVelocity,
-                             muted_ ? 0.0f : masterVolume_);
+    if (device_) device_->setListener(listenerPosition_, listenerRotation_, muted_ ? 0.0f : masterVolume_);
 
     for (AudioSource* s : sources_) {
         s->advance(dt);
@@ -108,7 +106,7 @@ void AudioSystem::update(float realDt) {
         p.gain = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f);
         p.pitch = std::max(s->pitch, 0.0f);
         p.position = position;
-        p.velocity = velocity * std::max(s->dopplerLevel, 0.0f);
+        p.velocity = (velocity - listenerVelocity) * std::max(s->dopplerLevel, 0.0f);
         p.minDistance = s->minDistance;
         p.maxDistance = s->maxDistance;
 

@@ -208,16 +208,16 @@ void OpenAlDevice::update(int voice, const VoiceParams& params) {
     apply(sources_[static_cast<std::size_t>(voice)], params);
 }
 
-void OpenAlDevice::setListener(Vec3 position, Quat rotation, Vec3 velocity, float gain) {
+void OpenAlDevice::setListener(Vec3 position, Quat rotation, float gain) {
     makeCurrent();
-    ALfloat pos[3], vel[3], at[3], up[3];
+    ALfloat pos[3], at[3], up[3];
+    const ALfloat still[3] = {0, 0, 0};
     toAl(position, pos);
-    toAl(velocity, vel);
     toAl(rotation * Vec3::forward(), at);
     toAl(rotation * Vec3::up(), up);
     const ALfloat orientation[6] = {at[0], at[1], at[2], up[0], up[1], up[2]};
     alListenerfv(AL_POSITION, pos);
-    alListenerfv(AL_VELOCITY, vel);
+    alListenerfv(AL_VELOCITY, still);
     alListenerfv(AL_ORIENTATION, orientation);
     alListenerf(AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
 }

@@ -25,7 +25,7 @@ class OpenAlDevice : public AudioDevice {
     void start(int voice, const Asset<AudioClip>& clip, float offsetSeconds,
                const VoiceParams& params) override;
     void update(int voice, const VoiceParams& params) override;
-    void setListener(Vec3 position, Quat rotation, Vec3 velocity, float gain) override;
+    void setListener(Vec3 position, Quat rotation, float gain) override;
     void endFrame(float dt) override;
 
     /// Loopback only: every sample rendered so far (interleaved when stereo), from -1 to 1.

@@ -182,6 +182,40 @@ TEST(AudioOutput, SpatialSourcesFallOffWithDistance) {
     EXPECT_NEAR(level[1] / level[0], 0.1f, 0.01f);
 }
 
+TEST(AudioOutput, DopplerShiftFollowsTheMotionRelativeToTheListenerAndItsLevel) {
+    struct Case {
+        float sourceSpeed;   // m/s towards the listener (along -z)
+        float listenerSpeed; // m/s the same way
+        float dopplerLevel;
+        float expectedFactor;
+        const char* label;
+    };
+    // Speed of sound 343.3 m/s: approaching at a tenth of it raises the pitch by 1 / 0.9.
+    for (const Case& c : {Case{34.33f, 0.0f, 1.0f, 1.0f / 0.9f, "approaching"},
+                          Case{34.33f, 0.0f, 0.0f, 1.0f, "Doppler level 0"},
+                          Case{34.33f, 34.33f, 1.0f, 1.0f, "listener flying along"},
+                          Case{0.0f, 34.33f, 0.0f, 1.0f, "Doppler level 0, listener moving"}}) {
+        SCOPED_TRACE(c.label);
+        Output out(1, "[0, 0, 0]", "[0, 0, 60]");
+        out.source->clip = tone(1.0f, 400.0f);
+        out.source->loop = true;
+        out.source->spatial = true;
+        out.source->dopplerLevel = c.dopplerLevel;
+        out.source->play();
+        SceneObject* camera = out.h.find("Camera");
+        SceneObject* thing = out.h.find("Thing");
+        out.h.audio().clearRendered();
+        for (int i = 0; i < 30; ++i) {
+            thing->transform().setPosition(thing->transform().position() - Vec3{0, 0, c.sourceSpeed * kDt});
+            camera->transform().setPosition(camera->transform().position() -
+                                            Vec3{0, 0, c.listenerSpeed * kDt});
+            out.h.step(1, kDt);
+        }
+        const Rendered r{out.h.audio().rendered(), 1};
+        EXPECT_NEAR(r.frequency(0.1f, 0.5f), 400.0f * c.expectedFactor, 4.0f);
+    }
+}
+
 TEST(AudioOutput, FinishedClipFallsSilentAndOneShotsMix) {
     Output out(1);
     out.source->clip = tone(0.1f, 500.0f);
