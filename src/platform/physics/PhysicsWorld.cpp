@@ -588,12 +588,15 @@ void PhysicsWorld::step(float dt) {
         b.lastVelocity = body.getLinearVelocity();
         b.lastAngularVelocity = body.getAngularVelocity();
         body.clearForces();
-        if (b.dynamic()) {
-            body.applyCentralForce(toBt(rb.force_));
-            body.applyTorque(toBt(rb.torque_));
+        // Each force was finite, but their sum can still be too large for a float.
+        const Vec3 force = rb.force_.get(), torque = rb.torque_.get();
+        if (b.dynamic() && rb.finiteOrReport(force, "sum of forces") &&
+            rb.finiteOrReport(torque, "sum of torques")) {
+            body.applyCentralForce(toBt(force));
+            body.applyTorque(toBt(torque));
         }
-        rb.force_ = Vec3{0, 0, 0};
-        rb.torque_ = Vec3{0, 0, 0};
+        rb.force_ = {};
+        rb.torque_ = {};
     }
 
     impl_->world.stepSimulation(dt, 0, dt);

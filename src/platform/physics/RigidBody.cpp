@@ -115,25 +115,25 @@ void RigidBody::resetInertiaTensor() {
 }
 
 void RigidBody::addForce(Vec3 f) {
-    if (finiteOrReport(f, "force")) force_ += f;
+    if (finiteOrReport(f, "force")) force_.add(f);
 }
 
 void RigidBody::addForceAtPosition(Vec3 f, Vec3 p) {
     if (!finiteOrReport(f, "force") || !finiteOrReport(p, "force position")) return;
-    force_ += f;
-    torque_ += Vec3::cross(p - worldCenterOfMass(), f);
+    force_.add(f);
+    torque_.add(Vec3::cross(p - worldCenterOfMass(), f));
 }
 
 void RigidBody::addRelativeForce(Vec3 f) {
-    if (finiteOrReport(f, "force")) force_ += transform().rotation() * f;
+    if (finiteOrReport(f, "force")) force_.add(transform().rotation() * f);
 }
 
 void RigidBody::addTorque(Vec3 t) {
-    if (finiteOrReport(t, "torque")) torque_ += t;
+    if (finiteOrReport(t, "torque")) torque_.add(t);
 }
 
 void RigidBody::addRelativeTorque(Vec3 t) {
-    if (finiteOrReport(t, "torque")) torque_ += transform().rotation() * t;
+    if (finiteOrReport(t, "torque")) torque_.add(transform().rotation() * t);
 }
 
 void PhysicsWorld::refreshMass(RigidBody& rb) {

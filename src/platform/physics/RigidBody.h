@@ -72,8 +72,8 @@ class RigidBody : public Behaviour {
     /// Torque in newton-metres in the body's own frame.
     void addRelativeTorque(Vec3 bodyTorque);
     /// What the next step will apply so far: force (N) and torque about the centre of mass (N m), world.
-    Vec3 pendingForce() const { return force_; }
-    Vec3 pendingTorque() const { return torque_; }
+    Vec3 pendingForce() const { return force_.get(); }
+    Vec3 pendingTorque() const { return torque_.get(); }
 
     bool inWorld() const { return slot_ != nullptr; }
 
@@ -98,8 +98,15 @@ class RigidBody : public Behaviour {
     Quat inertiaRotation_ = Quat::identity();
     bool inertiaSet_ = false;
 
-    Vec3 force_{0, 0, 0};
-    Vec3 torque_{0, 0, 0};
+    /// Summed in double precision: each part is a finite float, and so is any sum that matters,
+    /// but large parts that cancel must not overflow on the way.
+    struct Sum {
+        double x = 0, y = 0, z = 0;
+        void add(Vec3 v) { x += v.x, y += v.y, z += v.z; }
+        Vec3 get() const { return {float(x), float(y), float(z)}; }
+    };
+    Sum force_;
+    Sum torque_;
     bool reportedValue_ = false;
 };
 

@@ -169,8 +169,16 @@ void PhysicsWorld::stepWheels(float dt) {
         // Suspension: spring on the compression, damper on its rate. An explicit damper can
         // overshoot on a light, stiffly damped body; it never takes out more than this wheel's
         // share of the compression speed in one step.
-        const Vec3 wheelCentre = t.transformPoint(w.center) - up * (w.suspensionDistance - c.compression);
-        const float compressionSpeed = -Vec3::dot(v, up);
+        const Vec3 top = t.transformPoint(w.center);
+        const Vec3 wheelCentre = top - up * (w.suspensionDistance - c.compression);
+        // How fast the strut shortens: the top's speed toward the ground, measured along the strut.
+        // (Not the point's speed along the strut: a body rolling along with its strut leaning over
+        // does not compress it.)
+        Vec3 topVelocity = rb->getPointVelocity(top);
+        if (RigidBody* ground = c.hit.collider->attachedRigidBody())
+            topVelocity -= ground->getPointVelocity(top);
+        const float upOnNormal = std::max(Vec3::dot(up, normal), 0.1f);
+        const float compressionSpeed = -Vec3::dot(topVelocity, normal) / upOnNormal;
         float damping = w.damper * compressionSpeed;
         const float maxDamping = std::fabs(compressionSpeed) * effectiveMass(wheelCentre, up) * share / dt;
         damping = std::clamp(damping, -maxDamping, maxDamping);

@@ -227,6 +227,11 @@ TEST(RigidBody, BadValuesAreReportedOnceAndLeaveTheBodyUnharmed) {
                 rb.addForceAtPosition({0, 1, 0}, {inf, 0, 0});
                 rb.addTorque({0, -inf, 0});
                 rb.addRelativeTorque({nan, nan, nan});
+                // Finite one by one, infinite together.
+                rb.addTorque({3e38f, 0, 0});
+                rb.addTorque({3e38f, 0, 0});
+                rb.addTorque({-3e38f, 0, 0});
+                rb.addTorque({-3e38f, 0, 0});
             }
             h.step(1, kStep);
         }

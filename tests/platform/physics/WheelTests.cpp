@@ -77,7 +77,12 @@ TEST(WheelCollider, DrivesForwardUnderMotorTorqueAndStopsUnderBrakeTorque) {
     Cart cart;
     cart.h.step(100, kStep);
     cart.wheels(150.0f, 0.0f); // 500 N a main wheel: about 3.3 m/s^2
-    cart.h.step(100, kStep);
+    cart.h.step(50, kStep);
+    // A steady push moves a steady share of the weight off the nose wheel, whatever the speed.
+    const float noseAtOneSecond = cart.nose->compression();
+    cart.h.step(50, kStep);
+    EXPECT_NEAR(cart.nose->compression(), noseAtOneSecond, 0.002f);
+    EXPECT_LT(cart.nose->compression(), kMass * 9.81f / 3.0f / kSpring);
     const float speed = cart.forwardSpeed();
     EXPECT_NEAR(speed, 2 * 150.0f / kRadius / kMass * 2.0f, 0.6f);
     for (WheelCollider* w : {cart.nose, cart.left, cart.right}) {
