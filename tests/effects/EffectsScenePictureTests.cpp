@@ -54,10 +54,10 @@ TEST(EffectsScene, PlanarAndBlobShadowsDarkenTheGroundWhereTheyFall) {
     // The wing's shadow centre, on the runway, against the runway a few metres beside it.
     const Camera* cam = Camera::main(h.context());
     ASSERT_NE(cam, nullptr);
-    const Vec3 shadowAt = centroid(h.find("GliderWingShadow")->getBehaviour<MeshFilter>()->mesh());
+    const Vec3 shadowAt = centroid(h.find("Glider Shadow")->getBehaviour<MeshFilter>()->mesh());
     EXPECT_NEAR(shadowAt.y, 0.05f, 1e-3f) << "on the receiver plane, lifted by the bias";
     const int inShadow = brightness(r.lastPicture(), cam->worldToScreenPoint(shadowAt));
-    const int beside = brightness(r.lastPicture(), cam->worldToScreenPoint(shadowAt + Vec3{0, 0, -6}));
+    const int beside = brightness(r.lastPicture(), cam->worldToScreenPoint(shadowAt + Vec3{0, 0, 8}));
     ASSERT_GE(inShadow, 0) << "the shadow is in view";
     ASSERT_GE(beside, 0);
     EXPECT_LT(inShadow + 60, beside) << "shadow " << inShadow << ", runway " << beside;

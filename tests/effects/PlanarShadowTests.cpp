@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "effects/PlanarShadow.h"
+#include "effects/PlanarShadowRig.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/testing/Harness.h"
@@ -126,4 +128,41 @@ TEST(PlanarShadow, AShadowMeshOfAnotherSizeIsReportedAndLeftAlone) {
     const auto& mine = meshOf(h, "Shadow").positions();
     ASSERT_EQ(mine.size(), shared->positions().size());
     for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(mine[i].x, shared->positions()[i].x) << "vertex " << i;
+}
+
+TEST(PlanarShadowRig, OneShadowForAllDrawnPartsHiddenWithTheModel) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+        {"name": "Sun", "rotation": [90, 0, 0], "behaviours": [{"type": "Light"}]},
+        {"name": "ShadowPlane", "position": [0, 0.5, 0]},
+        {"name": "Plane", "position": [10, 20, 0], "behaviours": [{"type": "PlanarShadowRig"}], "children": [
+          {"name": "Wing", "behaviours": [{"type": "MeshFilter", "shape": "Box", "size": [10, 0.2, 1.5]}, {"type": "MeshRenderer"}]},
+          {"name": "Body", "position": [0, 0, -2], "behaviours": [{"type": "MeshFilter", "shape": "Box", "size": [1, 1, 6]}, {"type": "MeshRenderer"}]},
+          {"name": "Hidden", "behaviours": [{"type": "MeshFilter", "shape": "Sphere"}, {"type": "MeshRenderer", "enabled": false}]}]}]})"))
+        << h.lastError();
+    h.step(2);
+    auto* rig = h.find("Plane")->getBehaviour<PlanarShadowRig>();
+    SceneObject* shadow = rig->shadowObject();
+    ASSERT_NE(shadow, nullptr);
+    const Mesh& m = shadow->getBehaviour<MeshFilter>()->mesh();
+    const int boxVertices = h.find("Plane/Wing")->getBehaviour<MeshFilter>()->drawnMesh()->vertexCount();
+    EXPECT_EQ(m.vertexCount(), 2 * boxVertices) << "both boxes, not the hidden sphere";
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f;
+    for (const Vec3& p : m.positions()) {
+        EXPECT_NEAR(p.y, 0.51f, 1e-4f);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+    }
+    EXPECT_NEAR(minX, 5.0f, 1e-3f);
+    EXPECT_NEAR(maxX, 15.0f, 1e-3f);
+    EXPECT_NEAR(minZ, -5.0f, 1e-3f) << "the body reaches 5 m back";
+
+    SceneObject* plane = h.find("Plane");
+    plane->setActive(false);
+    h.step();
+    EXPECT_FALSE(shadow->activeSelf()) << "an inactive aeroplane casts nothing";
+    plane->setActive(true);
+    h.step();
+    EXPECT_TRUE(shadow->activeSelf());
 }
