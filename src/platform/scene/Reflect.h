@@ -342,6 +342,24 @@ template <class T> struct FieldTraits<std::vector<T>> {
     }
 };
 
+/// Lists of flags: std::vector<bool> packs its elements, so they are read one by one.
+template <> struct FieldTraits<std::vector<bool>> {
+    static std::string name() { return "list of bool"; }
+    static bool read(std::vector<bool>& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array()) return detail::expected(ctx, "an array", j);
+        out.assign(j.size(), false);
+        bool ok = true;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ctx.push(i);
+            bool v = false;
+            ok = FieldTraits<bool>::read(v, j[i], ctx) && ok;
+            out[i] = v;
+            ctx.pop();
+        }
+        return ok;
+    }
+};
+
 template <class Owner, class Concrete, class M, class C>
 MemberField<Owner> makeMemberField(std::string name, M C::*member) {
     MemberField<Owner> f;

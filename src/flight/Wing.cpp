@@ -1,0 +1,134 @@
+#include "flight/Wing.h"
+
+#include "flight/Aerofoil.h"
+#include "flight/Aircraft.h"
+#include "flight/ControlSurface.h"
+#include "flight/Engine.h"
+#include "flight/GroundEffect.h"
+#include "flight/PropWash.h"
+#include "platform/log/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Reflect.h"
+
+namespace kestrel {
+
+void Wing::onStart() {
+    SceneObject& root = object().root();
+    Parent = root.getBehaviour<RigidBody>();
+    ParentAircraft = root.getBehaviour<Aircraft>();
+    AttachedControlSurface = object().getBehaviour<ControlSurface>();
+    AttachedPropWash = object().getBehaviour<PropWash>();
+    AttachedGroundEffect = object().getBehaviour<GroundEffect>();
+}
+
+flight::WingCorners Wing::corners() const {
+    flight::WingShape shape;
+    shape.tipWidth = WingTipWidthZeroToOne;
+    shape.tipSweep = WingTipSweep;
+    shape.tipAngle = WingTipAngle;
+    shape.liftLineChordPosition = LiftLineChordPosition;
+    const Transform& t = transform();
+    return flight::computeWingCorners(t.position(), t.rotation(), t.localScale(), shape);
+}
+
+void Wing::UpdateWingGeometry() {
+    const flight::WingCorners w = corners();
+    WingRootLeadingEdge = w.rootLeadingEdge;
+    WingRootTrailingEdge = w.rootTrailingEdge;
+    WingTipLeadingEdge = w.tipLeadingEdge;
+    WingTipTrailingEdge = w.tipTrailingEdge;
+    RootLiftPosition = w.rootLiftPosition;
+    TipLiftPosition = w.tipLiftPosition;
+    WingArea = w.area;
+}
+
+flight::SectionCorners Wing::sectionCorners(int i) {
+    flight::WingCorners w;
+    w.rootLeadingEdge = WingRootLeadingEdge;
+    w.rootTrailingEdge = WingRootTrailingEdge;
+    w.tipLeadingEdge = WingTipLeadingEdge;
+    w.tipTrailingEdge = WingTipTrailingEdge;
+    flight::SectionCorners s = flight::sectionCorners(w, i, SectionCount);
+    if (AttachedControlSurface) AttachedControlSurface->ModifyWingGeometry(i, s.a, s.b, s.c, s.d);
+    return s;
+}
+
+void Wing::onPhysicsStep() {
+    UpdateWingGeometry();
+    if (!Parent) return;
+
+    const Vec3 velocity = Parent->velocity();
+    const Vec3 angularVelocity = Parent->angularVelocity();
+    const Vec3 centreOfMass = Parent->worldCenterOfMass();
+    const float rotationalScale = ParentAircraft ? ParentAircraft->RollwiseDamping : 1.0f;
+    const Vec3 right = transform().right();
+    const bool mirrored = transform().localScale().x < 0.0f;
+
+    Vec3 wash{0, 0, 0};
+    const std::vector<bool>* washed = nullptr;
+    if (AttachedPropWash && AttachedPropWash->PropWashSource) {
+        wash = -AttachedPropWash->PropWashSource->Thrust * AttachedPropWash->PropWashStrength;
+        washed = &AttachedPropWash->AffectedSections;
+    }
+
+    for (int i = 0; i < SectionCount; ++i) {
+        const flight::SectionCorners s = sectionCorners(i);
+        const flight::SectionFrame frame = flight::sectionFrame(s, LiftLineChordPosition);
+
+        const bool inWash = washed && i < static_cast<int>(washed->size()) && (*washed)[i];
+        const Vec3 airflow = flight::sectionAirflow(velocity, angularVelocity, frame.centreOfPressure - centreOfMass,
+                                                    rotationalScale, inWash ? wash : Vec3::zero(), right);
+        const float alpha =
+            flight::sectionAngleOfAttack(airflow.normalized(), frame.chordDirection, frame.spanDirection, mirrored);
+        AngleOfAttack = alpha;
+
+        float clMultiplier = 1.0f;
+        float cdMultiplier = 1.0f;
+        if (AttachedGroundEffect)
+            AttachedGroundEffect->GetGroundEffectCoefficients(s.a, s.b, s.c, s.d, clMultiplier, cdMultiplier);
+
+        flight::SectionCoefficients c;
+        if (Aerofoil) {
+            c.cl = Aerofoil->CL(alpha) * clMultiplier;
+            c.cd = Aerofoil->CD(alpha) * cdMultiplier;
+            c.cm = Aerofoil->CM(alpha);
+        } else {
+            c = flight::flatPlateCoefficients(alpha, CDOverride, clMultiplier, cdMultiplier);
+        }
+
+        const flight::SectionForces f = flight::sectionForces(airflow, right, frame, c);
+        if (!isFinite(f.lift) || !isFinite(f.drag) || !isFinite(f.torque)) {
+            if (!reportedForce_) {
+                reportedForce_ = true;
+                log::warning("Wing \"" + object().name() + "\": section " + std::to_string(i) +
+                             " force is not a number (check its transform, curves and settings); skipped.");
+            }
+            continue;
+        }
+        Parent->addForceAtPosition(f.lift, frame.centreOfPressure);
+        Parent->addForceAtPosition(f.drag, frame.centreOfPressure);
+        Parent->addTorque(f.torque);
+    }
+}
+
+KESTREL_BEHAVIOUR(Wing, "Wing", [](auto& t) {
+    t.template base<AircraftAttachment>();
+    t.field("Aerofoil", &Wing::Aerofoil);
+    t.field("SectionCount", &Wing::SectionCount);
+    t.field("WingTipWidthZeroToOne", &Wing::WingTipWidthZeroToOne);
+    t.field("WingTipSweep", &Wing::WingTipSweep);
+    t.field("WingTipAngle", &Wing::WingTipAngle);
+    t.field("CDOverride", &Wing::CDOverride);
+    t.field("WingArea", &Wing::WingArea);
+    t.field("AngleOfAttack", &Wing::AngleOfAttack);
+    t.field("WingRootLeadingEdge", &Wing::WingRootLeadingEdge);
+    t.field("WingRootTrailingEdge", &Wing::WingRootTrailingEdge);
+    t.field("WingTipLeadingEdge", &Wing::WingTipLeadingEdge);
+    t.field("WingTipTrailingEdge", &Wing::WingTipTrailingEdge);
+    t.field("RootLiftPosition", &Wing::RootLiftPosition);
+    t.field("TipLiftPosition", &Wing::TipLiftPosition);
+    t.field("LiftLineChordPosition", &Wing::LiftLineChordPosition);
+    t.op("UpdateWingGeometry", &Wing::UpdateWingGeometry);
+});
+
+} // namespace kestrel

@@ -1,0 +1,71 @@
+// One lifting surface (a main-wing half, a tailplane half, a fin) on its own object below the
+// aircraft root. The object's transform is the surface: local x scale the span (negative mirrors
+// it), local z scale the root chord, position its centre. Every physics step it rebuilds its
+// corners and applies lift, drag and pitching moment for each of SectionCount spanwise strips,
+// from its Aerofoil curves or a flat plate, with the control surface, prop wash and ground
+// effect on the same object taking part.
+#pragma once
+
+#include "flight/AircraftAttachment.h"
+#include "flight/WingMath.h"
+#include "math/Vec3.h"
+
+namespace kestrel {
+
+class Aerofoil;
+class Aircraft;
+class ControlSurface;
+class GroundEffect;
+class PropWash;
+class RigidBody;
+
+class Wing : public AircraftAttachment {
+public:
+    /// Coefficient curves; without one the wing is a flat plate (CL 2 pi per radian, CD CDOverride).
+    kestrel::Aerofoil* Aerofoil = nullptr;
+    int SectionCount = 10;
+    /// Tip chord as a fraction of the root chord.
+    float WingTipWidthZeroToOne = 1.0f;
+    /// Metres the tip's centre moves along the wing's forward axis.
+    float WingTipSweep = 0.0f;
+    /// Tip twist in degrees about the right axis; positive turns the tip's leading edge down.
+    float WingTipAngle = 0.0f;
+    /// Drag coefficient of the flat plate.
+    float CDOverride = 0.045f;
+    /// Area of the whole surface (m^2), refreshed every physics step.
+    float WingArea = 0.0f;
+    /// Angle of attack (degrees) of the last section processed, the one next to the tip.
+    float AngleOfAttack = 0.0f;
+    Vec3 WingRootLeadingEdge{0, 0, 0};
+    Vec3 WingRootTrailingEdge{0, 0, 0};
+    Vec3 WingTipLeadingEdge{0, 0, 0};
+    Vec3 WingTipTrailingEdge{0, 0, 0};
+    Vec3 RootLiftPosition{0, 0, 0};
+    Vec3 TipLiftPosition{0, 0, 0};
+    /// Where the lift line crosses each chord, as a fraction from the trailing edge.
+    float LiftLineChordPosition = 0.75f;
+    RigidBody* Parent = nullptr;
+    Aircraft* ParentAircraft = nullptr;
+    ControlSurface* AttachedControlSurface = nullptr;
+    PropWash* AttachedPropWash = nullptr;
+    GroundEffect* AttachedGroundEffect = nullptr;
+
+    void onStart() override;
+    void onPhysicsStep() override;
+
+    /// Recomputes the corner, lift-line and area outputs from the current transform.
+    void UpdateWingGeometry();
+    /// Area (m^2) of the quadrilateral with these corners, in this order.
+    static float CalculateArea(Vec3 pointA, Vec3 pointB, Vec3 pointC, Vec3 pointD) {
+        return flight::calculateArea(pointA, pointB, pointC, pointD);
+    }
+    /// Section i's corners as the force step uses them: cut from the surface, then bent by the
+    /// control surface.
+    flight::SectionCorners sectionCorners(int i);
+
+private:
+    flight::WingCorners corners() const;
+    bool reportedForce_ = false;
+};
+
+} // namespace kestrel
