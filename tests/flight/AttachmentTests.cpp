@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "flight/CenterOfGravity.h"
+#include "flight/ControlSurface.h"
+#include "flight/PropWash.h"
+#include "flight/Wing.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/testing/Harness.h"
+
+using namespace kestrel;
+
+TEST(CenterOfGravity, PlacesTheCentreOfMassFromTheFirstFrameAndFollowsMoves) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Plane", "position": [3, 50, 0], "rotation": [0, 90, 0],
+      "behaviours": [{"type": "RigidBody", "mass": 1000, "useGravity": false}],
+      "children": [{"name": "CG", "position": [0, -0.2, 0.5], "behaviours": [{"type": "CenterOfGravity"}]}]}]})"))
+        << h.lastError();
+    h.step();
+    RigidBody* body = h.find("Plane")->getBehaviour<RigidBody>();
+    const Vec3 com = body->centerOfMass();
+    EXPECT_NEAR(com.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(com.y, -0.2f, 1e-5f);
+    EXPECT_NEAR(com.z, 0.5f, 1e-5f);
+    h.find("Plane/CG")->transform().setLocalPosition({0, 0, -0.3f});
+    h.step();
+    EXPECT_NEAR(body->centerOfMass().z, -0.3f, 1e-5f);
+}
+
+TEST(ControlSurface, ModelTurnsAboutItsOwnAxisFromItsInitialRotation) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Plane", "behaviours": [{"type": "Aircraft"}], "children": [
+      {"name": "Elevator", "scale": [4, 1, 1], "behaviours": [{"type": "Wing", "SectionCount": 4},
+        {"type": "ControlSurface", "Model": "/Plane/Elevator/Flap", "ModelRotationAxis": [-2, 0, 0],
+         "InputCurve": [[0, 0, 1, 1], [1, 1, 1, 1]], "Controller": {"Source": "Manual"},
+         "AffectedSections": [true]}],
+       "children": [{"name": "Flap", "rotation": [0, 90, 0]}]}]}]})"))
+        << h.lastError();
+    h.step();
+    ControlSurface* cs = h.find("Plane/Elevator")->getBehaviour<ControlSurface>();
+    EXPECT_EQ(cs->ModelRotationAxis, (Vec3{-1, 0, 0})) << "normalised at start";
+    cs->Controller.SetManualInputMinusOneToOne(-1.0f);
+    h.step();
+    EXPECT_FLOAT_EQ(cs->CurrentDeflection, -30.0f);
+    const Quat expected = Quat::euler(0, 90, 0) * Quat::angleAxis(-30.0f, {-1, 0, 0});
+    const Quat actual = h.find("Plane/Elevator/Flap")->transform().localRotation();
+    EXPECT_NEAR(std::fabs(Quat::dot(actual, expected)), 1.0f, 1e-5f);
+
+    // Zero input: sign(0) is +1 and the curve gives 0.
+    cs->Controller.SetManualInputMinusOneToOne(0.0f);
+    h.step();
+    EXPECT_EQ(cs->CurrentDeflection, 0.0f);
+
+    // Editor validation.
+    cs->MaxDeflectionDegrees = 120.0f;
+    cs->RootHingeDistanceFromTrailingEdge = -0.5f;
+    cs->TipHingeDistanceFromTrailingEdge = 1.5f;
+    cs->ClampEditorValues();
+    EXPECT_EQ(cs->MaxDeflectionDegrees, 90.0f);
+    EXPECT_EQ(cs->RootHingeDistanceFromTrailingEdge, 0.0f);
+    EXPECT_EQ(cs->TipHingeDistanceFromTrailingEdge, 1.0f);
+    EXPECT_EQ(cs->AffectedSections, std::vector<bool>(4, false)) << "resized to the wing's sections";
+
+    PropWash& pw = h.find("Plane/Elevator")->addBehaviour<PropWash>();
+    pw.ClampEditorValues();
+    EXPECT_EQ(pw.AffectedSections.size(), 4u);
+
+    // An index past the list leaves the corners alone.
+    Vec3 a{0, 0, 1}, b{1, 0, 1}, c{1, 0, -1}, d{0, 0, -1};
+    cs->CurrentDeflection = 45.0f;
+    cs->ModifyWingGeometry(12, a, b, c, d);
+    EXPECT_EQ(c, (Vec3{1, 0, -1}));
+    EXPECT_EQ(d, (Vec3{0, 0, -1}));
+}
