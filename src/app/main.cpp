@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "flight/FlightTest.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/log/Log.h"
@@ -27,6 +28,16 @@ int runGame(const CommandLine& cl) {
     if (!engine.init(error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
         return engine.noDisplay() ? 2 : 1;
+    }
+
+    if (auto prefab = cl.value("--flight-test")) {
+        // The control surfaces log their input every frame; the table is what this run is for.
+        if (!cl.value("--log-level")) log::setStderrLevel(LogLevel::Warning);
+        FlightTestOptions test;
+        test.prefab = *prefab;
+        const FlightTestReport report = runFlightTest(engine, test);
+        std::cout << "Flight test of " << *prefab << " (" << report.simulatedSeconds << " s flown)\n" << report.table();
+        return report.loaded ? 0 : 1;
     }
 
     const auto requested = cl.value("--scene");
@@ -56,6 +67,8 @@ int runGame(const CommandLine& cl) {
 int main(int argc, char** argv) {
     CommandLine cl;
     cl.addEngineOptions();
+    cl.addValue("--flight-test", "PREFAB", "fly the aeroplane prefab through the flight test and print its figures",
+                CommandLine::checkNonEmpty);
     std::string error;
     if (!cl.parse(argc, argv, error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());

@@ -43,7 +43,6 @@ constexpr const char* kPictures = R"({"objects": [
 class InputControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.input().setScreenSize(1000, 500);
         ASSERT_TRUE(h.loadSceneJson(kPictures)) << h.lastError();
         up = h.find("Up")->getBehaviour<ScreenImage>();
         down = h.find("Down")->getBehaviour<ScreenImage>();
@@ -55,7 +54,13 @@ protected:
         h.step();
     }
 
-    Harness h;
+    static HarnessOptions screen() {
+        HarnessOptions o;
+        o.width = 1000;
+        o.height = 500;
+        return o;
+    }
+    Harness h{screen()};
     ScreenImage* up = nullptr;
     ScreenImage* down = nullptr;
     Dial* dial = nullptr;

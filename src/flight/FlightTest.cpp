@@ -1,0 +1,307 @@
+#include "flight/FlightTest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "flight/Aircraft.h"
+#include "flight/ControlSurface.h"
+#include "flight/Engine.h"
+#include "flight/Wing.h"
+#include "math/MathUtil.h"
+#include "platform/engine/HostEngine.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr float kStep = 0.02f;  // one physics step per frame
+constexpr float kRotateKnots = 50.0f;
+constexpr float kRotatePitch = 9.0f;
+constexpr float kClimbKnots = 70.0f;
+constexpr float kFeetPerMetre = 3.28084f;
+constexpr float kKnotsPerMetrePerSecond = 1.9438444f;
+
+// Flies the aeroplane through its own input controllers, switched to the manual source.
+class Pilot {
+public:
+    Pilot(HostEngine& engine, SceneObject& plane) : engine_(engine), plane_(plane) {
+        aircraft_ = plane.getBehaviour<Aircraft>();
+        body_ = plane.getBehaviour<RigidBody>();
+        for (ControlSurface* cs : plane.getBehavioursInChildren<ControlSurface>()) {
+            cs->Controller.SetInputSource(InputSource::Manual);
+            const std::string& axis = cs->Controller.AxisName;
+            if (axis == "Pitch") elevators_.push_back(cs);
+            if (axis == "Roll") ailerons_.push_back(cs);
+            if (axis == "Yaw") rudders_.push_back(cs);
+        }
+        engines_ = plane.getBehavioursInChildren<Engine>();
+        for (Engine* e : engines_) e->ThrottleController.SetInputSource(InputSource::Manual);
+        wheels_ = plane.getBehavioursInChildren<WheelCollider>();
+        // The stall warner watches the main wing: the largest wing.
+        for (Wing* w : plane.getBehavioursInChildren<Wing>())
+            if (!mainWing_ || std::fabs(w->transform().localScale().x * w->transform().localScale().z) >
+                                  std::fabs(mainWing_->transform().localScale().x * mainWing_->transform().localScale().z))
+                if (w->Aerofoil) mainWing_ = w;
+    }
+
+    bool ready() const { return aircraft_ && body_ && !engines_.empty(); }
+    float time() const { return time_; }
+
+    void step() {
+        engine_.runFrame(kStep);
+        time_ += kStep;
+        if (std::getenv("KESTREL_FLIGHT_TRACE") && std::fmod(time_ + 0.001f, 1.0f) < kStep)
+            std::fprintf(stderr, "t %6.1f pos %8.1f %7.1f %8.1f kt %6.1f vs %6.1f pitch %5.1f bank %5.1f aoa %5.1f in %5.2f rpm %5.0f ground %d wheels %zu\n",
+                         time_, position().x, position().y, position().z, knots(), verticalSpeed(), pitch(), bank(),
+                         mainWingAngle(), pitchInput_, engines_[0]->CurrentRPM, onGround() ? 1 : 0, wheels_.size());
+    }
+    void pressThrottle() {
+        for (Engine* e : engines_) e->ThrottleController.SetManualInputButtonPressed(true);
+        step();
+        for (Engine* e : engines_) e->ThrottleController.SetManualInputButtonPressed(false);
+    }
+    void controls(float pitch, float roll, float yaw) {
+        for (ControlSurface* cs : elevators_) cs->Controller.SetManualInputMinusOneToOne(pitch);
+        for (ControlSurface* cs : ailerons_) cs->Controller.SetManualInputMinusOneToOne(roll);
+        for (ControlSurface* cs : rudders_) cs->Controller.SetManualInputMinusOneToOne(yaw);
+        pitchInput_ = pitch;
+    }
+
+    // Attitude and rates of the aeroplane, degrees and degrees per second.
+    float pitch() const { return std::asin(clamp(plane_.transform().forward().y, -1.0f, 1.0f)) * kRad2Deg; }
+    /// Positive with the right wing down.
+    float bank() const { return -std::asin(clamp(plane_.transform().right().y, -1.0f, 1.0f)) * kRad2Deg; }
+    float pitchRate() const { return -Vec3::dot(body_->angularVelocity(), plane_.transform().right()) * kRad2Deg; }
+    float rollRate() const { return -Vec3::dot(body_->angularVelocity(), plane_.transform().forward()) * kRad2Deg; }
+    float knots() const { return body_->velocity().length() * kKnotsPerMetrePerSecond; }
+    float height() const { return plane_.transform().position().y; }
+    float verticalSpeed() const { return body_->velocity().y; }
+    Vec3 position() const { return plane_.transform().position(); }
+    bool onGround() const {
+        for (const WheelCollider* w : wheels_)
+            if (w->isGrounded()) return true;
+        return false;
+    }
+    float mainWingAngle() const { return mainWing_ ? mainWing_->AngleOfAttack : 0.0f; }
+    float pitchInput() const { return pitchInput_; }
+
+    /// Holds a pitch attitude with the elevator and the wings at a bank angle with the ailerons.
+    void fly(float pitchTarget, float bankTarget = 0.0f, float yaw = 0.0f) {
+        const float e = clamp(0.08f * (pitchTarget - pitch()) - 0.04f * pitchRate(), -1.0f, 1.0f);
+        const float a = clamp(0.05f * (bankTarget - bank()) - 0.02f * rollRate(), -1.0f, 1.0f);
+        controls(e, a, yaw);
+    }
+
+private:
+    HostEngine& engine_;
+    SceneObject& plane_;
+    Aircraft* aircraft_ = nullptr;
+    RigidBody* body_ = nullptr;
+    std::vector<ControlSurface*> elevators_, ailerons_, rudders_;
+    std::vector<Engine*> engines_;
+    std::vector<WheelCollider*> wheels_;
+    Wing* mainWing_ = nullptr;
+    float time_ = 0.0f;
+    float pitchInput_ = 0.0f;
+};
+
+std::string sceneJson(const std::string& prefab) {
+    return R"({"objects": [
+      {"name": "Ground", "behaviours": [{"type": "MeshCollider",
+        "vertices": [[-300, 0, -1000], [300, 0, -1000], [300, 0, 5000], [-300, 0, 5000]], "triangles": [0, 2, 1, 0, 3, 2]}]},
+      {"prefab": ")" + prefab + R"(", "name": "FlightTestAircraft", "position": [0, 1.0, 0]}]})";
+}
+
+// Climb or hold: the pitch target moves to bring the speed (or the vertical speed) to its target.
+struct Integrator {
+    float value;
+    float lo, hi;
+    void add(float rate, float dt) { value = clamp(value + rate * dt, lo, hi); }
+};
+
+} // namespace
+
+FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& options) {
+    FlightTestReport r;
+    r.stallWarningAngle = options.stallWarningAngle;
+    engine.scenes().loadText(sceneJson(options.prefab), "FlightTest");
+    engine.runFrame(0.0f);
+    SceneObject* plane = engine.scenes().find("FlightTestAircraft");
+    if (!plane) {
+        r.error = engine.scenes().lastError().empty() ? "no aircraft in the flight-test scene" : engine.scenes().lastError();
+        return r;
+    }
+    Pilot p(engine, *plane);
+    if (!p.ready()) {
+        r.error = options.prefab + ": the prefab needs a RigidBody, an Aircraft and an Engine on its root tree";
+        return r;
+    }
+    r.loaded = true;
+
+    // Settle on the wheels, then full power.
+    for (int i = 0; i < 50; ++i) p.step();
+    const Vec3 start = p.position();
+    p.pressThrottle();
+
+    // Take-off: elevator neutral until the rotation speed, then hold the lift-off attitude.
+    float lastGroundTime = p.time();
+    while (p.time() < 120.0f) {
+        if (p.knots() < kRotateKnots) {
+            p.controls(0.0f, 0.0f, 0.0f);
+        } else {
+            // Rotate firmly: the tail has little authority at this speed.
+            const float e = clamp(0.25f * (kRotatePitch - p.pitch()) - 0.1f * p.pitchRate(), -1.0f, 1.0f);
+            p.controls(e, 0.0f, 0.0f);
+        }
+        p.step();
+        if (p.onGround()) {
+            lastGroundTime = p.time();
+        } else if (!r.liftedOff) {
+            r.liftedOff = true;
+            r.liftOffKnots = p.knots();
+            const Vec3 d = p.position() - start;
+            r.groundRollMetres = std::sqrt(d.x * d.x + d.z * d.z);
+        }
+        if (r.liftedOff && p.onGround()) r.liftedOff = false;  // bounced: lift-off again later
+        if (r.liftedOff && p.time() - lastGroundTime > 2.0f) break;
+    }
+    if (!r.liftedOff) {
+        r.simulatedSeconds = p.time();
+        return r;
+    }
+
+    // Climb at full power and the climb speed.
+    Integrator pitchTarget{kRotatePitch, -10.0f, 20.0f};
+    const float climbSeconds = options.shortForm ? 30.0f : 60.0f;
+    const float climbStart = p.time();
+    float climbSum = 0.0f, speedSum = 0.0f;
+    int climbSamples = 0;
+    while (p.time() - climbStart < climbSeconds) {
+        // Speed by pitch: proportional and a slow integral, so the phugoid stays damped.
+        pitchTarget.add(0.08f * (p.knots() - kClimbKnots), kStep);
+        p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - kClimbKnots), -5.0f, 20.0f));
+        p.step();
+        if (p.time() - climbStart > climbSeconds * 0.5f) {
+            climbSum += p.verticalSpeed();
+            speedSum += p.knots();
+            ++climbSamples;
+        }
+    }
+    r.climbFpm = climbSum / climbSamples * kFeetPerMetre * 60.0f;
+    r.climbSpeedKnots = speedSum / climbSamples;
+    r.simulatedSeconds = p.time();
+    if (options.shortForm) return r;
+
+    // Level off and accelerate to the maximum level speed.
+    auto holdAltitude = [&](float targetHeight, float seconds, float* averageKnots) {
+        const float t0 = p.time();
+        float sum = 0.0f;
+        int n = 0;
+        while (p.time() - t0 < seconds) {
+            const float vsTarget = clamp(0.1f * (targetHeight - p.height()), -3.0f, 3.0f);
+            pitchTarget.add(0.3f * (vsTarget - p.verticalSpeed()), kStep);
+            p.fly(clamp(pitchTarget.value + 1.5f * (vsTarget - p.verticalSpeed()), -10.0f, 20.0f));
+            p.step();
+            if (p.time() - t0 > seconds - 15.0f) {
+                sum += p.knots();
+                ++n;
+            }
+        }
+        if (averageKnots) *averageKnots = n ? sum / n : 0.0f;
+    };
+    const float cruiseHeight = p.height() + 20.0f;
+    holdAltitude(cruiseHeight, 150.0f, &r.maxLevelKnots);
+
+    // Hands off for a minute, after a nudge in pitch and roll such as a gust would give.
+    {
+        const float h0 = p.height();
+        const float t0 = p.time();
+        p.controls(0.3f, 0.3f, 0.0f);
+        for (int i = 0; i < 25; ++i) p.step();
+        p.controls(0.0f, 0.0f, 0.0f);
+        while (p.time() - t0 < 60.0f) {
+            p.step();
+            r.handsOffAltitudeDeviationFeet =
+                std::max(r.handsOffAltitudeDeviationFeet, std::fabs(p.height() - h0) * kFeetPerMetre);
+            r.handsOffMaxBankDegrees = std::max(r.handsOffMaxBankDegrees, std::fabs(p.bank()));
+        }
+        r.handsOffWithinBounds = r.handsOffAltitudeDeviationFeet <= 300.0f && r.handsOffMaxBankDegrees <= 20.0f;
+    }
+
+    // Back to level flight, then full aileron to the right.
+    pitchTarget.value = clamp(p.pitch(), pitchTarget.lo, pitchTarget.hi);
+    const float rollHeight = p.height();
+    holdAltitude(rollHeight, 20.0f, nullptr);
+    {
+        const float t0 = p.time();
+        while (p.time() - t0 < 3.0f && std::fabs(p.bank()) < 75.0f) {
+            const float e = clamp(0.08f * (pitchTarget.value - p.pitch()) - 0.04f * p.pitchRate(), -1.0f, 1.0f);
+            p.controls(e, 1.0f, 0.0f);
+            p.step();
+            r.rollRateDegreesPerSecond = std::max(r.rollRateDegreesPerSecond, p.rollRate());
+        }
+    }
+    holdAltitude(rollHeight, 30.0f, nullptr);
+
+    // Power off; slow down at 1 knot per second at constant height until the wing lets go.
+    p.pressThrottle();
+    {
+        float targetKnots = p.knots();
+        float minKnots = p.knots();
+        const float t0 = p.time();
+        pitchTarget.hi = 30.0f;
+        while (p.time() - t0 < 120.0f) {
+            targetKnots -= kStep;  // 1 kt/s
+            pitchTarget.add(0.08f * (p.knots() - targetKnots), kStep);
+            p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - targetKnots), -10.0f, 30.0f));
+            p.step();
+            minKnots = std::min(minKnots, p.knots());
+            if (!r.stallWarningReached && p.mainWingAngle() >= options.stallWarningAngle) {
+                r.stallWarningReached = true;
+                r.stallWarningKnots = p.knots();
+            }
+            // The stall: the nose drops against full back pressure, or the wing is far past its peak.
+            const bool noseDrops = p.pitchInput() >= 0.99f && p.pitchRate() < -3.0f;
+            if (noseDrops || p.mainWingAngle() > 20.0f || p.verticalSpeed() < -8.0f) break;
+        }
+        r.stallKnots = minKnots;
+    }
+    r.simulatedSeconds = p.time();
+    return r;
+}
+
+std::string FlightTestReport::table() const {
+    if (!loaded) return "flight test: " + error + "\n";
+    char buf[2048];
+    auto verdict = [](bool ok) { return ok ? "ok" : "OUT"; };
+    auto in = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    std::snprintf(
+        buf, sizeof buf,
+        "%-34s %12s %16s %s\n"
+        "%-34s %9.1f kt %16s %s\n"
+        "%-34s %10.0f m %16s %s\n"
+        "%-34s %8.0f fpm %16s %s  (at %.0f kt)\n"
+        "%-34s %9.1f kt %16s %s\n"
+        "%-34s %9.1f kt %16s %s\n"
+        "%-34s %9.1f deg %15s %s  (at %.1f kt)\n"
+        "%-34s %7.1f deg/s %16s\n"
+        "%-34s %12s %16s %s  (%.0f ft, %.1f deg)\n",
+        "Measure", "Value", "Target", "",  //
+        "Lift-off speed (full power)", liftOffKnots, "50-60 kt", verdict(liftedOff && in(liftOffKnots, 50, 60)),
+        "Ground roll (full power)", groundRollMetres, "250-400 m", verdict(liftedOff && in(groundRollMetres, 250, 400)),
+        "Steady climb rate (full power)", climbFpm, "600-900 fpm", verdict(in(climbFpm, 600, 900)), climbSpeedKnots,
+        "Maximum level speed", maxLevelKnots, "105-130 kt", verdict(in(maxLevelKnots, 105, 130)),
+        "Power-off stall speed", stallKnots, "40-50 kt", verdict(in(stallKnots, 40, 50)),
+        "Stall warning angle of attack", stallWarningAngle, "reached", verdict(stallWarningReached),
+        stallWarningKnots, "Roll rate at full aileron", rollRateDegreesPerSecond, "",
+        "Hands-off level flight, 60 s", handsOffWithinBounds ? "within" : "outside", "300 ft, 20 deg",
+        verdict(handsOffWithinBounds), handsOffAltitudeDeviationFeet, handsOffMaxBankDegrees);
+    return buf;
+}
+
+} // namespace kestrel

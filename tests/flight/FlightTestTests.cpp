@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "flight/FlightTest.h"
+#include "platform/testing/Harness.h"
+
+using namespace kestrel;
+
+// The trainer takes off at full power and climbs, flown only through its own controllers.
+TEST(FlightTest, TrainerTakesOffAndClimbs) {
+    Harness h;
+    FlightTestOptions options;
+    options.shortForm = true;
+    const FlightTestReport r = runFlightTest(h.engine(), options);
+    ASSERT_TRUE(r.loaded) << r.error;
+    ASSERT_TRUE(r.liftedOff);
+    EXPECT_GE(r.liftOffKnots, 50.0f);
+    EXPECT_LE(r.liftOffKnots, 60.0f);
+    EXPECT_GE(r.groundRollMetres, 250.0f);
+    EXPECT_LE(r.groundRollMetres, 400.0f);
+    EXPECT_GE(r.climbFpm, 600.0f);
+    EXPECT_LE(r.climbFpm, 900.0f);
+    EXPECT_NEAR(r.climbSpeedKnots, 70.0f, 3.0f);
+}
+
+TEST(FlightTest, MissingPrefabIsReportedNotFlown) {
+    Harness h;
+    FlightTestOptions options;
+    options.prefab = "prefabs/no-such-plane.json";
+    const FlightTestReport r = runFlightTest(h.engine(), options);
+    EXPECT_FALSE(r.loaded);
+    EXPECT_NE(r.error.find("no-such-plane"), std::string::npos) << r.error;
+    EXPECT_NE(r.table().find("no-such-plane"), std::string::npos);
+}
