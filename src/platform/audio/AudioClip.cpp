@@ -52,8 +52,12 @@ std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size
         return nullptr;
     }
     std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
-    std::memcpy(work.data(), buffer, length);
+    if (length > 0) std::memcpy(work.data(), buffer, length);
     SDL_FreeWAV(buffer);
+    if (length == 0) {
+        error = label + ": the WAV sound holds no samples";
+        return nullptr;
+    }
     cvt.buf = work.data();
     cvt.len = static_cast<int>(length);
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
