@@ -1,11 +1,16 @@
 // Per-frame cost of the planar mesh shadow for a 5,000-vertex occluder: the matrix set-up and the one
-// pass that flattens every vertex onto the receiver. Reported per vertex as well as per frame.
+// pass that flattens every vertex onto the receiver (no allocation), and the behaviour's whole frame,
+// which also hands the vertices to the shadow mesh. Reported per vertex as well as per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "effects/PlanarShadow.h"
 #include "effects/PlanarShadowMath.h"
+#include "platform/log/Log.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/testing/Harness.h"
 
 using namespace kestrel;
 
@@ -52,8 +57,45 @@ void frame(benchmark::State& state, bool pointLight) {
 void BM_PlanarShadowDirectional(benchmark::State& state) { frame(state, false); }
 void BM_PlanarShadowPoint(benchmark::State& state) { frame(state, true); }
 
+// The behaviour's whole frame on a real scene: light and plane read from their objects, the matrices,
+// the pass, and handing the vertices and the fixed bounds to the shadow mesh.
+void BM_PlanarShadowBehaviourFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    log::setStderrLevel(LogLevel::Error);
+    Harness h;
+    const bool ok = h.loadSceneJson(R"({"objects": [
+        {"name": "Sun", "rotation": [60, 20, 0], "behaviours": [{"type": "Light"}]},
+        {"name": "Ground"},
+        {"name": "Plane", "position": [0, 15, 0], "behaviours": [{"type": "MeshFilter"}, {"type": "MeshRenderer"}]},
+        {"name": "Shadow", "behaviours": [{"type": "MeshFilter"}, {"type": "MeshRenderer"}]},
+        {"name": "Caster", "behaviours": [{"type": "PlanarShadow", "_occluderObject": "Plane", "_shadowObject": "Shadow",
+          "_receiverPlaneObject": "Ground", "_lightSource": "Sun", "enabled": false}]}]})");
+    if (!ok) {
+        state.SkipWithError(h.lastError().c_str());
+        return;
+    }
+    std::vector<Vec3> verts = occluderVertices(n);
+    h.find("Plane")->getBehaviour<MeshFilter>()->mesh().setPositions(verts);
+    h.find("Shadow")->getBehaviour<MeshFilter>()->mesh().setPositions(verts);
+    PlanarShadow* ps = h.find("Caster")->getBehaviour<PlanarShadow>();
+    ps->setEnabled(true);
+    h.step();
+    Transform& plane = h.find("Plane")->transform();
+    float yaw = 0;
+    for (auto _ : state) {
+        yaw += 0.5f;
+        plane.setEulerAngles({5, yaw, 3});
+        ps->onFrame();
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_vertex"] = benchmark::Counter(
+        static_cast<double>(n) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(BM_PlanarShadowBehaviourFrame)->Arg(5000)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlanarShadowDirectional)->Arg(5000)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlanarShadowPoint)->Arg(5000)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();
