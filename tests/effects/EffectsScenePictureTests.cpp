@@ -78,4 +78,12 @@ TEST(EffectsScene, PlanarAndBlobShadowsDarkenTheGroundWhereTheyFall) {
     const int open = brightness(r.lastPicture(), chase->worldToScreenPoint(ground + Vec3{4.5f, 0, 0}));
     ASSERT_GE(underBlob, 0);
     EXPECT_LT(underBlob + 30, open) << "blob " << underBlob << ", ground " << open;
+
+    // The overview of the lamps, the crate's aligned blob and the panels, for a look.
+    h.pressKey(Key::Tab);
+    h.step(2);
+    h.releaseKey(Key::Tab);
+    h.step(10);
+    EXPECT_EQ(&Camera::main(h.context())->object(), h.find("OverviewCamera"));
+    save(r.lastPicture(), "effects-dev-overview.png");
 }
