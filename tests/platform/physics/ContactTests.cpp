@@ -87,6 +87,28 @@ TEST(Contacts, ACollisionReportsTheOtherObjectsTagPointsAndSpeedOnce) {
     EXPECT_NEAR(ground.collisions.front().contacts.front().normal.y, -1.0f, 1e-3f);
 }
 
+TEST(Contacts, ThePartOfACompoundThatTouchesSpeaksForItAndBothObjectsHear) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(groundJson() + R"(,
+        {"name": "Body", "position": [0, 3, 0], "behaviours": [{"type": "RigidBody"}, {"type": "ContactLog"}], "children": [
+            {"name": "Top", "position": [0, 1, 0], "behaviours": [{"type": "BoxCollider"}, {"type": "ContactLog"}]},
+            {"name": "Foot", "tag": "Gear", "position": [0, -1, 0], "behaviours": [{"type": "SphereCollider"},
+                {"type": "ContactLog"}]}]})")));
+    h.find("Ground")->addBehaviour<ContactLog>();
+    h.step(120, kStep);
+    ContactLog& body = behaviourOf<ContactLog>(h, "Body");
+    ASSERT_EQ(body.collisions.size(), 1u);
+    EXPECT_EQ(body.collisions.front().thisCollider->object().name(), "Foot");
+    EXPECT_EQ(behaviourOf<ContactLog>(h, "Foot").collisions.size(), 1u);
+    EXPECT_TRUE(behaviourOf<ContactLog>(h, "Top").collisions.empty());
+    // The ground meets the foot: its tag, and the body it belongs to.
+    ContactLog& ground = behaviourOf<ContactLog>(h, "Ground");
+    ASSERT_EQ(ground.collisions.size(), 1u);
+    EXPECT_EQ(ground.collisions.front().tag(), "Gear");
+    EXPECT_EQ(ground.collisions.front().body, &behaviourOf<RigidBody>(h, "Body"));
+    EXPECT_NEAR(h.find("Body")->transform().position().y, 1.5f, 0.02f);
+}
+
 TEST(Contacts, InactiveDestroyedOrDisabledCollidersProduceNone) {
     struct Case {
         const char* label;

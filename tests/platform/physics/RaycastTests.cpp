@@ -109,7 +109,7 @@ TEST(Raycast, ReturnsTheSurfaceNormalOfEveryKindOfShape) {
 TEST(Raycast, SeesCollidersWhereTheyAreNowAndSkipsTheOneItStartsIn) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(scene(R"(
-        {"name": "Button", "position": [0, 0, 5], "behaviours": [{"type": "BoxCollider"}]},
+        {"name": "Panel", "children": [{"name": "Button", "position": [0, 0, 5], "behaviours": [{"type": "BoxCollider"}]}]},
         {"name": "Body", "position": [0, 20, 0], "behaviours": [{"type": "RigidBody"}], "children": [
             {"name": "Part", "position": [3, 0, 0], "behaviours": [{"type": "SphereCollider", "radius": 0.5}]}]})")));
     PhysicsWorld& w = physicsOf(h);
@@ -122,6 +122,11 @@ TEST(Raycast, SeesCollidersWhereTheyAreNowAndSkipsTheOneItStartsIn) {
     EXPECT_NEAR(back->distance, 4.5f, 1e-3f);
     // From inside the button, the ray leaves it without a hit.
     EXPECT_FALSE(w.raycast(Vec3{0, 0, -5}, Vec3{0, 0, -1}).has_value());
+    // Moving its parent moves it too (a sliding strip of buttons).
+    h.find("Panel")->transform().setPosition({0, 0, 20});
+    auto slid = w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, 1});
+    ASSERT_TRUE(slid.has_value());
+    EXPECT_NEAR(slid->distance, 14.5f, 1e-3f);
 
     // A falling body's part, hit where the last step left it; the hit names the part.
     h.step(25, kStep);
