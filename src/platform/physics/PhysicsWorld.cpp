@@ -213,7 +213,7 @@ void PhysicsWorld::rebuildTopology() {
         }
         if (found) {
             const std::size_t i = indexOf(found);
-            (c.isTrigger ? triggers[i] : solids[i]).push_back(&c);
+            (c.owner->isTrigger ? triggers[i] : solids[i]).push_back(&c);
         }
     }
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
@@ -557,6 +557,13 @@ void PhysicsWorld::syncBody(BodySlot& b) {
 }
 
 void PhysicsWorld::syncFromScene() {
+    // A part of a body that turned into a trigger, or back, moves between the body's lists.
+    for (auto& b : bodies_) {
+        for (const ColliderSlot* c : b->solids)
+            topologyDirty_ = topologyDirty_ || c->owner->isTrigger;
+        for (const ColliderSlot* c : b->triggers)
+            topologyDirty_ = topologyDirty_ || !c->owner->isTrigger;
+    }
     if (topologyDirty_) rebuildTopology();
     for (auto& b : bodies_)
         syncBody(*b);

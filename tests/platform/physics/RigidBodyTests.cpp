@@ -38,6 +38,10 @@ TEST(RigidBody, DroppedShapesComeToRestOnTheGround) {
         const RigidBody& rb = behaviourOf<RigidBody>(h, "Drop");
         EXPECT_NEAR(h.find("Drop")->transform().position().y, c.restHeight, 0.02f);
         EXPECT_LT(rb.velocity().length(), 0.05f);
+        // Made a trigger, it no longer stands on anything.
+        h.find("Drop")->getBehaviour<Collider>()->isTrigger = true;
+        h.step(25, kStep);
+        EXPECT_LT(h.find("Drop")->transform().position().y, c.restHeight - 0.5f);
     }
 }
 
