@@ -1,0 +1,68 @@
+#include "cameras/CockpitCam.h"
+
+#include "cameras/ViewLens.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/time/Clock.h"
+
+namespace kestrel {
+
+namespace {
+Vec3 pointer(const Context& ctx) {
+    if (!ctx.input) return Vec3::zero();
+    const Vec2 p = ctx.input->pointerPosition();
+    return {p.x, p.y, 0.0f};
+}
+} // namespace
+
+void CockpitCam::onStart() {
+    if (Camera* own = views::ownCamera(*this)) own->setEnabled(false);
+    startOrientation = transform().localRotation();
+    lastMousePosition = pointer(context());
+    yRotation = 0.0f;
+    xRotation = 0.0f;
+}
+
+void CockpitCam::onFrame() {
+    if (!CameraActive) return;
+    const Context& ctx = context();
+    const float dt = ctx.clock ? ctx.clock->deltaTime() : 0.0f;
+    const Vec3 mouse = pointer(ctx);
+
+    if (ctx.input && ctx.input->pointerHeld()) {
+        const Vec3 d = mouse - lastMousePosition;
+        yRotation += d.x * LookXSpeed * dt;
+        xRotation += d.y * LookYSpeed * dt;
+        // Both turns are about the parent's axes as they lie in the world now, so the look stays
+        // level with the cockpit whatever the aircraft's attitude.
+        const SceneObject* parent = object().parent();
+        const Vec3 right = parent ? parent->transform().right() : Vec3::right();
+        const Vec3 up = parent ? parent->transform().up() : Vec3::up();
+        transform().setLocalRotation(startOrientation);
+        transform().rotate(right, xRotation, Space::World);
+        transform().rotate(up, yRotation, Space::World);
+    }
+
+    Camera* own = views::ownCamera(*this);
+    if (own) views::zoomAndClamp(*this, *own, ZoomInputAxis, ZoomSpeed, MinFOV, MaxFOV);
+    lastMousePosition = mouse;
+
+    if (Camera* main = views::mainCamera(*this)) {
+        main->transform().setPositionAndRotation(transform().position(), transform().rotation());
+        if (own) views::copyLens(*own, *main);
+    }
+}
+
+KESTREL_BEHAVIOUR(CockpitCam, "CockpitCam", [](auto& t) {
+    t.template base<AircraftCamera>();
+    t.field("ZoomInputAxis", &CockpitCam::ZoomInputAxis);
+    t.field("LookXSpeed", &CockpitCam::LookXSpeed);
+    t.field("LookYSpeed", &CockpitCam::LookYSpeed);
+    t.field("ZoomSpeed", &CockpitCam::ZoomSpeed);
+    t.field("MinFOV", &CockpitCam::MinFOV);
+    t.field("MaxFOV", &CockpitCam::MaxFOV);
+});
+
+} // namespace kestrel

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "cameras/CockpitCam.h"
+#include "cameras/OrbitCam.h"
+#include "cameras/TowerCam.h"
+#include "cameras/VelocityCam.h"
+#include "flight/Aircraft.h"
+#include "math/MathTestUtil.h"
+#include "platform/input/Input.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/testing/Harness.h"
+
+using namespace kestrel;
+using kestrel::testing::vecNear;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A weightless aeroplane at (0, 100, 0) carrying the four views in the game's order, and the scene's
+// main camera. `lens` sets every view's own field of view; `extra` goes into the root's behaviours.
+std::string scene(float lens = 50.0f) {
+    const std::string fov = std::to_string(lens);
+    return R"({"objects": [
+      {"name": "Main", "tag": "MainCamera", "behaviours": [{"type": "Camera", "fieldOfView": 60}]},
+      {"name": "Plane", "position": [0, 100, 0], "behaviours": [
+        {"type": "RigidBody", "mass": 1000, "useGravity": false},
+        {"type": "Aircraft", "ChangeCameraController": {"Source": "Manual"}}],
+       "children": [
+        {"name": "Cockpit", "position": [0, 1, 0.5], "behaviours": [
+          {"type": "Camera", "fieldOfView": )" +
+           fov + R"(, "nearClipPlane": 0.05, "farClipPlane": 900},
+          {"type": "CockpitCam", "ZoomInputAxis": "TestZoom"}]},
+        {"name": "Orbit", "behaviours": [
+          {"type": "Camera", "fieldOfView": )" +
+           fov + R"(, "nearClipPlane": 0.5, "farClipPlane": 2000},
+          {"type": "OrbitCam"}]},
+        {"name": "Tower", "position": [40, -98, 60], "behaviours": [
+          {"type": "Camera", "fieldOfView": )" +
+           fov + R"(},
+          {"type": "TowerCam", "ZoomInputAxis": "TestZoom"}]},
+        {"name": "FlyBy", "behaviours": [
+          {"type": "Camera", "fieldOfView": )" +
+           fov + R"(},
+          {"type": "VelocityCam"}]}]}]})";
+}
+
+struct Views {
+    Harness h;
+    Aircraft* plane = nullptr;
+    RigidBody* body = nullptr;
+    Camera* main = nullptr;
+
+    explicit Views(float lens = 50.0f) {
+        // A zoom axis that follows its on-screen value at once, so the arithmetic is exact.
+        InputSettings settings = h.input().settings();
+        AxisSettings zoom;
+        zoom.name = "TestZoom";
+        zoom.sensitivity = 0.0f;
+        zoom.gravity = 0.0f;
+        settings.axes.push_back(zoom);
+        h.input().setSettings(settings);
+        EXPECT_TRUE(h.loadSceneJson(scene(lens))) << h.lastError();
+        h.step(1, kFrame);
+        plane = h.find("Plane")->getBehaviour<Aircraft>();
+        body = h.find("Plane")->getBehaviour<RigidBody>();
+        main = h.find("Main")->getBehaviour<Camera>();
+    }
+    template <class T> T& view(const char* name) { return *h.find(name)->getBehaviour<T>(); }
+    Camera& lens(const char* name) { return *h.find(name)->getBehaviour<Camera>(); }
+    // One press of the change-camera button.
+    void next() {
+        plane->ChangeCameraController.SetManualInputButtonPressed(true);
+        h.step(1, kFrame);
+        plane->ChangeCameraController.SetManualInputButtonPressed(false);
+        h.step(1, kFrame);
+    }
+    void showView(int index) {
+        while (plane->CurrentCameraIndex != index)
+            next();
+    }
+    Transform& mainPose() { return main->transform(); }
+    void placePlane(Vec3 position, Quat rotation) {
+        h.find("Plane")->transform().setPositionAndRotation(position, rotation);
+        body->setVelocity(Vec3::zero());
+        body->setAngularVelocity(Vec3::zero());
+    }
+};
+
+} // namespace
+
+TEST(AircraftViews, StartSwitchesOffTheOwnCamerasExceptTheTowers) {
+    Views v;
+    EXPECT_FALSE(v.lens("Cockpit").enabled());
+    EXPECT_FALSE(v.lens("Orbit").enabled());
+    EXPECT_TRUE(v.lens("Tower").enabled()) << "the tower view leaves its camera as the scene has it";
+    EXPECT_FALSE(v.lens("FlyBy").enabled());
+    EXPECT_EQ(Camera::main(v.h.context()), v.main);
+}
+
+TEST(AircraftViews, EachViewPlacesTheMainCameraOnlyWhileActive) {
+    Views v;
+    // Cockpit first: the main camera sits on the cockpit view and takes its lens.
+    EXPECT_TRUE(vecNear(v.mainPose().position(), {0, 101, 0.5f}));
+    EXPECT_FLOAT_EQ(v.main->fieldOfView, 50.0f);
+    EXPECT_FLOAT_EQ(v.main->nearClipPlane, 0.05f);
+    EXPECT_FLOAT_EQ(v.main->farClipPlane, 900.0f);
+
+    v.next(); // orbit
+    EXPECT_TRUE(vecNear(v.mainPose().position(), {0, 102, -10}, 1e-3f));
+    EXPECT_FLOAT_EQ(v.main->nearClipPlane, 0.5f);
+    EXPECT_FLOAT_EQ(v.main->farClipPlane, 2000.0f);
+
+    v.next(); // tower
+    EXPECT_TRUE(vecNear(v.mainPose().position(), {40, 2, 60}, 1e-3f));
+
+    v.next(); // fly-by: placed at the aircraft plus its world offset, in its next physics step
+    v.h.step(2, kFrame);
+    EXPECT_TRUE(vecNear(v.mainPose().position(), Vec3{0, 100, 0} + Vec3{10, 10, 20}, 1e-3f));
+
+    // Inactive views leave the main camera alone: with the cockpit back, only it moves the camera.
+    v.next();
+    const Vec3 cockpit = v.mainPose().position();
+    v.view<OrbitCam>("Orbit").CameraZOffset = 500.0f;
+    v.h.step(10, kFrame);
+    EXPECT_TRUE(vecNear(v.mainPose().position(), cockpit, 1e-3f));
+}
+
+TEST(CockpitCam, PointerDragTurnsAtTheLookSpeeds) {
+    struct Case {
+        Vec2 drag;
+        float yaw, pitch;
+        Vec3 forward; // the view's world forward after the drag, aircraft level and heading +z
+    };
+    const float s = std::sin(10.0f * 3.14159265f / 180.0f), c = std::cos(10.0f * 3.14159265f / 180.0f);
+    for (const Case& k : {Case{{60, 0}, 10.0f, 0.0f, {s, 0, c}},  // right: yaw right
+                          Case{{0, 60}, 0.0f, -10.0f, {0, s, c}}, // up: look up
+                          Case{{-30, -30}, -5.0f, 5.0f, {}}}) {
+        Views v;
+        v.h.movePointer({400, 300});
+        v.h.step(1, kFrame);
+        v.h.pressPointer({400, 300});
+        v.h.step(1, kFrame);
+        v.h.movePointer(Vec2{400, 300} + k.drag);
+        v.h.step(1, kFrame);
+        auto& cam = v.view<CockpitCam>("Cockpit");
+        EXPECT_NEAR(cam.yRotation, k.yaw, 1e-3f) << k.drag;
+        EXPECT_NEAR(cam.xRotation, k.pitch, 1e-3f) << k.drag;
+        if (k.forward != Vec3::zero()) {
+            EXPECT_TRUE(vecNear(cam.transform().forward(), k.forward, 1e-4f)) << k.drag;
+        }
+        EXPECT_TRUE(kestrel::testing::sameRotation(v.mainPose().rotation(), cam.transform().rotation()));
+    }
+}
+
+TEST(CockpitCam, LookTurnsAboutTheAircraftsAxesAndIsRebuiltEachFrame) {
+    Views v;
+    // The aircraft heads along +x and is banked 90 degrees: the yaw turn follows the aircraft's own
+    // up axis, not the world's.
+    v.placePlane({0, 100, 0}, Quat::euler(0, 90, 90));
+    v.h.step(1, kFrame);
+    const Vec3 up = v.h.find("Plane")->transform().up();
+    v.h.movePointer({100, 100});
+    v.h.step(1, kFrame);
+    v.h.pressPointer({100, 100});
+    v.h.step(1, kFrame);
+    v.h.movePointer({160, 100});
+    v.h.step(1, kFrame);
+    auto& cam = v.view<CockpitCam>("Cockpit");
+    const Vec3 expected = Quat::angleAxis(10.0f, up) * v.h.find("Plane")->transform().forward();
+    EXPECT_TRUE(vecNear(cam.transform().forward(), expected, 1e-4f));
+
+    // Holding still adds nothing; the angle is the sum of the moves, not re-applied every frame.
+    v.h.step(20, kFrame);
+    EXPECT_NEAR(cam.yRotation, 10.0f, 1e-3f);
+    EXPECT_TRUE(vecNear(cam.transform().forward(), expected, 1e-4f));
+}
+
+TEST(CockpitCam, FirstDragAfterReactivationMeasuresFromTheLastActiveFrame) {
+    Views v;
+    v.h.movePointer({100, 100});
+    v.h.step(1, kFrame);
+    v.next(); // orbit: the cockpit's last active frame saw the pointer at (100, 100)
+    // The finger goes down elsewhere (as on the change-camera button) and stays down while the
+    // views cycle back to the cockpit.
+    v.h.pressPointer({700, 100});
+    v.h.step(5, kFrame);
+    auto& cam = v.view<CockpitCam>("Cockpit");
+    ASSERT_FLOAT_EQ(cam.yRotation, 0.0f);
+    v.showView(0);
+    // A 600-pixel jump in the frame the cockpit becomes active again.
+    EXPECT_NEAR(cam.yRotation, 600 * 10.0f * kFrame, 1e-2f);
+}
+
+TEST(CockpitCam, PointerMovesWithoutTheButtonDoNotTurn) {
+    Views v;
+    v.h.movePointer({100, 100});
+    v.h.step(1, kFrame);
+    v.h.movePointer({300, 200});
+    v.h.step(1, kFrame);
+    v.h.pressPointer({300, 200});
+    v.h.step(1, kFrame);
+    auto& cam = v.view<CockpitCam>("Cockpit");
+    EXPECT_FLOAT_EQ(cam.yRotation, 0.0f);
+    EXPECT_FLOAT_EQ(cam.xRotation, 0.0f);
+}
+
+TEST(AircraftViews, ZoomNarrowsTheLensAndClampsItInTheCockpitAndTower) {
+    // Axis 1 held for 0.5 s at 100 degrees per second: 50 degrees narrower, never below MinFOV.
+    struct Case {
+        int view;
+        const char* name;
+        float start, axis, seconds, expected;
+    };
+    for (const Case& k : {Case{0, "Cockpit", 80, 1, 0.5f, 30}, Case{2, "Tower", 80, 1, 0.5f, 30},
+                          Case{0, "Cockpit", 40, 1, 0.5f, 1}, Case{2, "Tower", 40, -1, 3.0f, 179},
+                          Case{0, "Cockpit", 0, 0, 0.1f, 1}, Case{2, "Tower", 200, 0, 0.1f, 179},
+                          Case{0, "Cockpit", 200, 0, 0.1f, 179}, Case{2, "Tower", 0, 0, 0.1f, 1}}) {
+        Views v(k.start);
+        v.showView(k.view);
+        v.lens(k.name).fieldOfView = k.start;
+        v.h.setAxis("TestZoom", k.axis);
+        v.h.stepSeconds(k.seconds, kFrame);
+        v.h.setAxis("TestZoom", 0);
+        v.h.step(1, kFrame);
+        EXPECT_NEAR(v.lens(k.name).fieldOfView, k.expected, 0.05f) << k.name << " from " << k.start;
+        EXPECT_FLOAT_EQ(v.main->fieldOfView, v.lens(k.name).fieldOfView) << k.name;
+    }
+}
+
+TEST(AircraftViews, OrbitAndFlyByCopyTheirLensUnclamped) {
+    for (float lens : {0.0f, 200.0f}) {
+        Views v(lens);
+        v.showView(1);
+        EXPECT_FLOAT_EQ(v.main->fieldOfView, lens);
+        v.showView(3);
+        v.h.step(3, kFrame);
+        EXPECT_FLOAT_EQ(v.main->fieldOfView, lens);
+    }
+}
+
+TEST(OrbitCam, StaysBehindAndAboveAlongTheHeadingIgnoringPitchAndRoll) {
+    struct Case {
+        Quat attitude;
+        Vec3 offset; // expected camera position minus aircraft position
+    };
+    const float r = 10.0f / std::sqrt(2.0f);
+    for (const Case& k :
+         {Case{Quat::identity(), {0, 2, -10}}, Case{Quat::euler(0, 90, 0), {-10, 2, 0}}, // heading +x
+          Case{Quat::euler(0, 45, 0), {-r, 2, -r}},
+          Case{Quat::euler(-30, 90, 60), {-10, 2, 0}}, // climbing and banked
+          Case{Quat::euler(-90, 0, 0), {0, 2, 0}}}) {  // straight up
+        Views v;
+        v.showView(1);
+        v.placePlane({5, 300, -7}, k.attitude);
+        v.h.step(1, kFrame);
+        const Vec3 plane = v.h.find("Plane")->transform().position();
+        EXPECT_TRUE(vecNear(v.mainPose().position() - plane, k.offset, 1e-3f)) << k.attitude;
+        if (k.offset.x != 0 || k.offset.z != 0) {
+            const Vec3 toPlane = (plane - v.mainPose().position()).normalized();
+            EXPECT_TRUE(vecNear(v.mainPose().forward(), toPlane, 1e-4f)) << "looks at the aircraft";
+            EXPECT_NEAR(v.mainPose().right().y, 0.0f, 1e-4f) << "world up is up";
+        }
+    }
+}
+
+TEST(TowerCam, StaysAtItsStartPointAndWatchesTheAircraft) {
+    Views v;
+    v.showView(2);
+    const Vec3 anchor = v.view<TowerCam>("Tower").IntitialWorldPosition;
+    EXPECT_TRUE(vecNear(anchor, {40, 2, 60}, 1e-4f));
+    // The aircraft flies off at 50 m/s; the tower view is its child but stays put.
+    v.body->setVelocity({0, 5, 50});
+    v.h.stepSeconds(2.0f, kFrame);
+    const Vec3 plane = v.h.find("Plane")->transform().position();
+    ASSERT_GT(plane.z, 90.0f);
+    EXPECT_TRUE(vecNear(v.view<TowerCam>("Tower").transform().position(), anchor, 1e-3f));
+    EXPECT_TRUE(vecNear(v.mainPose().position(), anchor, 1e-3f));
+    EXPECT_TRUE(vecNear(v.mainPose().forward(), (plane - anchor).normalized(), 1e-3f));
+}
+
+TEST(VelocityCam, DriftsLevelWithTheAircraftsVelocityWhenPlaced) {
+    Views v;
+    v.body->setVelocity({30, 8, 40});
+    v.h.step(1, kFrame);
+    v.showView(3);
+    auto& cam = v.view<VelocityCam>("FlyBy");
+    EXPECT_TRUE(vecNear(cam.Velocity, {30, 0, 40}, 1e-2f)) << "the vertical part is dropped";
+    const Vec3 placed = cam.CurrentPosition;
+    const float t0 = cam.CurrentTime;
+    v.h.stepSeconds(4.0f, kFrame);
+    const float elapsed = cam.CurrentTime - t0;
+    EXPECT_TRUE(vecNear(cam.CurrentPosition, placed + Vec3{30, 0, 40} * elapsed, 1e-2f));
+    EXPECT_TRUE(vecNear(v.mainPose().position(), cam.CurrentPosition, 1e-4f));
+    const Vec3 plane = v.h.find("Plane")->transform().position();
+    // The main camera is placed in the physics step, before the body moves on: it looks at where the
+    // aircraft was at that step, within one step of travel.
+    EXPECT_TRUE(vecNear(v.mainPose().forward(), (plane - cam.CurrentPosition).normalized(), 0.02f));
+}
+
+TEST(VelocityCam, IsPlacedAgainOnlyAfterMoreThanResetTime) {
+    Views v;
+    v.showView(3);
+    auto& cam = v.view<VelocityCam>("FlyBy");
+    v.body->setVelocity({0, 0, 50}); // the aircraft now runs away from the still camera
+    const Vec3 first = cam.CurrentPosition;
+
+    // Exactly 15 s does not trigger a placement; the next step, beginning above 15 s, does.
+    cam.CurrentTime = 15.0f;
+    v.h.step(1, 0.02f);
+    EXPECT_TRUE(vecNear(cam.CurrentPosition, first, 1e-4f));
+    EXPECT_NEAR(cam.CurrentTime, 15.02f, 1e-4f);
+    v.h.step(1, 0.02f);
+    const Vec3 plane = v.h.find("Plane")->transform().position();
+    EXPECT_NEAR(cam.CurrentTime, 0.02f, 1e-4f);
+    EXPECT_NEAR(cam.CurrentPosition.z, plane.z + 20.0f + 50.0f * 0.02f, 1.1f);
+    EXPECT_TRUE(vecNear(cam.Velocity, {0, 0, 50}, 1e-2f));
+
+    // Over a long flight it is set down every 15 s or so and never drifts far off.
+    v.h.stepSeconds(40.0f, kFrame);
+    EXPECT_LE(cam.CurrentTime, 15.0f + 0.021f);
+}
+
+TEST(VelocityCam, SwitchingToTheViewAlwaysPlacesItAfresh) {
+    Views v;
+    v.showView(3);
+    auto& cam = v.view<VelocityCam>("FlyBy");
+    v.h.stepSeconds(3.0f, kFrame);
+    ASSERT_GT(cam.CurrentTime, 2.5f);
+    v.placePlane({-200, 50, 0}, Quat::identity());
+    v.h.step(1, kFrame);
+    v.showView(0);
+    v.showView(3);
+    EXPECT_LT(cam.CurrentTime, 0.05f);
+    EXPECT_TRUE(vecNear(cam.CurrentPosition, Vec3{-200, 50, 0} + Vec3{10, 10, 20}, 1e-3f));
+}
