@@ -20,7 +20,8 @@ std::vector<Vec3> occluderVertices(int n) {
     std::vector<Vec3> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) * 0.37f;
-        v[static_cast<size_t>(i)] = {std::sin(t) * 6.0f, std::cos(t * 0.7f) * 1.5f, std::sin(t * 1.3f) * 5.0f};
+        v[static_cast<size_t>(i)] = {std::sin(t) * 6.0f, std::cos(t * 0.7f) * 1.5f,
+                                     std::sin(t * 1.3f) * 5.0f};
     }
     return v;
 }
@@ -43,19 +44,24 @@ void frame(benchmark::State& state, bool pointLight) {
         m.setReceiverPlane(Vec3::up(), Vec3::zero());
         const Vec3 L = PlanarShadowMath::lightVector(light, occluder.getPosition());
         m.buildShadowMatrix(L);
-        const float s = PlanarShadowMath::fadeScale((light.position - occluder.getPosition()).sqrLength(), light.range);
+        const float s =
+            PlanarShadowMath::fadeScale((light.position - occluder.getPosition()).sqrLength(), light.range);
         m.buildFinal(occluder, light.point, s, occluder.getPosition());
         m.flatten(in.data(), out.data(), in.size(), 0.01f);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_vertex"] = benchmark::Counter(
-        static_cast<double>(n) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_vertex"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_PlanarShadowDirectional(benchmark::State& state) { frame(state, false); }
-void BM_PlanarShadowPoint(benchmark::State& state) { frame(state, true); }
+void BM_PlanarShadowDirectional(benchmark::State& state) {
+    frame(state, false);
+}
+void BM_PlanarShadowPoint(benchmark::State& state) {
+    frame(state, true);
+}
 
 // The behaviour's whole frame on a real scene: light and plane read from their objects, the matrices,
 // the pass, and handing the vertices and the fixed bounds to the shadow mesh.
@@ -88,9 +94,9 @@ void BM_PlanarShadowBehaviourFrame(benchmark::State& state) {
         ps->onFrame();
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_vertex"] = benchmark::Counter(
-        static_cast<double>(n) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_vertex"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

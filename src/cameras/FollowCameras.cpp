@@ -17,7 +17,9 @@ void nave_cam::onFrame() {
     transform().lookAt(target.position(), Vec3::up());
 }
 
-void cameranew::onStart() { target = context().scenes->findWithTag("Player"); }
+void cameranew::onStart() {
+    target = context().scenes->findWithTag("Player");
+}
 
 void cameranew::onFrame() {
     SceneManager& scenes = *context().scenes;
@@ -26,7 +28,8 @@ void cameranew::onFrame() {
         transform().setPosition(cam->transform().position());
         if (target) cam->transform().setLocalRotation(target->transform().localRotation());
     }
-    if (SceneObject* look = scenes.find("CamTarget")) transform().lookAt(look->transform().position(), Vec3::up());
+    if (SceneObject* look = scenes.find("CamTarget"))
+        transform().lookAt(look->transform().position(), Vec3::up());
 }
 
 KESTREL_BEHAVIOUR(nave_cam, "nave_cam", [](auto& t) {

@@ -9,7 +9,7 @@ namespace kestrel {
 /// Keeps its object at a fixed offset from the target along the target's horizontal heading (turned
 /// by CameraAngle about the world's up), at a fixed height, looking at the target.
 class nave_cam : public Behaviour {
-public:
+  public:
     /// Distance along the turned horizontal heading, metres. Negative with the default angle: the
     /// camera stands in front of the target.
     float CameraZOffset = -10.0f;
@@ -26,7 +26,7 @@ public:
 /// Rides on the anchor named "cam", turns that anchor like the player's aircraft and looks at the
 /// object named "CamTarget". Both are looked up by name every frame.
 class cameranew : public Behaviour {
-public:
+  public:
     /// The first object tagged "Player", found at start.
     SceneObject* target = nullptr;
 

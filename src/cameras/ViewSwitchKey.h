@@ -9,7 +9,7 @@
 namespace kestrel {
 
 class ViewSwitchKey : public Behaviour {
-public:
+  public:
     /// The camera objects, in switching order.
     std::vector<SceneObject*> views;
 

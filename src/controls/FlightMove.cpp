@@ -33,11 +33,19 @@ float FlightMove::axis(const char* name) const {
     return input ? input->axis(name) : 0.0f;
 }
 
-float FlightMove::horizontal() const { return axis("Horizontal") * force; }
-float FlightMove::vertical() const { return axis("Vertical") * force; }
-float FlightMove::takeoff() const { return axis("Jump") * force; }
+float FlightMove::horizontal() const {
+    return axis("Horizontal") * force;
+}
+float FlightMove::vertical() const {
+    return axis("Vertical") * force;
+}
+float FlightMove::takeoff() const {
+    return axis("Jump") * force;
+}
 
-void FlightMove::onStart() { currentAlitude = transform().position().y; }
+void FlightMove::onStart() {
+    currentAlitude = transform().position().y;
+}
 
 void FlightMove::onFrame() {
     currentAlitude = transform().position().y;
@@ -76,7 +84,9 @@ void FlightMove::onPhysicsStep() {
     }
 }
 
-std::string FlightMove::debugText() const { return "takeoff" + number(takeoff()); }
+std::string FlightMove::debugText() const {
+    return "takeoff" + number(takeoff());
+}
 
 void FlightMove::onGui() {
     if (Renderer* r = context().renderer) r->guiLabel({40, 40, 100, 100}, debugText(), 20);

@@ -10,7 +10,7 @@
 namespace kestrel {
 
 class FlightMove : public Behaviour {
-public:
+  public:
     /// Scale of all three inputs.
     float force = 10.0f;
     /// The object's world height (metres), refreshed every frame.
@@ -40,7 +40,7 @@ public:
     /// Cruise speed once flying, metres per second.
     static constexpr float kCruiseSpeed = 100.0f;
 
-private:
+  private:
     float axis(const char* name) const;
 };
 

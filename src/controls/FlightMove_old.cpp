@@ -4,9 +4,9 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/render/Renderer.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Reflect.h"
 
 namespace kestrel {
@@ -31,8 +31,12 @@ std::string number(float v) {
 }
 } // namespace
 
-std::string FlightMove_old::altitudeText() const { return number(currentAltitude); }
-std::string FlightMove_old::speedText() const { return "CurrentSpeed" + number(currentSpeed); }
+std::string FlightMove_old::altitudeText() const {
+    return number(currentAltitude);
+}
+std::string FlightMove_old::speedText() const {
+    return "CurrentSpeed" + number(currentSpeed);
+}
 
 void FlightMove_old::onGui() {
     Renderer* r = context().renderer;

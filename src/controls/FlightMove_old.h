@@ -14,7 +14,7 @@ class WheelCollider;
 class RigidBody;
 
 class FlightMove_old : public Behaviour {
-public:
+  public:
     /// The three driven wheels: front-left, rear-left, rear-right.
     WheelCollider* wheelFL = nullptr;
     WheelCollider* wheelRL = nullptr;
@@ -42,7 +42,7 @@ public:
     void onFrame() override;
     void onGui() override;
 
-private:
+  private:
     void drive();
     void fly();
 

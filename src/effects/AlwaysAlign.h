@@ -7,7 +7,7 @@
 namespace kestrel {
 
 class AlwaysAlignBase : public Behaviour {
-public:
+  public:
     SceneObject* _srcObject = nullptr;
     SceneObject* _dstObject = nullptr;
 
@@ -16,13 +16,13 @@ public:
 
 /// Keeps the destination's forward axis on the source's.
 class AlwaysAlignDirection : public AlwaysAlignBase {
-public:
+  public:
     void onFrame() override;
 };
 
 /// Keeps the destination facing away from the source.
 class AlwaysAlignUsingPosition : public AlwaysAlignBase {
-public:
+  public:
     void onFrame() override;
 };
 

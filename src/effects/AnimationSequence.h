@@ -5,7 +5,7 @@
 namespace kestrel {
 
 class AnimationSequence {
-public:
+  public:
     /// Advances by `_dt` seconds: at most one frame per call, however large `_dt` is.
     void Update(double _dt);
 
@@ -46,7 +46,7 @@ class Clock;
 
 /// Maps a 0-to-1 progress value onto a frame sequence (a wall that opens as the progress grows).
 class AnimationTransition {
-public:
+  public:
     /// `clock` gives the frame's elapsed time to the updates; without one they advance by 0.
     explicit AnimationTransition(const Clock* clock = nullptr) : m_clock(clock) {}
 
@@ -59,7 +59,7 @@ public:
     double m_myCurrentTime = 0.0;
     TRANSITION_FLAGS m_myTransitionFlag = NONE;
 
-private:
+  private:
     const Clock* m_clock;
 };
 

@@ -28,15 +28,18 @@ template <class T> const T* frameEntry(const std::vector<T>& list, const Animati
 }
 
 // A list shorter than its frame count would leave frames blank; say so once, naming the object.
-template <class T> void checkLength(const Behaviour& b, const char* type, const char* field, const std::vector<T>& list,
-                                    int frames) {
+template <class T>
+void checkLength(const Behaviour& b, const char* type, const char* field, const std::vector<T>& list,
+                 int frames) {
     if (frames > 0 && list.size() < static_cast<size_t>(frames))
         log::warning(std::string(type) + " on \"" + b.object().name() + "\": " + field + " has " +
                      std::to_string(list.size()) + " entries for " + std::to_string(frames) +
                      " frames; the missing frames keep the last picture");
 }
 
-double frameTime(const Behaviour& b) { return b.context().clock->deltaTime(); }
+double frameTime(const Behaviour& b) {
+    return b.context().clock->deltaTime();
+}
 
 } // namespace
 

@@ -18,7 +18,7 @@ class Texture;
 
 /// Cycles the material of the projector on its own object, one material per frame, looping.
 class AnimatedBlobShadow : public Behaviour {
-public:
+  public:
     std::vector<Asset<Material>> _materials;
     /// Seconds per frame.
     double _animationInterval = 0.0;
@@ -28,14 +28,14 @@ public:
     void onStart() override;
     void onFrame() override;
 
-private:
+  private:
     Projector* m_blobShadowProjector = nullptr;
 };
 
 /// As AnimatedBlobShadow for a projector set in scene data, and keeps the projector and its light
 /// facing from the light toward the projector.
 class AnimatedBlobShadowAlign : public Behaviour {
-public:
+  public:
     Light* _lightSource = nullptr;
     Projector* _blobShadowProjector = nullptr;
     std::vector<Asset<Material>> _materials;
@@ -49,7 +49,7 @@ public:
 
 /// Cycles the cookie of the light on its own object, one texture per frame, looping.
 class AnimatedLightCookie : public Behaviour {
-public:
+  public:
     std::vector<Asset<Texture>> _cookieTextures;
     double _animationInterval = 0.0;
     int _numAnimationFrames = 0;
@@ -58,14 +58,14 @@ public:
     void onStart() override;
     void onFrame() override;
 
-private:
+  private:
     Light* m_light = nullptr;
 };
 
 /// A sequence stepped from the keyboard (Q forward, E backward, once each way) that shows its frame as
 /// the "g_diffuseTex" texture of its own renderer's material.
 class AnimationSequenceController : public Behaviour {
-public:
+  public:
     AnimationSequence aniSeq;
     std::vector<Asset<Texture>> textures;
     double animationInterval = 0.0;

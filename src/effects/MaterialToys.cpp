@@ -39,7 +39,7 @@ void Vosk_LightingMaterialController::onFrame() {
         float value;
     };
     static constexpr Switch kSwitches[] = {
-        {Key::Z, "g_diffuseMethod", 0}, {Key::X, "g_diffuseMethod", 2}, {Key::C, "g_specularMethod", 3},
+        {Key::Z, "g_diffuseMethod", 0},  {Key::X, "g_diffuseMethod", 2},  {Key::C, "g_specularMethod", 3},
         {Key::V, "g_specularMethod", 4}, {Key::B, "g_specularMethod", 5},
     };
     for (const Switch& s : kSwitches) {
@@ -77,7 +77,8 @@ void DebugLineBetwenObjects::onFrame() {
     r->debugLine(_objectA->transform().position(), _objectB->transform().position());
 }
 
-KESTREL_BEHAVIOUR(materialmove, "materialmove", [](auto& t) { t.field("scrollSpeed", &materialmove::scrollSpeed); });
+KESTREL_BEHAVIOUR(materialmove, "materialmove",
+                  [](auto& t) { t.field("scrollSpeed", &materialmove::scrollSpeed); });
 KESTREL_BEHAVIOUR(Vosk_LightingMaterialController, "Vosk_LightingMaterialController", [](auto&) {});
 KESTREL_BEHAVIOUR(Vosk_ShadowOpacityController, "Vosk_ShadowOpacityController",
                   [](auto& t) { t.field("_movableLight", &Vosk_ShadowOpacityController::_movableLight); });

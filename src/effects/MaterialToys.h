@@ -11,7 +11,7 @@ class Light;
 
 /// Scrolls the "_MainTex" offset of its own renderer's material along u with game time.
 class materialmove : public Behaviour {
-public:
+  public:
     /// Texture-offset units per second.
     float scrollSpeed = 0.2f;
 
@@ -21,14 +21,14 @@ public:
 /// Keys Z, X, C, V and B switch the diffuse and specular methods of its own renderer's material
 /// (the first pressed key of those, in that order).
 class Vosk_LightingMaterialController : public Behaviour {
-public:
+  public:
     void onFrame() override;
 };
 
 /// N and M fade its own renderer's material out and in ("_Opacity", kept in 0..1); V and B move a
 /// light along the world's x axis.
 class Vosk_ShadowOpacityController : public Behaviour {
-public:
+  public:
     Light* _movableLight = nullptr;
 
     void onFrame() override;
@@ -41,7 +41,7 @@ public:
 
 /// A development line from one object's world position to another's, drawn for one frame at a time.
 class DebugLineBetwenObjects : public Behaviour {
-public:
+  public:
     SceneObject* _objectA = nullptr;
     SceneObject* _objectB = nullptr;
 

@@ -21,8 +21,9 @@ void PlanarShadow::onStart() {
     m_shadowMesh = meshOf(_shadowObject);
     if (!m_originalMesh || !m_shadowMesh || !_receiverPlaneObject || !_lightSource) {
         // Not a case the design names; reported once instead of failing every frame.
-        log::error("PlanarShadow on \"" + object().name() +
-                   "\": needs an occluder and a shadow object with meshes, a receiver plane object and a light");
+        log::error(
+            "PlanarShadow on \"" + object().name() +
+            "\": needs an occluder and a shadow object with meshes, a receiver plane object and a light");
         return;
     }
     if (m_originalMesh->vertexCount() != m_shadowMesh->vertexCount()) {
@@ -74,8 +75,8 @@ void PlanarShadow::onFrame() {
     float s = 1.0f;
     if (light.point) s = fadeScale((light.position - occluderPosition).sqrLength(), light.range);
     const MeshRenderer* renderer = _occluderObject->getBehaviour<MeshRenderer>();
-    buildFinal(renderer ? renderer->localToWorldMatrix() : _occluderObject->transform().localToWorld(), light.point, s,
-               occluderPosition);
+    buildFinal(renderer ? renderer->localToWorldMatrix() : _occluderObject->transform().localToWorld(),
+               light.point, s, occluderPosition);
 
     m_originalVerts = &m_originalMesh->positions();
     // The occluder is expected to keep its vertex count; if it shrinks, only what is there is read.

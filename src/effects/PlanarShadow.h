@@ -15,7 +15,7 @@ namespace kestrel {
 class Light;
 
 class PlanarShadow : public Behaviour, public PlanarShadowMath {
-public:
+  public:
     /// Casts the shadow; it has a mesh and a renderer.
     SceneObject* _occluderObject = nullptr;
     /// Its mesh is overwritten with the shadow; same vertex count as the occluder's.
@@ -42,7 +42,7 @@ public:
     std::vector<Vec3> m_shadowVerts;
     MeshBounds m_shadowMeshBounds;
 
-private:
+  private:
     bool active_ = false;
 };
 

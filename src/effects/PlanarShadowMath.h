@@ -17,14 +17,14 @@ namespace kestrel {
 
 /// What the shadow needs of its light each frame (world frame).
 struct ShadowLight {
-    bool point = false;      ///< point lights project from their position, all others along their axis
-    Vec3 position{};         ///< metres
-    Vec3 forward{0, -1, 0};  ///< the direction the light shines to (unit)
-    float range = 10.0f;     ///< metres (point lights)
+    bool point = false;     ///< point lights project from their position, all others along their axis
+    Vec3 position{};        ///< metres
+    Vec3 forward{0, -1, 0}; ///< the direction the light shines to (unit)
+    float range = 10.0f;    ///< metres (point lights)
 };
 
 class PlanarShadowMath {
-public:
+  public:
     PlanarShadowMath() { m_rowCache.fill(Vec4{}); }
 
     /// Rows 0 to 2 of M applied to (v, 1), with no division by the fourth row; the additions are
@@ -67,7 +67,8 @@ public:
         m_rowCache[2] = {-a * L.z, -b * L.z, k - c * L.z, -d * L.z};
         m_rowCache[3] = {0, 0, 0, k};
         for (int r = 0; r < 4; ++r)
-            for (int col = 0; col < 4; ++col) m_shadow(r, col) = m_rowCache[r][col];
+            for (int col = 0; col < 4; ++col)
+                m_shadow(r, col) = m_rowCache[r][col];
         m_lightDotNormal = k;
         return k > kMinLightDotNormal;
     }
@@ -76,7 +77,7 @@ public:
     static float fadeScale(float q, float r) {
         const float r2 = r * r;
         float s = q < r2 ? 1.0f : 1.0f - (q - r2) / r2;
-        if (!(s > 0.0f)) s = 0.0f;   // also catches a zero range (0 / 0)
+        if (!(s > 0.0f)) s = 0.0f; // also catches a zero range (0 / 0)
         if (s > 1.0f) s = 1.0f;
         return s;
     }
@@ -95,7 +96,8 @@ public:
         }
         const float w = 1.0f / m_lightDotNormal;
         for (int r = 0; r < 3; ++r)
-            for (int col = 0; col < 4; ++col) m_final(r, col) *= w;
+            for (int col = 0; col < 4; ++col)
+                m_final(r, col) *= w;
     }
 
     /// The per-frame pass: out[i] = AffineMult(m_final, in[i]) + n × bias. P is any x, y, z point type.

@@ -55,7 +55,7 @@ void PlanarShadowRig::onStart() {
 
     SceneObject& occluder = scene->createObject("ShadowHull", &object());
     occluder.addBehaviour<MeshFilter>().setSharedMesh(hull);
-    occluder.addBehaviour<MeshRenderer>().setEnabled(false);   // carries the matrix, draws nothing
+    occluder.addBehaviour<MeshRenderer>().setEnabled(false); // carries the matrix, draws nothing
 
     // At the root: its transform becomes the world frame.
     shadow_ = &scene->createObject(object().name() + " Shadow");

@@ -14,7 +14,7 @@ class Material;
 class PlanarShadow;
 
 class PlanarShadowRig : public Behaviour {
-public:
+  public:
     /// The receiver plane; when unset, the object named "ShadowPlane".
     SceneObject* _receiverPlaneObject = nullptr;
     /// The light; when unset, the first directional light of the scene.
@@ -31,7 +31,7 @@ public:
     SceneObject* shadowObject() const { return shadow_; }
     PlanarShadow* planarShadow() const { return caster_; }
 
-private:
+  private:
     SceneObject* shadow_ = nullptr;
     PlanarShadow* caster_ = nullptr;
 };

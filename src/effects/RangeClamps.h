@@ -15,7 +15,7 @@ class Light;
 class Projector;
 
 class ClampLightRange : public Behaviour {
-public:
+  public:
     /// Metres.
     float _minRange = 4.0f;
     float _maxRange = 100.0f;
@@ -28,12 +28,12 @@ public:
     Ray m_ray;
     std::optional<RaycastHit> m_raycastHitInfo;
 
-private:
+  private:
     Light* m_light = nullptr;
 };
 
 class ClampProjectorRange : public Behaviour {
-public:
+  public:
     float _minRange = 0.001f;
     float _maxRange = 100.0f;
     float _rangeBias = 0.5f;
@@ -44,7 +44,7 @@ public:
     Ray m_ray;
     std::optional<RaycastHit> m_raycastHitInfo;
 
-private:
+  private:
     Projector* m_projector = nullptr;
 };
 

@@ -10,7 +10,7 @@ namespace kestrel {
 
 /// Turns its object at a constant rate about an axis of its own frame.
 class LocalRotate : public Behaviour {
-public:
+  public:
     /// Rotation axis in the object's own frame.
     Vec3 _axisOfRotation{0, 0, 0};
     /// Degrees per second.
@@ -22,7 +22,7 @@ public:
 /// Slides its object with the arrow keys: right/left along its x, up/down along its y (right wins over
 /// left, up over down; the two pairs combine).
 class MoveAlongSide : public Behaviour {
-public:
+  public:
     /// Metres per second.
     float _speed = 0.0f;
 
@@ -31,7 +31,7 @@ public:
 
 /// Tilts its object with the keys J/L (about its right axis) and I/K (about its forward axis).
 class RotatePlaneOnPress : public Behaviour {
-public:
+  public:
     /// Degrees per second.
     float _degreesPerSecond = 0.0f;
 
@@ -43,7 +43,7 @@ class bar : public Behaviour {};
 
 /// An empty marker; a press on its object does nothing either.
 class fbcheck : public Behaviour {
-public:
+  public:
     void onPressed() override {}
 };
 

@@ -22,7 +22,7 @@ TEST(nave_cam, StandsAtTheOffsetAlongTheHorizontalHeadingAndLooksAtTheTarget) {
         const char* label;
         Vec3 targetEuler;
         float zOffset;
-        Vec3 expected;   // relative to the target at (10, 50, 20)
+        Vec3 expected; // relative to the target at (10, 50, 20)
     };
     const Case cases[] = {
         // The default offset is negative and the default angle reverses the heading: in front.

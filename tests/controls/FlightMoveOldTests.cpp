@@ -25,7 +25,7 @@ TEST(FlightMove_old, SwitchesToFlyingTheFrameAfterTheThreeHundredthHeldFrame) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(kCart)) << h.lastError();
     auto* fm = h.find("Cart")->getBehaviour<FlightMove_old>();
-    h.step(10);   // settle
+    h.step(10); // settle
     h.pressKey(Key::Up);
     h.step(300);
     EXPECT_LT(fm->runWayTimer, 0.0f) << "300 single-precision steps of 0.1 from 30 end just below 0";
@@ -56,7 +56,7 @@ TEST(FlightMove_old, FlyingRaisesTheNoseToFiftyDegreesWithGravityOff) {
     ASSERT_TRUE(h.loadSceneJson(kCart)) << h.lastError();
     auto* fm = h.find("Cart")->getBehaviour<FlightMove_old>();
     fm->runWayTimer = -1;
-    h.find("Cart")->transform().setPosition({0, 60, 0});   // in the air, clear of the ground
+    h.find("Cart")->transform().setPosition({0, 60, 0}); // in the air, clear of the ground
     h.step(1);
     EXPECT_TRUE(h.log().contains("False")) << "enableLerp is logged while Vertical is not held";
     h.pressKey(Key::Up);
@@ -66,7 +66,8 @@ TEST(FlightMove_old, FlyingRaisesTheNoseToFiftyDegreesWithGravityOff) {
     EXPECT_FALSE(h.find("Cart")->getBehaviour<RigidBody>()->useGravity);
     EXPECT_TRUE(fm->enableLerp);
     h.step(400);
-    EXPECT_NEAR(h.find("Cart")->transform().localEulerAngles().x, 310.0f, 0.25f) << "held where it left the window";
+    EXPECT_NEAR(h.find("Cart")->transform().localEulerAngles().x, 310.0f, 0.25f)
+        << "held where it left the window";
 
     h.releaseKey(Key::Up);
     h.pressKey(Key::Right);

@@ -8,9 +8,10 @@ using namespace kestrel;
 namespace {
 
 class FlightMoveScene : public ::testing::Test {
-protected:
+  protected:
     void load(float height) {
-        ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Mover", "position": [0, )" + std::to_string(height) +
+        ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Mover", "position": [0, )" +
+                                    std::to_string(height) +
                                     R"(, 0], "behaviours": [{"type": "FlightMove"}]}]})"));
         mover = h.find("Mover");
         fm = mover->getBehaviour<FlightMove>();
@@ -24,7 +25,7 @@ protected:
 
 TEST_F(FlightMoveScene, AboveTheTakeOffHeightItCruisesWithoutInput) {
     load(191);
-    h.step(60);   // one second
+    h.step(60); // one second
     EXPECT_TRUE(fm->isTakenOff);
     EXPECT_EQ(fm->currentSpeed, 100.0f);
     EXPECT_NEAR(mover->transform().position().z, 100.0f, 3.0f) << "about 100 m along the nose in a second";
@@ -34,7 +35,7 @@ TEST_F(FlightMoveScene, AboveTheTakeOffHeightItCruisesWithoutInput) {
 TEST_F(FlightMoveScene, HoldingJumpSetsTheSpeedEveryFrameEvenAboveTheTakeOffHeight) {
     load(191);
     h.pressKey(Key::Space);
-    h.step(40);   // the axis eases to full deflection in a third of a second
+    h.step(40); // the axis eases to full deflection in a third of a second
     EXPECT_FLOAT_EQ(fm->takeoff(), 10.0f);
     EXPECT_FLOAT_EQ(fm->currentSpeed, 10.0f) << "Jump wins over the cruise speed in the same frame";
     EXPECT_TRUE(fm->isTakenOff);
@@ -58,7 +59,7 @@ TEST_F(FlightMoveScene, BelowTheTakeOffHeightItStaysPutUntilJumpIsHeld) {
 TEST_F(FlightMoveScene, PitchStopsAtSixtyDegreesNoseUpAndSettlesBackWhenLetGo) {
     load(300);
     h.pressKey(Key::Up);
-    h.step(600);   // 500 physics steps of 0.2 degrees would be 40 degrees past the limit
+    h.step(600); // 500 physics steps of 0.2 degrees would be 40 degrees past the limit
     const float pitchX = mover->transform().rotation().x;
     EXPECT_LE(pitchX, -0.49f);
     EXPECT_GE(pitchX, -0.5f - 0.002f) << "no more than one step past x = -0.5";

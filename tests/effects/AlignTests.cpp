@@ -15,7 +15,7 @@ void expectNear(Vec3 a, Vec3 b, const char* what) {
 }
 
 class AlignScene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
             {"name": "Dst", "position": [0, 0, 0], "rotation": [0, 30, 0]},
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(AlignScene, AtOnePlaceBothUsingPositionCopiesTheSourceRotationOnly) {
     const Quat srcBefore = src->transform().rotation();
-    dst->transform().setPosition({1e-6f, 0, 0});   // squared distance 1e-12: the same place
+    dst->transform().setPosition({1e-6f, 0, 0}); // squared distance 1e-12: the same place
     Align::AlignBothUsingPosition(dst, src);
     EXPECT_LT(Quat::angle(dst->transform().rotation(), srcBefore), 0.01f);
     EXPECT_EQ(src->transform().rotation(), srcBefore) << "the source is left unchanged";

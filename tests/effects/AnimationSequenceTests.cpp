@@ -129,7 +129,7 @@ TEST(AnimationTransition, AimsAtTheProgressFrameWithoutStartingTheSequence) {
 
 TEST(AnimationTransition, MovesOneFrameAnUpdateOnceSwitchedOn) {
     Clock clock;
-    clock.beginFrame(0.25f);   // longer than the interval below: one frame per call
+    clock.beginFrame(0.25f); // longer than the interval below: one frame per call
     AnimationTransition tr(&clock);
     AnimationSequence& s = tr.g_commonWallAniSeq;
     s.SetNumAnimationFrames(11);

@@ -31,7 +31,8 @@ void save(const ScreenPixels& p, const char* name) {
 
 Vec3 centroid(const Mesh& m) {
     Vec3 c{};
-    for (const Vec3& v : m.positions()) c += v;
+    for (const Vec3& v : m.positions())
+        c += v;
     return c * (1.0f / static_cast<float>(m.vertexCount()));
 }
 

@@ -9,7 +9,9 @@ using namespace kestrel;
 
 namespace {
 
-Material& materialOf(Harness& h, const char* name) { return h.find(name)->getBehaviour<MeshRenderer>()->material(); }
+Material& materialOf(Harness& h, const char* name) {
+    return h.find(name)->getBehaviour<MeshRenderer>()->material();
+}
 
 bool loadOne(Harness& h, const std::string& behaviour) {
     return h.loadSceneJson(R"({"objects": [
@@ -35,7 +37,7 @@ TEST(Vosk_LightingMaterialController, OnlyTheFirstPressedKeyInZXCVBOrderCounts) 
     struct Case {
         const char* label;
         std::vector<Key> keys;
-        float diffuse;    // -1: not set
+        float diffuse; // -1: not set
         float specular;
     };
     const Case cases[] = {
@@ -49,20 +51,24 @@ TEST(Vosk_LightingMaterialController, OnlyTheFirstPressedKeyInZXCVBOrderCounts) 
     for (const Case& c : cases) {
         Harness h;
         ASSERT_TRUE(loadOne(h, R"({"type": "Vosk_LightingMaterialController"})")) << h.lastError();
-        for (Key k : c.keys) h.pressKey(k);
+        for (Key k : c.keys)
+            h.pressKey(k);
         h.step();
         const Material& m = materialOf(h, "Thing");
-        EXPECT_EQ(m.hasFloat("g_diffuseMethod") ? m.getFloat("g_diffuseMethod") : -1.0f, c.diffuse) << c.label;
-        EXPECT_EQ(m.hasFloat("g_specularMethod") ? m.getFloat("g_specularMethod") : -1.0f, c.specular) << c.label;
+        EXPECT_EQ(m.hasFloat("g_diffuseMethod") ? m.getFloat("g_diffuseMethod") : -1.0f, c.diffuse)
+            << c.label;
+        EXPECT_EQ(m.hasFloat("g_specularMethod") ? m.getFloat("g_specularMethod") : -1.0f, c.specular)
+            << c.label;
     }
 }
 
 TEST(Vosk_ShadowOpacityController, FadesWithinZeroToOneAndMovesTheLightAlongX) {
     Harness h;
-    ASSERT_TRUE(loadOne(h, R"({"type": "Vosk_ShadowOpacityController", "_movableLight": "Lamp"})")) << h.lastError();
+    ASSERT_TRUE(loadOne(h, R"({"type": "Vosk_ShadowOpacityController", "_movableLight": "Lamp"})"))
+        << h.lastError();
     materialOf(h, "Thing").setFloat("_Opacity", 1.0f);
     h.pressKey(Key::N);
-    h.pressKey(Key::M);   // N wins
+    h.pressKey(Key::M); // N wins
     h.step(150, 0.02f);
     EXPECT_EQ(materialOf(h, "Thing").getFloat("_Opacity"), 0.0f) << "3 s of N from 1 ends at 0 and stays";
     h.releaseKey(Key::N);
@@ -71,7 +77,7 @@ TEST(Vosk_ShadowOpacityController, FadesWithinZeroToOneAndMovesTheLightAlongX) {
     h.releaseKey(Key::M);
 
     h.pressKey(Key::V);
-    h.pressKey(Key::B);   // V wins
+    h.pressKey(Key::B); // V wins
     h.step(25, 0.02f);
     const Vec3 p = h.find("Lamp")->transform().position();
     EXPECT_NEAR(p.x, 1.0f - 4.0f, 1e-3f);

@@ -137,7 +137,8 @@ TEST(PlanarShadowMath, AtZeroScaleEveryVertexCollapsesToTheShadowOfTheOccludersP
     const std::vector<Vec3> in{{0, 0, 0}, {1, 2, 3}, {-4, 5, -6}};
     std::vector<Vec3> out(in.size());
     m.flatten(in.data(), out.data(), in.size(), 0.01f);
-    for (const Vec3& p : out) expectNear(p, collapse, "collapsed");
+    for (const Vec3& p : out)
+        expectNear(p, collapse, "collapsed");
 
     // Half faded: the shadow is half size about that same point.
     m.buildFinal(Mat4::trs(occluder, Quat::identity(), {1, 1, 1}), true, 0.5f, occluder);

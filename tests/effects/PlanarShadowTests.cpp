@@ -14,21 +14,27 @@ using namespace kestrel;
 namespace {
 
 // A box occluder, a box-shaped shadow mesh, the receiver at y = 0 and one light.
-std::string sceneJson(const std::string& light, const std::string& occluderPos, const char* shadowShape = "Box") {
+std::string sceneJson(const std::string& light, const std::string& occluderPos,
+                      const char* shadowShape = "Box") {
     return R"({"objects": [
-        {"name": "Sun", )" + light + R"(},
+        {"name": "Sun", )" +
+           light + R"(},
         {"name": "Ground", "position": [0, 0, 0]},
-        {"name": "Plane", "position": )" + occluderPos + R"(, "rotation": [0, 30, 10],
+        {"name": "Plane", "position": )" +
+           occluderPos + R"(, "rotation": [0, 30, 10],
          "behaviours": [{"type": "MeshFilter", "shape": "Box", "size": [4, 1, 6]}, {"type": "MeshRenderer"}]},
         {"name": "Shadow", "position": [5, 5, 5], "rotation": [20, 0, 0], "scale": [2, 2, 2],
-         "behaviours": [{"type": "MeshFilter", "shape": ")" + shadowShape + R"("}, {"type": "MeshRenderer"}]},
+         "behaviours": [{"type": "MeshFilter", "shape": ")" +
+           shadowShape + R"("}, {"type": "MeshRenderer"}]},
         {"name": "Caster", "behaviours": [{"type": "PlanarShadow", "_occluderObject": "Plane",
           "_shadowObject": "Shadow", "_receiverPlaneObject": "Ground", "_lightSource": "Sun"}]}]})";
 }
 
 const char* kSunDown = R"("rotation": [90, 0, 0], "behaviours": [{"type": "Light"}])";
 
-Mesh& meshOf(Harness& h, const char* name) { return h.find(name)->getBehaviour<MeshFilter>()->mesh(); }
+Mesh& meshOf(Harness& h, const char* name) {
+    return h.find(name)->getBehaviour<MeshFilter>()->mesh();
+}
 
 } // namespace
 
@@ -71,7 +77,7 @@ TEST(PlanarShadow, AStraightUpLightHidesTheShadowUntilItShinesDownAgain) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(sceneJson(kSunDown, "[0, 12, 0]"))) << h.lastError();
     h.step();
-    SceneObject* shadow = h.find("Shadow");   // kept: finding by name sees only active objects
+    SceneObject* shadow = h.find("Shadow"); // kept: finding by name sees only active objects
     const Mesh& mesh = meshOf(h, "Shadow");
     const auto before = mesh.positions();
     h.find("Sun")->transform().setEulerAngles({-90, 0, 0});
@@ -90,14 +96,16 @@ TEST(PlanarShadow, AStraightUpLightHidesTheShadowUntilItShinesDownAgain) {
 
 TEST(PlanarShadow, PointLightShadowsFadeWithDistanceAndCollapseToOnePoint) {
     struct Case {
-        float distance;   // occluder straight below the light, range 10
+        float distance; // occluder straight below the light, range 10
         float expectedScale;
     };
     for (const Case c : {Case{10, 1}, Case{12, 0.56f}, Case{15, 0}}) {
         Harness h;
         // The caster sits at the occluder so the light vector is straight up.
         const std::string occ = "[0, " + std::to_string(30 - c.distance) + ", 0]";
-        std::string json = sceneJson(R"("position": [0, 30, 0], "behaviours": [{"type": "Light", "lightType": "Point", "range": 10}])", occ);
+        std::string json = sceneJson(
+            R"("position": [0, 30, 0], "behaviours": [{"type": "Light", "lightType": "Point", "range": 10}])",
+            occ);
         ASSERT_TRUE(h.loadSceneJson(json)) << h.lastError();
         h.find("Caster")->transform().setPosition({0, 30 - c.distance, 0});
         h.step();
@@ -127,7 +135,8 @@ TEST(PlanarShadow, AShadowMeshOfAnotherSizeIsReportedAndLeftAlone) {
     ASSERT_TRUE(shared);
     const auto& mine = meshOf(h, "Shadow").positions();
     ASSERT_EQ(mine.size(), shared->positions().size());
-    for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(mine[i].x, shared->positions()[i].x) << "vertex " << i;
+    for (size_t i = 0; i < mine.size(); ++i)
+        EXPECT_EQ(mine[i].x, shared->positions()[i].x) << "vertex " << i;
 }
 
 TEST(PlanarShadowRig, OneShadowForAllDrawnPartsHiddenWithTheModel) {

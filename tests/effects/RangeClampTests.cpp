@@ -11,9 +11,11 @@ namespace {
 // A light or projector at the origin facing +z, and a wall whose near face is `wallAt` metres ahead.
 std::string scene(const std::string& caster, float wallAt, int wallLayer = 0) {
     return R"({"objects": [
-        {"name": "Caster", "behaviours": [)" + caster + R"(]},
-        {"name": "Wall", "layer": )" + std::to_string(wallLayer) + R"(, "position": [0, 0, )" +
-           std::to_string(wallAt + 0.5f) + R"(], "behaviours": [{"type": "BoxCollider", "size": [10, 10, 1]}]}]})";
+        {"name": "Caster", "behaviours": [)" +
+           caster + R"(]},
+        {"name": "Wall", "layer": )" +
+           std::to_string(wallLayer) + R"(, "position": [0, 0, )" + std::to_string(wallAt + 0.5f) +
+           R"(], "behaviours": [{"type": "BoxCollider", "size": [10, 10, 1]}]}]})";
 }
 
 } // namespace
@@ -33,7 +35,8 @@ TEST(ClampLightRange, CutsTheRangeJustBeyondTheFirstSurfaceWithinItsLimits) {
     };
     for (const Case& c : cases) {
         Harness h;
-        ASSERT_TRUE(h.loadSceneJson(scene(R"({"type": "Light", "range": 7}, {"type": "ClampLightRange"})", c.wallAt, c.layer)))
+        ASSERT_TRUE(h.loadSceneJson(
+            scene(R"({"type": "Light", "range": 7}, {"type": "ClampLightRange"})", c.wallAt, c.layer)))
             << h.lastError();
         h.step(2);
         EXPECT_NEAR(h.find("Caster")->getBehaviour<Light>()->range, c.expected, 1e-3f) << c.label;
@@ -42,7 +45,8 @@ TEST(ClampLightRange, CutsTheRangeJustBeyondTheFirstSurfaceWithinItsLimits) {
 
 TEST(ClampLightRange, KeepsTheLastValueWhenTheSurfaceGoesAway) {
     Harness h;
-    ASSERT_TRUE(h.loadSceneJson(scene(R"({"type": "Light"}, {"type": "ClampLightRange"})", 20))) << h.lastError();
+    ASSERT_TRUE(h.loadSceneJson(scene(R"({"type": "Light"}, {"type": "ClampLightRange"})", 20)))
+        << h.lastError();
     h.step(2);
     ASSERT_NEAR(h.find("Caster")->getBehaviour<Light>()->range, 20.5f, 1e-3f);
     h.find("Wall")->setActive(false);
@@ -52,7 +56,8 @@ TEST(ClampLightRange, KeepsTheLastValueWhenTheSurfaceGoesAway) {
 
 TEST(ClampProjectorRange, SetsTheClipPlanesAndFollowsTheSurface) {
     Harness h;
-    ASSERT_TRUE(h.loadSceneJson(scene(R"({"type": "Projector"}, {"type": "ClampProjectorRange", "_minRange": 0.25})", 3)))
+    ASSERT_TRUE(h.loadSceneJson(
+        scene(R"({"type": "Projector"}, {"type": "ClampProjectorRange", "_minRange": 0.25})", 3)))
         << h.lastError();
     h.step(2);
     const Projector* p = h.find("Caster")->getBehaviour<Projector>();
@@ -70,8 +75,11 @@ TEST(RangeClamps, ReportMissingComponentsAndInvertedLimits) {
     h.step(2);
     EXPECT_EQ(h.log().count("ClampLightRange::Start(): Script must be attached to a Light"), 1u);
     EXPECT_EQ(h.log().count("ClampProjectorRange::Start(): Script must be attached to a Projector"), 1u);
-    EXPECT_EQ(h.log().count("ClampLightRange::Start(): minRange needs to be less than or equal to max range"), 1u);
-    EXPECT_EQ(h.log().count("ClampProjectorRange::Start(): minRange needs to be less than or equal to max range"), 1u);
+    EXPECT_EQ(h.log().count("ClampLightRange::Start(): minRange needs to be less than or equal to max range"),
+              1u);
+    EXPECT_EQ(
+        h.log().count("ClampProjectorRange::Start(): minRange needs to be less than or equal to max range"),
+        1u);
     // The inverted limits are used as they are.
     EXPECT_EQ(h.find("Odd")->getBehaviour<Light>()->range, 10.0f);
     EXPECT_EQ(h.find("Odd")->getBehaviour<Projector>()->farClipPlane, 10.0f);

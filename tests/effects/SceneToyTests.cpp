@@ -19,7 +19,7 @@ TEST(SceneToys, ArrowKeysSlideWithRightAndUpWinning) {
     struct Case {
         const char* label;
         std::vector<Key> keys;
-        Vec3 expected;   // after 1 s at 2 m/s, in the object's own frame turned 90 degrees about y
+        Vec3 expected; // after 1 s at 2 m/s, in the object's own frame turned 90 degrees about y
     };
     const Case cases[] = {
         {"right and left: right only", {Key::Right, Key::Left}, {0, 0, -2}},
@@ -31,7 +31,8 @@ TEST(SceneToys, ArrowKeysSlideWithRightAndUpWinning) {
         Harness h;
         ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "S", "rotation": [0, 90, 0],
             "behaviours": [{"type": "MoveAlongSide", "_speed": 2}]}]})"));
-        for (Key k : c.keys) h.pressKey(k);
+        for (Key k : c.keys)
+            h.pressKey(k);
         h.step(60);
         expectNear(h.find("S")->transform().position(), c.expected, c.label, 0.05f);
     }
@@ -56,7 +57,8 @@ TEST(SceneToys, TiltKeysTurnAboutTheObjectsOwnAxes) {
         Harness h;
         ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "P",
             "behaviours": [{"type": "RotatePlaneOnPress", "_degreesPerSecond": 45}]}]})"));
-        for (Key k : c.keys) h.pressKey(k);
+        for (Key k : c.keys)
+            h.pressKey(k);
         h.step(60);
         const Transform& t = h.find("P")->transform();
         expectNear(t.forward(), c.expectedForward, std::string(c.label) + " forward", 0.02f);
@@ -69,7 +71,8 @@ TEST(SceneToys, LocalRotateTurnsAboutItsOwnAxisOnGameTime) {
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "R", "rotation": [0, 0, 90],
         "behaviours": [{"type": "LocalRotate", "_axisOfRotation": [0, 1, 0], "_degreesPerSecond": 90}]}]})"));
     h.step(60);
-    // Rolled 90 degrees, the object's own y is the world's -x: a turn about it swings forward to up... or down.
+    // Rolled 90 degrees, the object's own y is the world's -x: a turn about it swings forward to up... or
+    // down.
     const Transform& t = h.find("R")->transform();
     expectNear(t.forward(), (Quat::euler(0, 0, 90) * Quat::angleAxis(90, Vec3::up())) * Vec3::forward(),
                "own-axis turn", 0.02f);
