@@ -31,8 +31,9 @@ void PlanarShadowRig::onStart() {
         _shadowMaterial = context().assets->load<Material>(kDefaultMaterial, error);
         if (!_shadowMaterial) log::warning("PlanarShadowRig on \"" + object().name() + "\": " + error);
     }
+    // Prefabs also load into scenes with no ground (tests, tools): said once, quietly.
     if (!_receiverPlaneObject || !_lightSource) {
-        log::warning("PlanarShadowRig on \"" + object().name() + "\": no " +
+        log::info("PlanarShadowRig on \"" + object().name() + "\": no " +
                      (_receiverPlaneObject ? "directional light" : "object named \"ShadowPlane\"") +
                      " to cast onto; no shadow");
         return;
@@ -49,7 +50,7 @@ void PlanarShadowRig::onStart() {
         hull->append(*mesh, toModel * r->transform().localToWorld());
     }
     if (hull->vertexCount() == 0) {
-        log::warning("PlanarShadowRig on \"" + object().name() + "\": no drawn meshes below it; no shadow");
+        log::info("PlanarShadowRig on \"" + object().name() + "\": no drawn meshes below it; no shadow");
         return;
     }
 
