@@ -144,8 +144,14 @@ std::unique_ptr<GlDevice> GlDevice::create(Window& window, std::string& error) {
 }
 
 bool GlDevice::init(std::string& error) {
-    surface_.id = link(glsl::kSurfaceVertex, glsl::kSurfaceFragment, error);
-    if (!surface_.id) return false;
+    // Two builds of the surface shader: one without discard keeps early depth rejection for opaque
+    // surfaces, the other cuts out texels below the material's "_Cutoff".
+    for (int cut = 0; cut < 2; ++cut) {
+        const std::string fs = std::string("#version 330 core\n#define ALPHA_TEST ") + (cut ? "1" : "0") +
+                               "\n" + glsl::kSurfaceFragment;
+        surfaces_[cut].id = link(glsl::kSurfaceVertex, fs.c_str(), error);
+        if (!surfaces_[cut].id) return false;
+    }
     sky_.id = link(glsl::kSkyVertex, glsl::kSkyFragment, error);
     if (!sky_.id) return false;
     overlay_.id = link(glsl::kOverlayVertex, glsl::kOverlayFragment, error);
@@ -153,13 +159,15 @@ bool GlDevice::init(std::string& error) {
     line_.id = link(glsl::kLineVertex, glsl::kLineFragment, error);
     if (!line_.id) return false;
 
-    glUseProgram(surface_.id);
-    glUniform1i(surface_.loc("uTex"), 0);
-    glUniform1i(surface_.loc("uCookieTex"), 1);
-    glUniform1i(surface_.loc("uProj0"), 2);
-    glUniform1i(surface_.loc("uProj1"), 3);
-    glUniform1i(surface_.loc("uProj2"), 4);
-    glUniform1i(surface_.loc("uProj3"), 5);
+    for (Program& prog : surfaces_) {
+        glUseProgram(prog.id);
+        glUniform1i(prog.loc("uTex"), 0);
+        glUniform1i(prog.loc("uCookieTex"), 1);
+        glUniform1i(prog.loc("uProj0"), 2);
+        glUniform1i(prog.loc("uProj1"), 3);
+        glUniform1i(prog.loc("uProj2"), 4);
+        glUniform1i(prog.loc("uProj3"), 5);
+    }
     glUseProgram(overlay_.id);
     glUniform1i(overlay_.loc("uTex"), 0);
     glUseProgram(0);
@@ -212,7 +220,8 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(1, &overlayVbo_);
     glDeleteVertexArrays(1, &overlayVao_);
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteProgram(surface_.id);
+    for (Program& prog : surfaces_)
+        glDeleteProgram(prog.id);
     glDeleteProgram(sky_.id);
     glDeleteProgram(overlay_.id);
     glDeleteProgram(line_.id);
@@ -373,12 +382,18 @@ void GlDevice::render(const RenderFrame& frame) {
 
     if (frame.hasCamera) {
         const Mat4 viewProj = frame.camera.viewProjection();
+        for (Program& prog : surfaces_) {
+            glUseProgram(prog.id);
+            uniform3(prog.loc("uCamPos"), frame.camera.position);
+            glUniform1f(prog.loc("uTime"), frame.time);
+            uniformMat4(prog.loc("uViewProj"), viewProj);
+            setupLights(frame, prog);
+        }
+        // Opaque surfaces first, then the sky only where they left the far plane, then the
+        // transparent ones over both.
+        drawItems(frame, viewProj, false);
         if (env.drawSky) drawSky(frame, viewProj);
-        glUseProgram(surface_.id);
-        uniform3(surface_.loc("uCamPos"), frame.camera.position);
-        glUniform1f(surface_.loc("uTime"), frame.time);
-        setupLights(frame);
-        drawItems(frame, viewProj);
+        drawItems(frame, viewProj, true);
         drawLines(frame.lines, viewProj);
     }
 
@@ -412,7 +427,9 @@ void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     }
     uniform3(sky_.loc("uSunDir"), sunDir);
     uniformRgb(sky_.loc("uSunColor"), sunColor);
-    glDisable(GL_DEPTH_TEST);
+    // On the far plane: only where no surface was drawn.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -421,24 +438,24 @@ void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     glDepthMask(GL_TRUE);
 }
 
-void GlDevice::setupLights(const RenderFrame& frame) {
+void GlDevice::setupLights(const RenderFrame& frame, Program& prog) {
     const auto& env = frame.environment;
-    uniformRgb(surface_.loc("uAmbient"), env.ambient);
-    uniformRgb(surface_.loc("uSkyColor"), env.skyZenith);
-    uniformRgb(surface_.loc("uHorizonColor"), env.skyHorizon);
-    glUniform1f(surface_.loc("uFogOn"), env.fog ? 1.0f : 0.0f);
-    uniformRgb(surface_.loc("uFogColor"), env.fogColor);
-    glUniform2f(surface_.loc("uFogRange"), env.fogStart, env.fogEnd);
+    uniformRgb(prog.loc("uAmbient"), env.ambient);
+    uniformRgb(prog.loc("uSkyColor"), env.skyZenith);
+    uniformRgb(prog.loc("uHorizonColor"), env.skyHorizon);
+    glUniform1f(prog.loc("uFogOn"), env.fog ? 1.0f : 0.0f);
+    uniformRgb(prog.loc("uFogColor"), env.fogColor);
+    glUniform2f(prog.loc("uFogRange"), env.fogStart, env.fogEnd);
 
     const LightDesc* sun = nullptr;
     for (const auto& l : frame.lights)
         if (l.type == LightType::Directional && (!sun || l.intensity > sun->intensity)) sun = &l;
     if (sun) {
-        uniform3(surface_.loc("uSunDir"), sun->direction.normalized());
-        uniformRgb(surface_.loc("uSunColor"), sun->color, sun->intensity);
+        uniform3(prog.loc("uSunDir"), sun->direction.normalized());
+        uniformRgb(prog.loc("uSunColor"), sun->color, sun->intensity);
     } else {
-        uniform3(surface_.loc("uSunDir"), Vec3{0, -1, 0});
-        uniformRgb(surface_.loc("uSunColor"), Color{0, 0, 0, 1});
+        uniform3(prog.loc("uSunDir"), Vec3{0, -1, 0});
+        uniformRgb(prog.loc("uSunColor"), Color{0, 0, 0, 1});
     }
 
     // The nearest point and spot lights (by distance to the camera less their range).
@@ -495,22 +512,21 @@ void GlDevice::setupLights(const RenderFrame& frame) {
             cookie = l.cookie;
         }
     }
-    glUniform1i(surface_.loc("uPointCount"), count);
+    glUniform1i(prog.loc("uPointCount"), count);
     if (count > 0) {
-        glUniform4fv(surface_.loc("uPointPosRange"), count, posRange);
-        glUniform4fv(surface_.loc("uPointColor"), count, color);
-        glUniform3fv(surface_.loc("uPointDir"), count, dir);
+        glUniform4fv(prog.loc("uPointPosRange"), count, posRange);
+        glUniform4fv(prog.loc("uPointColor"), count, color);
+        glUniform3fv(prog.loc("uPointDir"), count, dir);
     }
-    glUniform1i(surface_.loc("uCookieMode"), cookieMode);
-    glUniform1i(surface_.loc("uCookieLight"), cookieLight);
-    uniformMat4(surface_.loc("uCookieMat"), cookieMat);
+    glUniform1i(prog.loc("uCookieMode"), cookieMode);
+    glUniform1i(prog.loc("uCookieLight"), cookieLight);
+    uniformMat4(prog.loc("uCookieMat"), cookieMat);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, cookie ? textureFor(cookie) : whiteTexture_);
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj) {
-    uniformMat4(surface_.loc("uViewProj"), viewProj);
+void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass) {
     const Frustum frustum(viewProj);
     const Vec3 eye = frame.camera.position;
 
@@ -526,19 +542,22 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj) {
         const MeshBounds& b = it.mesh->bounds();
         const Vec3 c = it.localToWorld.multiplyPoint(b.center());
         const float r = (b.size()).length() * 0.5f * maxScale(it.localToWorld);
+        const bool transparent = it.material->isTransparent() ||
+                                 it.material->shader == ShaderKind::Multiply ||
+                                 it.material->shader == ShaderKind::Additive;
+        if (transparent != transparentPass) continue;
         if (!frustum.sphereVisible(c, r)) continue;
-        list.push_back({&it, (c - eye).length(),
-                        it.material->isTransparent() || it.material->shader == ShaderKind::Multiply ||
-                            it.material->shader == ShaderKind::Additive});
+        list.push_back({&it, (c - eye).length(), transparent});
     }
+    // Opaque surfaces near to far, so the depth test rejects hidden ones before they are shaded;
+    // transparent ones far to near, so they blend over what is behind them.
     std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-        if (a.transparent != b.transparent) return !a.transparent;
         if (a.item->material->renderQueue != b.item->material->renderQueue)
             return a.item->material->renderQueue < b.item->material->renderQueue;
-        if (a.transparent) return a.depth > b.depth; // back to front
-        if (a.item->material != b.item->material) return a.item->material < b.item->material;
-        return a.item->mesh->id() < b.item->mesh->id();
+        return a.transparent ? a.depth > b.depth : a.depth < b.depth;
     });
+    if (list.empty()) return;
+    Program* prog = nullptr;
 
     // Which projectors apply is chosen per item by layer; their textures go to units 2 and up.
     const int projCount = std::min<int>(static_cast<int>(frame.projectors.size()), glsl::kMaxProjectors);
@@ -584,12 +603,12 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj) {
             ++n;
         }
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(surface_.loc("uProjCount"), n);
+        glUniform1i(prog->loc("uProjCount"), n);
         if (n > 0) {
-            glUniformMatrix4fv(surface_.loc("uProjMat"), n, GL_FALSE, mats);
-            glUniform4fv(surface_.loc("uProjColor"), n, cols);
-            glUniform3fv(surface_.loc("uProjDir"), n, dirs);
-            glUniform1iv(surface_.loc("uProjAdd"), n, adds);
+            glUniformMatrix4fv(prog->loc("uProjMat"), n, GL_FALSE, mats);
+            glUniform4fv(prog->loc("uProjColor"), n, cols);
+            glUniform3fv(prog->loc("uProjDir"), n, dirs);
+            glUniform1iv(prog->loc("uProjAdd"), n, adds);
         }
     };
 
@@ -602,19 +621,26 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj) {
         GpuMesh* gm = meshFor(it.mesh);
         if (!gm || gm->indexCount == 0) continue;
         const Material& m = *it.material;
+        Program* wanted = &surfaces_[m.getFloat("_Cutoff", 0.0f) > 0.0f ? 1 : 0];
+        if (wanted != prog) {
+            prog = wanted;
+            glUseProgram(prog->id);
+            lastMaterial = nullptr;
+            boundProjMask = ~0u;
+        }
         if (&m != lastMaterial) {
             lastMaterial = &m;
             const int mode = modeOf(m.shader);
-            glUniform1i(surface_.loc("uMode"), mode);
-            glUniform4f(surface_.loc("uColor"), m.color.r, m.color.g, m.color.b, m.opacity());
-            glUniform1f(surface_.loc("uAlphaCut"), m.getFloat("_Cutoff", 0.0f));
+            glUniform1i(prog->loc("uMode"), mode);
+            glUniform4f(prog->loc("uColor"), m.color.r, m.color.g, m.color.b, m.opacity());
+            glUniform1f(prog->loc("uAlphaCut"), m.getFloat("_Cutoff", 0.0f));
             const bool water = m.shader == ShaderKind::Water;
-            glUniform1f(surface_.loc("uGloss"), m.getFloat("_Glossiness", water ? 180.0f : 24.0f));
-            glUniform1f(surface_.loc("uSpecular"), m.getFloat("_Specular", water ? 1.2f : 0.0f));
+            glUniform1f(prog->loc("uGloss"), m.getFloat("_Glossiness", water ? 180.0f : 24.0f));
+            glUniform1f(prog->loc("uSpecular"), m.getFloat("_Specular", water ? 1.2f : 0.0f));
             const TexturePtr tex = m.mainTexture();
-            glUniform1f(surface_.loc("uRipple"), tex ? m.getFloat("_Ripple", 0.35f) : 0.0f);
+            glUniform1f(prog->loc("uRipple"), tex ? m.getFloat("_Ripple", 0.35f) : 0.0f);
             const Vec2 off = m.textureOffset(), sc = m.textureScale();
-            glUniform4f(surface_.loc("uUvST"), sc.x, sc.y, off.x, off.y);
+            glUniform4f(prog->loc("uUvST"), sc.x, sc.y, off.x, off.y);
             glBindTexture(GL_TEXTURE_2D, textureFor(tex));
             if (m.doubleSided) {
                 glDisable(GL_CULL_FACE);
@@ -640,9 +666,9 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj) {
             }
         }
         setProjectors(it.layer);
-        uniformMat4(surface_.loc("uModel"), it.localToWorld);
+        uniformMat4(prog->loc("uModel"), it.localToWorld);
         const auto nm = normalMatrix(it.localToWorld);
-        glUniformMatrix3fv(surface_.loc("uNormalMat"), 1, GL_FALSE, nm.data());
+        glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         triangles_ += static_cast<uint64_t>(gm->indexCount / 3);

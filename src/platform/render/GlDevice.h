@@ -65,13 +65,13 @@ class GlDevice final : public RenderDevice {
     unsigned textureFor(const TexturePtr& texture);
     void ensureTarget(int w, int h);
     void drawSky(const RenderFrame& frame, const Mat4& viewProj);
-    void setupLights(const RenderFrame& frame);
-    void drawItems(const RenderFrame& frame, const Mat4& viewProj);
+    void setupLights(const RenderFrame& frame, Program& prog);
+    void drawItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass);
     void drawLines(const std::vector<DebugLine>& lines, const Mat4& viewProj);
     void collectGarbage();
 
     Window& window_;
-    Program surface_, sky_, overlay_, line_;
+    Program surfaces_[2], sky_, overlay_, line_;
     unsigned emptyVao_ = 0;
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;

@@ -22,7 +22,7 @@ void main() {
 }
 )";
 
-const char* const kSurfaceFragment = R"(#version 330 core
+const char* const kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -92,7 +92,9 @@ vec3 cookieAt(vec3 world) {
 void main() {
     vec4 tex = texture(uTex, vUv);
     vec4 base = tex * uColor;
+#if ALPHA_TEST
     if (base.a < uAlphaCut) discard;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toCam = uCamPos - vWorld;
