@@ -4,8 +4,10 @@
 
 #include "flight/Conversions.h"
 #include "flight/EngineMath.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/RenderComponent.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Clock.h"
 
@@ -13,6 +15,11 @@ namespace kestrel {
 
 namespace {
 const char* trueFalse(bool v) { return v ? "True" : "False"; }
+
+// Shows or hides a model by its renderers; the object itself stays active.
+void showModel(SceneObject& model, bool shown) {
+    for (RenderComponent* r : model.getBehaviours<RenderComponent>()) r->setEnabled(shown);
+}
 } // namespace
 
 void Engine::onStart() {
@@ -20,8 +27,22 @@ void Engine::onStart() {
     EngineStartController.attach(context());
     Parent = object().root().getBehaviour<RigidBody>();
     CurrentEngineState = EngineState::Off;
+    if (EngineStartClip) {
+        EngineStart = &object().addBehaviour<AudioSource>();
+        EngineStart->clip = EngineStartClip;
+        EngineStart->loop = false;
+        EngineStart->dopplerLevel = 0.0f;
+    }
     // The run sound plays, looped, from the start; below a tenth of idle it is silent.
     EngineRunVolume = 1.0f;
+    if (EngineRunClip) {
+        EngineRun = &object().addBehaviour<AudioSource>();
+        EngineRun->clip = EngineRunClip;
+        EngineRun->loop = true;
+        EngineRun->play();
+        EngineRunVolume = EngineRun->volume;
+        EngineRun->dopplerLevel = 0.0f;
+    }
     checkSettings();
 }
 
@@ -31,13 +52,15 @@ void Engine::checkSettings() {
         log::warning(name + "MaxRPM equals IdleRPM; it gives no thrust at or below that speed and full thrust above it.");
     if (IdleRPM == 0.0f)
         log::warning(name + "IdleRPM is 0; the run sound is at full volume at any speed.");
+    if (!EngineStartClip || !EngineRunClip)
+        log::warning(name + "a sound clip is missing; without a start clip the starter finishes at once.");
     if (PercentageForceAppliedVSAirspeedKTS.empty())
         log::warning(name + "PercentageForceAppliedVSAirspeedKTS has no keys; the engine gives no thrust.");
 }
 
 bool Engine::startSoundPlaying() const {
     // Without a start clip the start sound counts as already finished.
-    return false;
+    return EngineStart && EngineStart->isPlaying();
 }
 
 void Engine::onFrame() {
@@ -63,11 +86,15 @@ void Engine::onFrame() {
     runPitch = flight::enginePitch(CurrentRPM, knots, RPMToAddPerKTOfSpeed, IdleRPM, MaxRPM, PitchAtIdleRPM,
                                    PitchAtMaxRPM);
     runVolume = flight::engineVolume(CurrentRPM, IdleRPM, EngineRunVolume);
+    if (EngineRun) {
+        EngineRun->pitch = runPitch;
+        EngineRun->volume = runVolume;
+    }
 
     if (SlowPropeller && FastPropeller) {
         const bool fast = CurrentRPM > RPMToUseFastProp;
-        SlowPropeller->setActive(!fast);
-        FastPropeller->setActive(fast);
+        showModel(*SlowPropeller, !fast);
+        showModel(*FastPropeller, fast);
     }
     if (AnimatedPropellerPivot)
         AnimatedPropellerPivot->transform().rotate(AnimatedPropellerPivotRotateAxis, dt * (CurrentRPM * 360.0f / 60.0f),
@@ -75,7 +102,14 @@ void Engine::onFrame() {
 }
 
 void Engine::UpdateOff() {
-    if (Controllable && EngineStartController.GetButton()) CurrentEngineState = EngineState::Starting;
+    if (EngineStart && EngineStart->isPlaying()) EngineStart->stop();
+    if (Controllable && EngineStartController.GetButton()) {
+        if (EngineStart) {
+            EngineStart->stop();
+            EngineStart->play();
+        }
+        CurrentEngineState = EngineState::Starting;
+    }
     DesiredRPM = 0.0f;
 }
 
@@ -83,15 +117,20 @@ void Engine::UpdateStarting() {
     if (Controllable && EngineStartController.GetButton()) {
         if (!startSoundPlaying()) CurrentEngineState = EngineState::Running;
     } else {
+        if (EngineStart) EngineStart->stop();
         CurrentEngineState = EngineState::Off;
     }
     DesiredRPM = IdleRPM;
 }
 
 void Engine::UpdateRunning() {
+    if (EngineStart && EngineStart->isPlaying()) EngineStart->stop();
     if (startEngineThrottle) {
+        // A run sound that is already playing goes on undisturbed.
+        if (EngineRun) EngineRun->play();
         DesiredRPM = IdleRPM + (MaxRPM - IdleRPM);
     } else {
+        if (EngineRun) EngineRun->stop();
         CurrentEngineState = EngineState::Off;
     }
 }
@@ -131,6 +170,8 @@ KESTREL_BEHAVIOUR(Engine, "Engine", [](auto& t) {
     t.field("PercentageForceAppliedVSAirspeedKTS", &Engine::PercentageForceAppliedVSAirspeedKTS);
     t.field("RPMToAddPerKTOfSpeed", &Engine::RPMToAddPerKTOfSpeed);
     t.field("RPMLerpSpeed", &Engine::RPMLerpSpeed);
+    t.field("EngineStartClip", &Engine::EngineStartClip);
+    t.field("EngineRunClip", &Engine::EngineRunClip);
     t.field("PitchAtIdleRPM", &Engine::PitchAtIdleRPM);
     t.field("PitchAtMaxRPM", &Engine::PitchAtMaxRPM);
     t.field("CurrentEngineState", &Engine::CurrentEngineState);

@@ -7,10 +7,12 @@
 #include "flight/AircraftAttachment.h"
 #include "flight/InputController.h"
 #include "math/Vec3.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/data/KeyCurve.h"
 
 namespace kestrel {
 
+class AudioSource;
 class RigidBody;
 class SceneObject;
 
@@ -40,6 +42,9 @@ public:
     float RPMToAddPerKTOfSpeed = 10.0f;
     /// How fast CurrentRPM approaches DesiredRPM, per second.
     float RPMLerpSpeed = 1.5f;
+    /// The starter sound (played once) and the running sound (looped).
+    Asset<AudioClip> EngineStartClip;
+    Asset<AudioClip> EngineRunClip;
     /// Playback pitch of the run sound at IdleRPM and at MaxRPM.
     float PitchAtIdleRPM = 0.5f;
     float PitchAtMaxRPM = 1.0f;
@@ -53,10 +58,13 @@ public:
     float CurrentRPM = 0.0f;
     RigidBody* Parent = nullptr;
     float DesiredRPM = 0.0f;
+    /// The sources that play the two clips, made on the engine's object at start.
+    AudioSource* EngineStart = nullptr;
+    AudioSource* EngineRun = nullptr;
     /// Full volume of the run sound.
     float EngineRunVolume = 0.0f;
 
-    // What the run sound was last given (the audio source when there is one).
+    // What the run sound was last given (also kept without a run clip).
     float runPitch = 0.0f;
     float runVolume = 0.0f;
 

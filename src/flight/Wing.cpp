@@ -7,12 +7,14 @@
 #include "flight/GroundEffect.h"
 #include "flight/PropWash.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Reflect.h"
 
 namespace kestrel {
 
 void Wing::onStart() {
+    WingBoxCollider = object().getBehaviour<BoxCollider>();
     SceneObject& root = object().root();
     Parent = root.getBehaviour<RigidBody>();
     ParentAircraft = root.getBehaviour<Aircraft>();

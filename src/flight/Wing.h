@@ -14,6 +14,7 @@ namespace kestrel {
 
 class Aerofoil;
 class Aircraft;
+class BoxCollider;
 class ControlSurface;
 class GroundEffect;
 class PropWash;
@@ -36,6 +37,8 @@ public:
     float WingArea = 0.0f;
     /// Angle of attack (degrees) of the last section processed, the one next to the tip.
     float AngleOfAttack = 0.0f;
+    /// The wing object's own box collider (local size 1 x 0.1 x 1 in scene data), found at start.
+    BoxCollider* WingBoxCollider = nullptr;
     Vec3 WingRootLeadingEdge{0, 0, 0};
     Vec3 WingRootTrailingEdge{0, 0, 0};
     Vec3 WingTipLeadingEdge{0, 0, 0};

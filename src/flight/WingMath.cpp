@@ -7,12 +7,16 @@
 
 namespace kestrel::flight {
 
-Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, float angleDeg) {
+namespace {
+Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, float c, float s) {
     if (axis == Vec3::zero()) return v;
-    const float rad = angleDeg * kRadiansPerDegree;
-    const float c = std::cos(rad);
-    const float s = std::sin(rad);
     return v * c + Vec3::cross(axis, v) * s + axis * (Vec3::dot(axis, v) * (1.0f - c));
+}
+} // namespace
+
+Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, float angleDeg) {
+    const float rad = angleDeg * kRadiansPerDegree;
+    return rotateAboutAxis(v, axis, std::cos(rad), std::sin(rad));
 }
 
 WingCorners computeWingCorners(Vec3 position, Quat rotation, Vec3 localScale, const WingShape& shape) {
@@ -89,8 +93,12 @@ HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge, f
     h.root = s.d + (s.a - s.d) * rootHingeFromTrailingEdge;
     h.tip = s.c + (s.b - s.c) * tipHingeFromTrailingEdge;
     const Vec3 axis = (h.tip - h.root).normalized();
-    s.d = h.root + rotateAboutAxis(s.d - h.root, axis, deflectionDeg);
-    s.c = h.tip + rotateAboutAxis(s.c - h.tip, axis, deflectionDeg);
+    // Both corners turn by the same rotation.
+    const float rad = deflectionDeg * kRadiansPerDegree;
+    const float c = std::cos(rad);
+    const float sn = std::sin(rad);
+    s.d = h.root + rotateAboutAxis(s.d - h.root, axis, c, sn);
+    s.c = h.tip + rotateAboutAxis(s.c - h.tip, axis, c, sn);
     return h;
 }
 

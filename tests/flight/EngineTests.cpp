@@ -4,7 +4,9 @@
 #include <string>
 
 #include "flight/Engine.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/testing/Harness.h"
 
 using namespace kestrel;
@@ -16,7 +18,9 @@ std::string engineScene(const std::string& settings = "", bool withBody = true) 
     return R"({"objects": [{"name": "Plane", "behaviours": [)" +
            std::string(withBody ? R"({"type": "RigidBody", "mass": 1000, "useGravity": false},)" : "") +
            R"({"type": "Aircraft"}], "children": [
-        {"name": "Slow"}, {"name": "Fast"}, {"name": "Pivot"},
+        {"name": "Slow", "behaviours": [{"type": "MeshFilter", "shape": "box"}, {"type": "MeshRenderer"}]},
+        {"name": "Fast", "behaviours": [{"type": "MeshFilter", "shape": "box"}, {"type": "MeshRenderer"}]},
+        {"name": "Pivot"},
         {"name": "Motor", "position": [0, 0, 2], "behaviours": [{"type": "Engine",
           "PercentageForceAppliedVSAirspeedKTS": [[0, 100], [300, 100]],
           "SlowPropeller": "/Plane/Slow", "FastPropeller": "/Plane/Fast", "AnimatedPropellerPivot": "/Plane/Pivot",
@@ -125,6 +129,57 @@ TEST(Engine, StartButtonBringsTheEngineTowardsIdleOnlyWhileHeld) {
     EXPECT_EQ(b.engine->CurrentEngineState, EngineState::Running);
 }
 
+TEST(Engine, StartSoundMustPlayOutAndTheRunSoundFollowsTheLatch) {
+    Bench b(engineScene(R"(, "EngineStartClip": "sounds/engine-start.wav", "EngineRunClip": "sounds/engine-run.wav")"));
+    b.h.step();
+    AudioSource* start = b.engine->EngineStart;
+    AudioSource* run = b.engine->EngineRun;
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->isPlaying()) << "the run sound loops from the start";
+    EXPECT_TRUE(run->loop);
+    EXPECT_EQ(run->volume, 0.0f) << "silent below a tenth of idle";
+    EXPECT_EQ(b.engine->EngineRunVolume, 1.0f);
+    EXPECT_FALSE(start->isPlaying());
+
+    // Let go before the start sound ends: it stops and the engine is off.
+    b.holdStart(true);
+    b.h.step();
+    EXPECT_TRUE(start->isPlaying());
+    EXPECT_EQ(b.engine->CurrentEngineState, EngineState::Starting);
+    b.holdStart(false);
+    b.h.step();
+    EXPECT_FALSE(start->isPlaying());
+    EXPECT_EQ(b.engine->CurrentEngineState, EngineState::Off);
+
+    // Hold it through the whole clip: Running for one frame (run sound stopped), then Off.
+    b.holdStart(true);
+    b.h.step();
+    const int frames = static_cast<int>(b.engine->EngineStartClip->length() * 60.0f) + 2;
+    for (int i = 0; i < frames && b.engine->CurrentEngineState == EngineState::Starting; ++i) b.h.step();
+    EXPECT_EQ(b.engine->CurrentEngineState, EngineState::Running);
+    EXPECT_EQ(b.engine->DesiredRPM, 400.0f);
+    b.h.step();
+    EXPECT_EQ(b.engine->CurrentEngineState, EngineState::Off);
+    EXPECT_FALSE(run->isPlaying());
+    b.h.step();
+    EXPECT_EQ(b.engine->CurrentEngineState, EngineState::Starting) << "still held: the starter again";
+    EXPECT_TRUE(start->isPlaying());
+    EXPECT_EQ(b.engine->DesiredRPM, 0.0f);
+    b.holdStart(false);
+
+    // The throttle latch plays the run sound; volume and pitch follow the speed.
+    b.throttle();
+    EXPECT_TRUE(run->isPlaying());
+    b.engine->CurrentRPM = 200.0f;
+    b.engine->RPMLerpSpeed = 0.0f;
+    b.h.step();
+    EXPECT_FLOAT_EQ(run->volume, 0.5f);
+    EXPECT_NEAR(run->pitch, 0.5f - 200.0f / 2400.0f * 0.5f, 1e-5f);
+    b.throttle();
+    EXPECT_FALSE(run->isPlaying()) << "the second press stops the run sound";
+}
+
 TEST(Engine, PropellerModelsAndSpin) {
     Bench b(engineScene(R"(, "RPMLerpSpeed": 0)"));
     b.h.step();
@@ -137,8 +192,9 @@ TEST(Engine, PropellerModelsAndSpin) {
     for (Case c : {Case{300.0f, false}, Case{300.01f, true}, Case{0.0f, false}}) {
         b.engine->CurrentRPM = c.rpm;
         b.h.step();
-        EXPECT_EQ(fast->activeSelf(), c.fast) << c.rpm;
-        EXPECT_EQ(slow->activeSelf(), !c.fast) << c.rpm;
+        EXPECT_EQ(fast->getBehaviour<MeshRenderer>()->enabled(), c.fast) << c.rpm;
+        EXPECT_EQ(slow->getBehaviour<MeshRenderer>()->enabled(), !c.fast) << c.rpm;
+        EXPECT_TRUE(fast->activeSelf() && slow->activeSelf()) << "only the renderers are switched";
     }
     // 6 degrees per second per RPM about the pivot's own z axis.
     SceneObject* pivot = b.h.scene()->roots()[0]->findChild("Pivot");

@@ -9,6 +9,7 @@
 #include "flight/GroundEffect.h"
 #include "flight/PropWash.h"
 #include "flight/Wing.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/testing/Harness.h"
 
@@ -26,14 +27,16 @@ void expectNear(Vec3 actual, Vec3 expected, float tol) {
 struct Rig {
     Harness h;
     RigidBody* body = nullptr;
-    Rig(const std::string& wings, const std::string& aircraft = R"({"type": "Aircraft"})") {
-        const std::string json = R"({"objects": [{"name": "Plane", "behaviours": [
+    Rig(const std::string& wings, const std::string& aircraft = R"({"type": "Aircraft"})",
+        const std::string& position = "[0, 0, 0]", const std::string& others = "") {
+        const std::string json = R"({"objects": [)" + others + R"({"name": "Plane", "position": )" + position +
+                                 R"(, "behaviours": [
             {"type": "RigidBody", "mass": 1000, "useGravity": false},)" +
                                  aircraft + R"(], "children": [)" + wings + "]}]}";
         EXPECT_TRUE(h.loadSceneJson(json)) << h.lastError();
         body = h.find("Plane")->getBehaviour<RigidBody>();
     }
-    Wing* wing(const char* name) { return h.scene()->roots()[0]->findChild(name)->getBehaviour<Wing>(); }
+    Wing* wing(const char* name) { return h.find("Plane")->findChild(name)->getBehaviour<Wing>(); }
     /// Runs one force step of the named wings alone and returns what they added.
     struct Sum {
         Vec3 force, torque;
@@ -224,14 +227,59 @@ TEST(Wing, ZeroSectionsAndZeroAreaApplyNothing) {
     EXPECT_TRUE(std::isfinite(r.wing("Point")->AngleOfAttack));
 }
 
-TEST(Wing, GroundEffectWithoutGroundLeavesMultipliersAtOne) {
-    Rig r(wingJson("W", kRight, "", R"(, {"type": "GroundEffect", "CLHeightVsChord": [[0, 2], [1, 1]],
-        "CDHeightVsSpan": [[0, 0.5], [1, 1]]})"));
-    r.h.step();
-    GroundEffect* ge = r.wing("W")->AttachedGroundEffect;
-    ASSERT_NE(ge, nullptr);
-    float cl = 0.0f, cd = 0.0f;
-    ge->GetGroundEffectCoefficients({0, 0, 1}, {1, 0, 1}, {1, 0, -1}, {0, 0, -1}, cl, cd);
-    EXPECT_EQ(cl, 1.0f);
-    EXPECT_EQ(cd, 1.0f);
+TEST(GroundEffect, ProbesTheGroundBelowEachSection) {
+    // A 2 m chord section whose centre is 1 m above flat ground on layer 0, and a box on layer 8
+    // right below the section that the probe must not see.
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Ground", "behaviours": [{"type": "MeshCollider",
+        "vertices": [[-50, 0, -50], [50, 0, -50], [50, 0, 50], [-50, 0, 50]], "triangles": [0, 2, 1, 0, 3, 2]}]},
+      {"name": "Own", "layer": 8, "position": [0, 0.5, 0], "behaviours": [{"type": "BoxCollider", "size": [1, 0.2, 1]}]},
+      {"name": "Probe", "position": [0, 1, 0], "behaviours": [{"type": "GroundEffect", "Wingspan": 10,
+        "CLHeightVsChord": [[0, 2, -1, -1], [1, 1, -1, -1]], "CDHeightVsSpan": [[0, 0.5, 0.5, 0.5], [1, 1, 0.5, 0.5]],
+        "RayCastAxis": [0, -3, 0]}]}]})"))
+        << h.lastError();
+    h.step();
+    GroundEffect* ge = h.find("Probe")->getBehaviour<GroundEffect>();
+    EXPECT_EQ(ge->RayCastAxis, (Vec3{0, -1, 0})) << "normalised at start";
+    auto probe = [&](float y) {
+        const Vec3 a{-0.5f, y, 1}, b{0.5f, y, 1}, c{0.5f, y, -1}, d{-0.5f, y, -1};
+        std::pair<float, float> m{0, 0};
+        ge->GetGroundEffectCoefficients(a, b, c, d, m.first, m.second);
+        return m;
+    };
+    // Height 1 m: half a chord (lift input 0.5) and a tenth of the span (drag input 0.1).
+    auto [cl, cd] = probe(1.0f);
+    EXPECT_NEAR(cl, 1.5f, 1e-4f);
+    EXPECT_NEAR(cd, 0.55f, 1e-4f);
+    // Out of range (more than a wingspan up): no effect.
+    auto [clFar, cdFar] = probe(10.5f);
+    EXPECT_EQ(clFar, 1.0f);
+    EXPECT_EQ(cdFar, 1.0f);
+    // The probe follows its object's rotation: turned upside down it looks up and finds nothing.
+    h.find("Probe")->transform().setRotation(Quat::euler(180, 0, 0));
+    auto [clUp, cdUp] = probe(1.0f);
+    EXPECT_EQ(clUp, 1.0f);
+    EXPECT_EQ(cdUp, 1.0f);
+    // Layers outside RayCastLayers are not seen; with them, the nearer box is.
+    h.find("Probe")->transform().setRotation(Quat::identity());
+    ge->RayCastLayers = LayerMask{(1u << 0) | (1u << 8)};
+    auto [clBox, cdBox] = probe(1.0f);
+    EXPECT_GT(clBox, 1.5f) << "the box top at 0.6 m is nearer than the ground";
+    EXPECT_LT(cdBox, 0.55f);
+}
+
+TEST(GroundEffect, MainWingLiftsMoreNearTheGround) {
+    const std::string ge = R"(, {"type": "GroundEffect", "Wingspan": 10,
+        "CLHeightVsChord": [[0, 1.5], [1, 1]], "CDHeightVsSpan": [[0, 0.5], [1, 1]]})";
+    auto lift = [&](float height) {
+        Rig r(wingJson("W", kRight, "", ge), R"({"type": "Aircraft"})", "[0, " + std::to_string(height) + ", 0]",
+              R"({"name": "Ground", "behaviours": [{"type": "MeshCollider",
+                 "vertices": [[-50, 0, -50], [50, 0, -50], [50, 0, 50], [-50, 0, 50]], "triangles": [0, 2, 1, 0, 3, 2]}]},)");
+        r.h.step();
+        r.body->setVelocity({0, -5, 50});
+        return r.forces({"W"}).force.y;
+    };
+    const float high = lift(50.0f), low = lift(0.5f);
+    EXPECT_GT(low, high * 1.2f);
 }
