@@ -1,0 +1,52 @@
+#include "instruments/StallWarner.h"
+
+#include "flight/Wing.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/log/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/SceneObject.h"
+
+namespace kestrel {
+
+namespace {
+// Below this speed (m/s) the warning does not start.
+constexpr float kMinSpeedToWarn = 0.1f;
+} // namespace
+
+void StallWarner::onStart() {
+    Parent = object().root().getBehaviour<RigidBody>();
+    AttachedWing = object().getBehaviour<Wing>();
+    if (!AttachedWing)
+        log::warning("StallWarner \"" + object().name() +
+                     "\": no Wing on the same object; the warner stays silent.");
+    if (!StallWarnerClip) {
+        log::warning("StallWarner \"" + object().name() +
+                     "\": StallWarnerClip is not set; the warner stays silent.");
+        return;
+    }
+    AudioSource& s = object().addBehaviour<AudioSource>();
+    s.clip = StallWarnerClip;
+    s.volume = 1.0f;
+    s.loop = true;
+    s.dopplerLevel = 0.0f;
+    StallWarnerSource = &s;
+}
+
+void StallWarner::onFrame() {
+    if (!AttachedWing || !StallWarnerSource) return;
+    if (AttachedWing->AngleOfAttack >= AngleOfAttackToTrigger) {
+        // The speed only gates the start: a horn that sounds goes on while the aircraft slows.
+        const float speed = Parent ? Parent->velocity().length() : 0.0f;
+        if (!StallWarnerSource->isPlaying() && speed > kMinSpeedToWarn) StallWarnerSource->play();
+    } else if (StallWarnerSource->isPlaying()) {
+        StallWarnerSource->stop();
+    }
+}
+
+KESTREL_BEHAVIOUR(StallWarner, "StallWarner", [](auto& t) {
+    t.field("StallWarnerClip", &StallWarner::StallWarnerClip);
+    t.field("AngleOfAttackToTrigger", &StallWarner::AngleOfAttackToTrigger);
+});
+
+} // namespace kestrel

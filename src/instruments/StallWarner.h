@@ -1,0 +1,32 @@
+// The stall horn of one wing: on the wing's object, it sounds while the wing's angle of attack is at
+// or above a threshold. It only starts while the aircraft moves (an aeroplane standing in the wind
+// with its tail down must not hoot); once sounding it goes on until the angle drops.
+#pragma once
+
+#include "platform/audio/AudioClip.h"
+#include "platform/scene/Behaviour.h"
+
+namespace kestrel {
+
+class AudioSource;
+class RigidBody;
+class Wing;
+
+class StallWarner : public Behaviour {
+  public:
+    /// The warning sound, looped. Required.
+    Asset<AudioClip> StallWarnerClip;
+    /// Angle of attack, degrees, from which the warning sounds.
+    float AngleOfAttackToTrigger = 12.0f;
+    /// The wing on the same object, found at start.
+    Wing* AttachedWing = nullptr;
+    /// Made at start on this object when there is a clip.
+    AudioSource* StallWarnerSource = nullptr;
+    /// The rigid body on the root object, found at start.
+    RigidBody* Parent = nullptr;
+
+    void onStart() override;
+    void onFrame() override;
+};
+
+} // namespace kestrel
