@@ -77,5 +77,11 @@ function(kestrel_test_folder_flat dir)
   kestrel_link_all(${exe})
   target_link_libraries(${exe} PRIVATE kestrel_testing GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${tname} COMMAND ${exe} --gtest_brief=1)
-  set_tests_properties(${tname} PROPERTIES ENVIRONMENT "KESTREL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_AUDIODRIVER=dummy;KESTREL_LOG_LEVEL=warning" TIMEOUT 600)
+  set(env "KESTREL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_AUDIODRIVER=dummy;KESTREL_LOG_LEVEL=warning")
+  if(dir IN_LIST KESTREL_GL_TEST_FOLDERS)
+    # The GL driver leaks a few hundred bytes from a module LeakSanitizer cannot name, so no
+    # suppression matches; programs that draw run without leak detection (the rest keep it).
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  set_tests_properties(${tname} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()

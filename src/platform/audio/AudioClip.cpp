@@ -71,7 +71,7 @@ std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size
     clip->sampleRate = spec.freq;
     clip->channels = spec.channels;
     clip->samples.resize(outBytes / sizeof(std::int16_t));
-    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(std::int16_t));
+    if (!clip->samples.empty()) std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(std::int16_t));
     // A trailing half frame of a stereo file is dropped.
     clip->samples.resize(clip->frameCount() * static_cast<std::size_t>(clip->channels));
     if (clip->samples.empty()) {
