@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/MobileControls.h"
+#include "flight/ControlSurface.h"
+#include "flight/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/testing/Harness.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenText.h"
+
+using namespace kestrel;
+
+namespace {
+
+const char* kLevel = R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "behaviours": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
+    {"prefab": "prefabs/trainer.json", "position": [0, 1.6, 0]},
+    {"prefab": "prefabs/hud.json"}]})";
+
+struct Hud : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(h.loadSceneJson(kLevel)) << h.lastError(); }
+    Vec2 centreOf(const char* name) {
+        const PixelRect r = h.find(name)->getBehaviour<ScreenImage>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+    ControlSurface* surfaceReading(const std::string& axis) {
+        for (ControlSurface* s : h.scene()->findBehaviours<ControlSurface>())
+            if (s->Controller.AxisName == axis) return s;
+        return nullptr;
+    }
+    Harness h;
+};
+
+} // namespace
+
+TEST_F(Hud, EveryPictureIsOnScreenInsideTheScreenAndClearOfTheOthers) {
+    h.step();
+    std::vector<std::pair<std::string, PixelRect>> seen;
+    for (const char* name : {"AccelerationKey", "UpKey", "LeftKey", "RightKey", "BrakeKey", "DownKey",
+                             "CamerazoomKey", "GearRodKey"}) {
+        SCOPED_TRACE(name);
+        auto* image = h.find(name)->getBehaviour<ScreenImage>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image->texture, nullptr) << "has its icon";
+        const PixelRect r = image->screenRect();
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.x + r.width, 1280.0f);
+        EXPECT_LE(r.y + r.height, 720.0f);
+        for (const auto& [other, o] : seen) {
+            const bool apart = r.x >= o.x + o.width || o.x >= r.x + r.width || r.y >= o.y + o.height ||
+                               o.y >= r.y + r.height;
+            EXPECT_TRUE(apart) << "overlaps " << other;
+        }
+        seen.emplace_back(name, r);
+    }
+    // The knob runs along the rod over its whole travel.
+    const PixelRect rod = h.find("GearRodKey")->getBehaviour<ScreenImage>()->screenRect();
+    const PixelRect knob = h.find("GearBox")->getBehaviour<ScreenImage>()->screenRect();
+    auto* mc = h.find("HUD")->getBehaviour<MobileControls>();
+    EXPECT_NEAR(knob.x + knob.width / 2, rod.x + rod.width / 2, 1.0f);
+    EXPECT_GE(mc->bottomBoundary, rod.y);
+    EXPECT_LE(mc->topBoundary + knob.height, rod.y + rod.height);
+}
+
+TEST_F(Hud, ButtonsAloneStartTheEngineAndWorkThePitchAndRoll) {
+    h.step(10);
+    Engine* engine = h.scene()->findBehaviour<Engine>();
+    ASSERT_NE(engine, nullptr);
+    ControlSurface* elevator = surfaceReading("Pitch");
+    ControlSurface* aileron = surfaceReading("Roll");
+    ASSERT_TRUE(elevator && aileron);
+
+    h.pressPointer(centreOf("AccelerationKey"));
+    h.step(3);
+    EXPECT_TRUE(engine->startEngineThrottle);
+    h.movePointer(centreOf("UpKey"));
+    h.step(3);
+    EXPECT_TRUE(engine->startEngineThrottle) << "sliding off the button does not press it again";
+    EXPECT_FLOAT_EQ(elevator->CurrentDeflection, elevator->InputCurve(1.0f) * elevator->MaxDeflectionDegrees);
+    h.movePointer(centreOf("DownKey"));
+    h.step(2);
+    EXPECT_FLOAT_EQ(elevator->CurrentDeflection, -elevator->InputCurve(1.0f) * elevator->MaxDeflectionDegrees);
+    h.movePointer(centreOf("RightKey"));
+    h.step(2);
+    EXPECT_GT(std::abs(aileron->CurrentDeflection), 0.0f);
+    h.releasePointer();
+    h.step(2);
+    EXPECT_EQ(elevator->CurrentDeflection, 0.0f);
+    EXPECT_EQ(aileron->CurrentDeflection, 0.0f);
+
+    h.pressKey(Key::T);   // the keyboard's throttle latch works beside the screen
+    h.step(3);
+    h.releaseKey(Key::T);
+    h.step();
+    EXPECT_FALSE(engine->startEngineThrottle);
+}
+
+TEST_F(Hud, TheReadoutLabelsShowTheAeroplane) {
+    h.step(5);
+    for (auto [name, prefix] : {std::pair{"GUIAirspeed", "Airspeed:"}, {"GUIAltitude", "Altitude:"},
+                                {"GUIRateOfClimb", "RateOfClimb:"}}) {
+        const std::string text = h.find(name)->getBehaviour<ScreenText>()->text;
+        EXPECT_EQ(text.rfind(prefix, 0), 0u) << name << ": " << text;
+    }
+}
