@@ -60,7 +60,8 @@ void SteerableNosewheel::onFrame() {
     const float angle = Controller.GetAxisInput() * MaxDeflectionDegrees;
     // A wheel collider on or below this object turns with it, which steers the aeroplane on the ground.
     transform().setLocalRotation(InitialRotation * Quat::angleAxis(angle, SteerAxis));
-    if (Model) Model->transform().setLocalRotation(InitialModelRotation * Quat::angleAxis(angle, ModelRotationAxis));
+    if (Model)
+        Model->transform().setLocalRotation(InitialModelRotation * Quat::angleAxis(angle, ModelRotationAxis));
 }
 
 void WheelBrake::onStart() {

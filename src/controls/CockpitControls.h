@@ -22,7 +22,7 @@ class SceneObject;
 class WheelCollider;
 
 class Yoke : public AircraftAttachment {
-public:
+  public:
     /// Travel of the column at full pitch input, metres.
     float MaxPitchTranslationMeters = 0.3f;
     /// Turn of the column at full roll input, degrees.
@@ -42,7 +42,7 @@ public:
 };
 
 class RudderPedal : public Behaviour {
-public:
+  public:
     /// Direction of travel, parent space (normalised at start).
     Vec3 TranslateAxis{0, 0, 1};
     /// Travel at full input, metres.
@@ -55,7 +55,7 @@ public:
 };
 
 class ThrottleStick : public Behaviour {
-public:
+  public:
     /// Tilt at full input, degrees; a negative input reads as none.
     float MaxDeflectionDegrees = 15.0f;
     /// Axis of tilt, own space (normalised at start).
@@ -68,7 +68,7 @@ public:
 };
 
 class SteerableNosewheel : public Behaviour {
-public:
+  public:
     /// Steering angle at full input, degrees.
     float MaxDeflectionDegrees = 30.0f;
     /// Axis its own object turns about, own space (normalised at start).
@@ -86,7 +86,7 @@ public:
 };
 
 class WheelBrake : public Behaviour {
-public:
+  public:
     /// Brake torque while the brake button is held, newton-metres.
     float BrakeTorque = 10000.0f;
     InputController Controller;

@@ -84,7 +84,8 @@ void FlightInputRouter::onFrame() {
             c->SetInputSource(InputSource::Mobile);
             continue;
         }
-        const bool axisUsed = !c->AxisName.empty() && input->hasAxis(c->AxisName) && input->axisRaw(c->AxisName) != 0.0f;
+        const bool axisUsed =
+            !c->AxisName.empty() && input->hasAxis(c->AxisName) && input->axisRaw(c->AxisName) != 0.0f;
         const bool buttonUsed = !c->ButtonName.empty() &&
                                 (input->hasButton(c->ButtonName) || input->hasAxis(c->ButtonName)) &&
                                 input->button(c->ButtonName);

@@ -31,7 +31,7 @@ struct MobileBinding {
 };
 
 class FlightInputRouter : public Behaviour {
-public:
+  public:
     std::vector<MobileBinding> Bindings;
     /// Follow the device used last; off, the controllers keep the sources scene data gave them.
     bool FollowLastDevice = true;
@@ -45,7 +45,7 @@ public:
     /// Every input controller of a behaviour of the flight model or the cockpit; none for other kinds.
     static std::vector<InputController*> controllersOf(Behaviour& behaviour);
 
-private:
+  private:
     const MobileBinding* bindingFor(std::string_view input, bool axis) const;
     std::vector<InputController*> bound_;
 };

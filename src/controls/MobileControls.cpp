@@ -52,14 +52,15 @@ void MobileControls::onStart() {
     const int w = screenWidth();
     const int h = screenHeight();
     const float button = static_cast<float>(w / 15);
-    ScreenImage** buttons[7] = {&accelerationBtn, &upBtn,    &leftBtn,      &rightBtn,
+    ScreenImage** buttons[7] = {&accelerationBtn, &upBtn,   &leftBtn,      &rightBtn,
                                 &breakBtn,        &downBtn, &cameraViewBtn};
     for (int i = 0; i < 7; ++i) {
         *buttons[i] = findPicture(kButtonNames[i]);
         if (*buttons[i]) (*buttons[i])->pixelInset = {0.0f, 0.0f, button, button};
     }
     gearRodKey = findPicture("GearRodKey");
-    if (gearRodKey) gearRodKey->pixelInset = {0.0f, 0.0f, static_cast<float>(w / 25), static_cast<float>(w / 5)};
+    if (gearRodKey)
+        gearRodKey->pixelInset = {0.0f, 0.0f, static_cast<float>(w / 25), static_cast<float>(w / 5)};
     gearBox = findPicture("GearBox");
     if (gearBox) {
         gearBox->pixelInset = {static_cast<float>(w) * 0.888f, static_cast<float>(h) * 0.67f,
@@ -94,7 +95,8 @@ void MobileControls::onFrame() {
     const float y = input->pointerPosition().y;
     y_diff = y - y_init;
     y_init = y;
-    gearBox->pixelInset = {static_cast<float>(w) * 0.888f, gearBox->pixelInset.y + y_diff * 0.9f, knobW, knobH};
+    gearBox->pixelInset = {static_cast<float>(w) * 0.888f, gearBox->pixelInset.y + y_diff * 0.9f, knobW,
+                           knobH};
     log::info("screenHeight " + std::to_string(h) + "pixins: " + floatText(gearBox->pixelInset.y));
     if (gearBox->pixelInset.y > topBoundary) {
         y_diff = 0.0f;

@@ -16,7 +16,7 @@ class ScreenImage;
 class UiSlider;
 
 class MobileControls : public Behaviour {
-public:
+  public:
     ScreenImage* accelerationBtn = nullptr; ///< "AccelerationKey"
     ScreenImage* upBtn = nullptr;           ///< "UpKey"
     ScreenImage* leftBtn = nullptr;         ///< "LeftKey"
@@ -46,17 +46,17 @@ public:
     void onFrame() override;
 
     /// Object names of the pictures, in the order they are looked up.
-    static constexpr const char* kButtonNames[7] = {"AccelerationKey", "UpKey",    "LeftKey",      "RightKey",
+    static constexpr const char* kButtonNames[7] = {"AccelerationKey", "UpKey",   "LeftKey",      "RightKey",
                                                     "BrakeKey",        "DownKey", "CamerazoomKey"};
 
-private:
+  private:
     ScreenImage* findPicture(const char* name);
     int screenWidth() const;
     int screenHeight() const;
 };
 
 class Speedcontrols : public Behaviour {
-public:
+  public:
     /// The slider reported by the next call; scene data may preset it.
     UiSlider* bar = nullptr;
 

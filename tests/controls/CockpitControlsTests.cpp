@@ -51,7 +51,10 @@ TEST_F(Cockpit, YokeSlidesForPitchAndTurnsForRollFromItsStartPose) {
     h.step();
     EXPECT_EQ(yoke->PitchAxis, Vec3(0, 0, 1)) << "normalised at start";
     EXPECT_EQ(yoke->InitialPosition, Vec3(1, 2, 3));
-    struct Case { float pitch, roll; Vec3 position; };
+    struct Case {
+        float pitch, roll;
+        Vec3 position;
+    };
     for (const Case& c : {Case{1, 0, {1, 2, 3.3f}}, Case{-1, 0, {1, 2, 2.7f}}, Case{0.5f, 1, {1, 2, 3.15f}},
                           Case{0, -0.5f, {1, 2, 3}}, Case{0, 0, {1, 2, 3}}}) {
         const std::string label = "pitch " + std::to_string(c.pitch) + " roll " + std::to_string(c.roll);
@@ -70,7 +73,8 @@ TEST(YokeGate, AYokeOnAnAircraftWithControlsOffDoesNotMove) {
     for (bool enabled : {true, false}) {
         Harness h;
         ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Plane", "behaviours": [{"type": "RigidBody"},
-            {"type": "Aircraft", "ChangeCameraController": {"Source": "Manual"}, "AircraftEnabledAtStart": )" + std::string(enabled ? "true" : "false") + R"(}],
+            {"type": "Aircraft", "ChangeCameraController": {"Source": "Manual"}, "AircraftEnabledAtStart": )" +
+                                    std::string(enabled ? "true" : "false") + R"(}],
             "children": [{"name": "Yoke", "position": [0, 1, 0], "behaviours": [{"type": "Yoke",
                 "PitchController": {"Source": "Manual", "ManualInput": 1},
                 "RollController": {"Source": "Manual", "ManualInput": 1}}]}]}]})"));
@@ -125,12 +129,12 @@ TEST_F(Cockpit, NoseWheelTurnsItselfItsModelAndTheWheelBelowIt) {
         wheel->Controller.ManualInput = input;
         h.step();
         const Transform& gear = h.find("NoseGear")->transform();
-        expectNear(gear.localRotation() * Vec3(0, 0, 1), gear0 * (Quat::angleAxis(deg, {0, 1, 0}) * Vec3(0, 0, 1)),
-                   label);
+        expectNear(gear.localRotation() * Vec3(0, 0, 1),
+                   gear0 * (Quat::angleAxis(deg, {0, 1, 0}) * Vec3(0, 0, 1)), label);
         expectNear(gear.localRotation() * Vec3(0, 1, 0), gear0 * Vec3(0, 1, 0), label + ": about its own y");
         const Transform& tyre = h.find("Tyre")->transform();
-        expectNear(tyre.localRotation() * Vec3(1, 0, 0), tyre0 * (Quat::angleAxis(deg, {0, 0, 1}) * Vec3(1, 0, 0)),
-                   label);
+        expectNear(tyre.localRotation() * Vec3(1, 0, 0),
+                   tyre0 * (Quat::angleAxis(deg, {0, 0, 1}) * Vec3(1, 0, 0)), label);
         EXPECT_NEAR(Vec3::angle(h.find("Wheel")->transform().forward(), wheelForward0), std::fabs(deg), 1e-2f)
             << label << ": the object below turns with it";
     }

@@ -69,11 +69,11 @@ TEST_F(Router, BindsThePicturesOfEachNamedInputIntoEveryControllerThatReadsIt) {
 }
 
 TEST_F(Router, TheDeviceUsedLastDrivesEachControl) {
-    h.pressPointer({50, 50});   // on UpKey
+    h.pressPointer({50, 50}); // on UpKey
     h.step(2);
     EXPECT_EQ(yoke->PitchController.Source, InputSource::Mobile);
     EXPECT_FLOAT_EQ(yokeY(), 0.3f);
-    h.movePointer({150, 50});   // slides onto DownKey
+    h.movePointer({150, 50}); // slides onto DownKey
     h.step();
     EXPECT_FLOAT_EQ(yokeY(), -0.3f);
     h.releasePointer();
@@ -88,7 +88,7 @@ TEST_F(Router, TheDeviceUsedLastDrivesEachControl) {
     h.releaseKey(Key::Up);
     h.step(30);
 
-    h.setGamepadAxis(GamepadAxis::LeftY, 1.0f);   // stick pulled back: nose down
+    h.setGamepadAxis(GamepadAxis::LeftY, 1.0f); // stick pulled back: nose down
     h.step(2);
     EXPECT_NEAR(yokeY(), -0.3f, 1e-5f);
     h.setGamepadAxis(GamepadAxis::LeftY, 0.0f);
@@ -100,7 +100,7 @@ TEST_F(Router, TheDeviceUsedLastDrivesEachControl) {
 }
 
 TEST_F(Router, KeyboardAndGamepadFlyTogether) {
-    h.pressKey(Key::Left);                      // roll from the keyboard
+    h.pressKey(Key::Left);                       // roll from the keyboard
     h.setGamepadAxis(GamepadAxis::LeftY, -1.0f); // pitch from the pad
     h.step(30);
     EXPECT_NEAR(yokeY(), 0.3f, 1e-5f);
@@ -137,7 +137,8 @@ TEST(RouterSettings, FollowingCanBeTurnedOff) {
 
 TEST(RouterSettings, ABindingWithoutAPictureIsReported) {
     Harness h;
-    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Router", "behaviours": [{"type": "FlightInputRouter",
+    ASSERT_TRUE(
+        h.loadSceneJson(R"({"objects": [{"name": "Router", "behaviours": [{"type": "FlightInputRouter",
         "Bindings": [{"Input": "Pitch"}]}]}]})"));
     h.step();
     EXPECT_TRUE(h.log().contains("FlightInputRouter: the binding for \"Pitch\" has no picture"));

@@ -82,7 +82,8 @@ TEST_F(Hud, ButtonsAloneStartTheEngineAndWorkThePitchAndRoll) {
     EXPECT_FLOAT_EQ(elevator->CurrentDeflection, elevator->InputCurve(1.0f) * elevator->MaxDeflectionDegrees);
     h.movePointer(centreOf("DownKey"));
     h.step(2);
-    EXPECT_FLOAT_EQ(elevator->CurrentDeflection, -elevator->InputCurve(1.0f) * elevator->MaxDeflectionDegrees);
+    EXPECT_FLOAT_EQ(elevator->CurrentDeflection,
+                    -elevator->InputCurve(1.0f) * elevator->MaxDeflectionDegrees);
     h.movePointer(centreOf("RightKey"));
     h.step(2);
     EXPECT_GT(std::abs(aileron->CurrentDeflection), 0.0f);
@@ -91,7 +92,7 @@ TEST_F(Hud, ButtonsAloneStartTheEngineAndWorkThePitchAndRoll) {
     EXPECT_EQ(elevator->CurrentDeflection, 0.0f);
     EXPECT_EQ(aileron->CurrentDeflection, 0.0f);
 
-    h.pressKey(Key::T);   // the keyboard's throttle latch works beside the screen
+    h.pressKey(Key::T); // the keyboard's throttle latch works beside the screen
     h.step(3);
     h.releaseKey(Key::T);
     h.step();
@@ -100,7 +101,8 @@ TEST_F(Hud, ButtonsAloneStartTheEngineAndWorkThePitchAndRoll) {
 
 TEST_F(Hud, TheReadoutLabelsShowTheAeroplane) {
     h.step(5);
-    for (auto [name, prefix] : {std::pair{"GUIAirspeed", "Airspeed:"}, {"GUIAltitude", "Altitude:"},
+    for (auto [name, prefix] : {std::pair{"GUIAirspeed", "Airspeed:"},
+                                {"GUIAltitude", "Altitude:"},
                                 {"GUIRateOfClimb", "RateOfClimb:"}}) {
         const std::string text = h.find(name)->getBehaviour<ScreenText>()->text;
         EXPECT_EQ(text.rfind(prefix, 0), 0u) << name << ": " << text;

@@ -24,7 +24,9 @@ std::string hudScene(const std::string& skip = "") {
     return R"({"objects": [)" + objects + R"({"name": "HUD", "behaviours": [{"type": "MobileControls"}]}]})";
 }
 
-PixelRect inset(Harness& h, const char* name) { return h.find(name)->getBehaviour<ScreenImage>()->pixelInset; }
+PixelRect inset(Harness& h, const char* name) {
+    return h.find(name)->getBehaviour<ScreenImage>()->pixelInset;
+}
 
 struct Lever : ::testing::Test {
     void SetUp() override {
@@ -124,21 +126,21 @@ TEST_F(Lever, FollowsThePointerAtNineTenthsWithoutAJumpOnTheGrab) {
 TEST_F(Lever, StopsAtItsBoundsAndTheDebugLineShowsTheUnclampedValue) {
     h.pressPointer({1140, 485});
     h.step();
-    dragTo(605);   // +108 px on the knob: 590.4, above the top bound of 576
+    dragTo(605); // +108 px on the knob: 590.4, above the top bound of 576
     EXPECT_TRUE(h.log().contains("screenHeight 720pixins: 590.4"));
     EXPECT_EQ(knobY(), 576.0f);
     EXPECT_EQ(mc->y_diff, 0.0f);
-    dragTo(405);   // -180 px on the knob: 396
+    dragTo(405); // -180 px on the knob: 396
     EXPECT_FLOAT_EQ(knobY(), 396.0f);
-    dragTo(355);   // -45 px: 351, below the bottom bound
+    dragTo(355); // -45 px: 351, below the bottom bound
     EXPECT_FLOAT_EQ(knobY(), 374.4f);
     EXPECT_EQ(mc->y_diff, 0.0f);
-    dragTo(100);   // still held far below the knob: it stays on the bound
+    dragTo(100); // still held far below the knob: it stays on the bound
     EXPECT_FLOAT_EQ(knobY(), 374.4f);
 }
 
 TEST_F(Lever, OnlyAPressThatReachesTheKnobMovesIt) {
-    h.pressPointer({900, 485});   // beside the knob
+    h.pressPointer({900, 485}); // beside the knob
     h.step();
     h.movePointer({900, 600});
     h.step();
@@ -146,7 +148,7 @@ TEST_F(Lever, OnlyAPressThatReachesTheKnobMovesIt) {
     EXPECT_FLOAT_EQ(knobY(), 482.4f);
     EXPECT_FALSE(h.log().contains("pixins"));
 
-    h.movePointer({1150, 490});   // slides onto the knob while held: grabbed on arrival
+    h.movePointer({1150, 490}); // slides onto the knob while held: grabbed on arrival
     h.step();
     EXPECT_TRUE(mc->mouseHold);
     EXPECT_FLOAT_EQ(knobY(), 482.4f);
@@ -174,7 +176,7 @@ TEST_F(Lever, ReleaseFreesTheKnobWhereItWasAndANewPressGrabsAgain) {
     h.movePointer({1140, 300});
     h.step();
     EXPECT_FLOAT_EQ(knobY(), 527.4f);
-    h.pressPointer({1140, 530});   // on the knob where it now is
+    h.pressPointer({1140, 530}); // on the knob where it now is
     h.step();
     EXPECT_TRUE(mc->mouseHold);
     dragTo(540);
