@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 namespace {
@@ -340,6 +342,28 @@ TEST(Input, LosingFocusLetsGoOfEverything) {
     EXPECT_TRUE(in.keyUp(Key::W));
     EXPECT_TRUE(in.pointerUp());
     EXPECT_FALSE(in.key(Key::W));
+}
+
+TEST(Input, DrainsSdlsQueueOncePerFrameAndHandsEveryEventOn) {
+    Input in;
+    in.readSdlEvents(); // false without gamepad support; events are read either way
+    ASSERT_TRUE(in.readsSdlEvents());
+    std::vector<Uint32> forwarded;
+    in.setEventForwarder([&](const SDL_Event& e) { forwarded.push_back(e.type); });
+    SDL_Event e = keyEvent(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
+    SDL_PushEvent(&e);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(in.keyDown(Key::Escape)) << "nothing is read before the frame starts";
+
+    in.beginFrame(kDt);
+    EXPECT_TRUE(in.keyDown(Key::Escape));
+    EXPECT_TRUE(in.quitRequested());
+    EXPECT_NE(std::find(forwarded.begin(), forwarded.end(), Uint32(SDL_KEYDOWN)), forwarded.end());
+    EXPECT_NE(std::find(forwarded.begin(), forwarded.end(), Uint32(SDL_QUIT)), forwarded.end());
+    in.beginFrame(kDt);
+    EXPECT_FALSE(in.keyDown(Key::Escape));
 }
 
 // --- Settings file ---------------------------------------------------------------------------------
