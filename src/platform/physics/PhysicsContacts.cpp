@@ -29,19 +29,12 @@ btVector3 velocityAt(const ColliderSlot& c, const btVector3& p) {
     return b.lastVelocity + b.lastAngularVelocity.cross(p - b.lastTransform.getOrigin());
 }
 
-struct Touch {
-    std::uint64_t ka, kb;
-    ColliderSlot* a;
-    ColliderSlot* b;
-    bool trigger;
-    std::vector<ContactPoint> pointsA, pointsB;
-    btVector3 firstPoint;
-};
-
 } // namespace
 
 void PhysicsWorld::collectContacts() {
-    std::vector<Touch> now;
+    // Every point that counts, tagged with its pair of sides; sorted, a pair's points sit together.
+    std::vector<ContactPointRef>& points = impl_->points;
+    points.clear();
     btDispatcher& dispatcher = impl_->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
@@ -60,51 +53,66 @@ void PhysicsWorld::collectContacts() {
             if (p.getDistance() > (trigger ? 0.0f : kTouchDistance)) continue;
             if (!trigger && !(c0->body && c0->body->dynamic()) && !(c1->body && c1->body->dynamic()))
                 continue;
-            std::uint64_t k0 = sideKey(*c0), k1 = sideKey(*c1);
-            // Seen from side a: the point on b's surface and the normal from b toward a.
-            ContactPoint seenFromA{fromBt(p.m_positionWorldOnB), fromBt(p.m_normalWorldOnB), p.getDistance(),
-                                   c0->owner, c1->owner};
-            ContactPoint seenFromB{fromBt(p.m_positionWorldOnA), -fromBt(p.m_normalWorldOnB), p.getDistance(),
-                                   c1->owner, c0->owner};
-            if (k1 < k0) {
-                std::swap(k0, k1);
-                std::swap(c0, c1);
-                std::swap(seenFromA, seenFromB);
+            ContactPointRef r{sideKey(*c0), sideKey(*c1), c0, c1, &p, false, trigger, points.size()};
+            if (r.kb < r.ka) {
+                std::swap(r.ka, r.kb);
+                std::swap(r.a, r.b);
+                r.swapped = true;
             }
-            auto it = std::find_if(now.begin(), now.end(),
-                                   [&](const Touch& t) { return t.ka == k0 && t.kb == k1; });
-            if (it == now.end()) {
-                now.push_back(Touch{k0, k1, c0, c1, trigger, {}, {}, p.m_positionWorldOnB});
-                it = now.end() - 1;
-            } else {
-                // The first collider in creation order speaks for its side.
-                if (c0->id < it->a->id) it->a = c0;
-                if (c1->id < it->b->id) it->b = c1;
-            }
-            if (!trigger) {
-                it->pointsA.push_back(seenFromA);
-                it->pointsB.push_back(seenFromB);
-            }
+            points.push_back(r);
         }
     }
-    std::sort(now.begin(), now.end(),
-              [](const Touch& x, const Touch& y) { return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb; });
+    std::sort(points.begin(), points.end(), [](const ContactPointRef& x, const ContactPointRef& y) {
+        if (x.ka != y.ka) return x.ka < y.ka;
+        if (x.kb != y.kb) return x.kb < y.kb;
+        return x.order < y.order;
+    });
 
     events_.clear();
     std::vector<std::pair<std::uint64_t, std::uint64_t>> keys;
-    keys.reserve(now.size());
-    for (Touch& t : now) {
-        const std::pair<std::uint64_t, std::uint64_t> key{t.ka, t.kb};
+    for (std::size_t first = 0; first < points.size();) {
+        std::size_t end = first + 1;
+        while (end < points.size() && points[end].ka == points[first].ka &&
+               points[end].kb == points[first].kb)
+            ++end;
+        const std::pair<std::uint64_t, std::uint64_t> key{points[first].ka, points[first].kb};
         keys.push_back(key);
-        if (std::binary_search(touching_.begin(), touching_.end(), key)) continue;
-        ContactRecord e;
-        e.trigger = t.trigger;
-        e.a = t.a->owner;
-        e.b = t.b->owner;
-        e.pointsA = std::move(t.pointsA);
-        e.pointsB = std::move(t.pointsB);
-        e.relativeVelocity = fromBt(velocityAt(*t.b, t.firstPoint) - velocityAt(*t.a, t.firstPoint));
-        events_.push_back(std::move(e));
+        if (!std::binary_search(touching_.begin(), touching_.end(), key)) {
+            // A new contact: the first collider in creation order speaks for each side.
+            ContactRecord e;
+            ColliderSlot* a = points[first].a;
+            ColliderSlot* b = points[first].b;
+            for (std::size_t i = first; i < end; ++i) {
+                const ContactPointRef& r = points[i];
+                if (r.a->id < a->id) a = r.a;
+                if (r.b->id < b->id) b = r.b;
+                e.trigger = e.trigger || r.trigger;
+                // Seen from side a: the point on b's surface and the normal from b toward a.
+                const btManifoldPoint& p = *r.point;
+                const Vec3 onA = fromBt(p.m_positionWorldOnA), onB = fromBt(p.m_positionWorldOnB);
+                const Vec3 n =
+                    fromBt(p.m_normalWorldOnB); // on the manifold's second object, toward its first
+                const ContactPoint fromA =
+                    r.swapped ? ContactPoint{onA, -n, p.getDistance(), r.a->owner, r.b->owner}
+                              : ContactPoint{onB, n, p.getDistance(), r.a->owner, r.b->owner};
+                const ContactPoint fromB =
+                    r.swapped ? ContactPoint{onB, n, p.getDistance(), r.b->owner, r.a->owner}
+                              : ContactPoint{onA, -n, p.getDistance(), r.b->owner, r.a->owner};
+                e.pointsA.push_back(fromA);
+                e.pointsB.push_back(fromB);
+            }
+            if (e.trigger) {
+                e.pointsA.clear();
+                e.pointsB.clear();
+            }
+            e.a = a->owner;
+            e.b = b->owner;
+            const btVector3 at = toBt(e.pointsA.empty() ? fromBt(points[first].point->m_positionWorldOnB)
+                                                        : e.pointsA.front().point);
+            e.relativeVelocity = fromBt(velocityAt(*b, at) - velocityAt(*a, at));
+            events_.push_back(std::move(e));
+        }
+        first = end;
     }
     touching_ = std::move(keys);
 }
@@ -128,9 +136,12 @@ template <class Fn> void forEachListener(Collider& c, const PhysicsWorld::Contac
     SceneObject* bodyObject = rb ? &rb->object() : nullptr;
     for (SceneObject* o : {own, bodyObject == own ? nullptr : bodyObject}) {
         if (!o) continue;
-        // Handlers may add behaviours to the object: index, not iterators.
-        for (std::size_t i = 0; i < o->behaviours().size(); ++i) {
-            if (!e.a || !e.b) return; // one side left the world in a handler
+        // Handlers may add behaviours to the object: index, not iterators. One that takes either
+        // side out of the world (deactivates or destroys it) ends the delivery before the object
+        // is looked at again.
+        for (std::size_t i = 0;; ++i) {
+            if (!e.a || !e.b) return;
+            if (i >= o->behaviours().size()) break;
             Behaviour* b = o->behaviours()[i].get();
             if (b->isLive() && b->started()) fn(*b);
         }

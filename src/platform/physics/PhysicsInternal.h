@@ -96,12 +96,24 @@ struct BodySlot {
     bool dynamic() const { return !appliedKinematic; }
 };
 
+/// One manifold point of a step between the colliders of two sides, ka < kb (contact collection).
+struct ContactPointRef {
+    std::uint64_t ka, kb;
+    ColliderSlot* a;
+    ColliderSlot* b;
+    const btManifoldPoint* point;
+    bool swapped; ///< a is the manifold's second object
+    bool trigger;
+    std::size_t order;
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<ContactPointRef> points; ///< scratch, kept to spare allocations
 };
 
 /// A contact that began in the last step, kept until it is dispatched. Its colliders are nulled
