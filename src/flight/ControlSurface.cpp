@@ -13,7 +13,11 @@ namespace kestrel {
 
 void ControlSurface::onStart() {
     Controller.attach(context());
+    const std::string name = "ControlSurface \"" + object().name() + "\": ";
+    if (InputCurve.empty()) log::warning(name + "InputCurve has no keys; the surface stays at 0 degrees.");
     ModelRotationAxis.normalize();
+    if (Model && ModelRotationAxis == Vec3::zero())
+        log::warning(name + "ModelRotationAxis has no direction; the model does not turn.");
     if (Model) InitialModelRotation = Model->transform().localRotation();
 }
 

@@ -54,6 +54,8 @@ void Engine::checkSettings() {
         log::warning(name + "IdleRPM is 0; the run sound is at full volume at any speed.");
     if (!EngineStartClip || !EngineRunClip)
         log::warning(name + "a sound clip is missing; without a start clip the starter finishes at once.");
+    if (AnimatedPropellerPivot && AnimatedPropellerPivotRotateAxis.normalized() == Vec3::zero())
+        log::warning(name + "AnimatedPropellerPivotRotateAxis has no direction; the propeller does not turn.");
     if (PercentageForceAppliedVSAirspeedKTS.empty())
         log::warning(name + "PercentageForceAppliedVSAirspeedKTS has no keys; the engine gives no thrust.");
 }

@@ -12,8 +12,12 @@ namespace kestrel {
 
 void GroundEffect::onStart() {
     RayCastAxis.normalize();
-    if (RayCastAxis == Vec3::zero())
-        log::warning("GroundEffect \"" + object().name() + "\": RayCastAxis has no direction; no ground effect.");
+    const std::string name = "GroundEffect \"" + object().name() + "\": ";
+    if (RayCastAxis == Vec3::zero()) log::warning(name + "RayCastAxis has no direction; no ground effect.");
+    // An empty curve reads 0, which would take all lift (or drag) away next to the ground; such a
+    // curve is taken as "no ground effect" instead.
+    if (CLHeightVsChord.empty()) log::warning(name + "CLHeightVsChord has no keys; the lift multiplier stays 1.");
+    if (CDHeightVsSpan.empty()) log::warning(name + "CDHeightVsSpan has no keys; the drag multiplier stays 1.");
 }
 
 void GroundEffect::GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 PointC, Vec3 PointD,
@@ -33,8 +37,8 @@ void GroundEffect::GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 Po
 
     const flight::GroundEffectInputs in =
         flight::groundEffectInputs(hit->distance, hit->normal, direction, meanChord, Wingspan);
-    const float cl = CLHeightVsChord(in.lift);
-    const float cd = CDHeightVsSpan(in.drag);
+    const float cl = CLHeightVsChord.empty() ? 1.0f : CLHeightVsChord(in.lift);
+    const float cd = CDHeightVsSpan.empty() ? 1.0f : CDHeightVsSpan(in.drag);
     if (std::isfinite(cl) && std::isfinite(cd)) {
         clMultiplier = cl;
         cdMultiplier = cd;

@@ -21,6 +21,13 @@ void Wing::onStart() {
     AttachedControlSurface = object().getBehaviour<ControlSurface>();
     AttachedPropWash = object().getBehaviour<PropWash>();
     AttachedGroundEffect = object().getBehaviour<GroundEffect>();
+    const std::string name = "Wing \"" + object().name() + "\": ";
+    if (!Parent) log::warning(name + "no rigid body on the aircraft root; the wing applies no force.");
+    if (Aerofoil) {
+        for (auto [curve, label] : {std::pair{&Aerofoil->CL, "CL"}, {&Aerofoil->CD, "CD"}, {&Aerofoil->CM, "CM"}})
+            if (curve->empty())
+                log::warning(name + "its Aerofoil's " + label + " curve has no keys; it reads 0 at every angle.");
+    }
 }
 
 flight::WingCorners Wing::corners() const {
@@ -59,10 +66,8 @@ void Wing::onPhysicsStep() {
     UpdateWingGeometry();
     if (!Parent) return;
 
-    const Vec3 velocity = Parent->velocity();
-    const Vec3 angularVelocity = Parent->angularVelocity();
-    const Vec3 centreOfMass = Parent->worldCenterOfMass();
-    const float rotationalScale = ParentAircraft ? ParentAircraft->RollwiseDamping : 1.0f;
+    const flight::BodyMotion motion(Parent->velocity(), Parent->angularVelocity(), Parent->worldCenterOfMass(),
+                                    ParentAircraft ? ParentAircraft->RollwiseDamping : 1.0f);
     const Vec3 right = transform().right();
     const bool mirrored = transform().localScale().x < 0.0f;
 
@@ -78,10 +83,11 @@ void Wing::onPhysicsStep() {
         const flight::SectionFrame frame = flight::sectionFrame(s, LiftLineChordPosition);
 
         const bool inWash = washed && i < static_cast<int>(washed->size()) && (*washed)[i];
-        const Vec3 airflow = flight::sectionAirflow(velocity, angularVelocity, frame.centreOfPressure - centreOfMass,
-                                                    rotationalScale, inWash ? wash : Vec3::zero(), right);
+        const Vec3 airflow =
+            flight::sectionAirflow(motion, frame.centreOfPressure, inWash ? wash : Vec3::zero(), right);
+        const Vec3 airflowDirection = airflow.normalized();
         const float alpha =
-            flight::sectionAngleOfAttack(airflow.normalized(), frame.chordDirection, frame.spanDirection, mirrored);
+            flight::sectionAngleOfAttack(airflowDirection, frame.chordDirection, frame.spanDirection, mirrored);
         AngleOfAttack = alpha;
 
         float clMultiplier = 1.0f;
@@ -98,7 +104,7 @@ void Wing::onPhysicsStep() {
             c = flight::flatPlateCoefficients(alpha, CDOverride, clMultiplier, cdMultiplier);
         }
 
-        const flight::SectionForces f = flight::sectionForces(airflow, right, frame, c);
+        const flight::SectionForces f = flight::sectionForces(airflow, airflowDirection, right, frame, c);
         if (!isFinite(f.lift) || !isFinite(f.drag) || !isFinite(f.torque)) {
             if (!reportedForce_) {
                 reportedForce_ = true;

@@ -102,15 +102,23 @@ HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge, f
     return h;
 }
 
-Vec3 sectionAirflow(Vec3 bodyVelocity, Vec3 angularVelocity, Vec3 arm, float rotationalScale, Vec3 propWash,
-                    Vec3 wingRight) {
-    Vec3 w = -bodyVelocity;
+BodyMotion::BodyMotion(Vec3 v, Vec3 w, Vec3 com, float scale)
+    : velocity(v), rateDirection(w.normalized()), rate(w.length()), centreOfMass(com), rotationalScale(scale) {}
+
+Vec3 sectionAirflow(const BodyMotion& body, Vec3 at, Vec3 propWash, Vec3 wingRight) {
+    Vec3 w = -body.velocity;
     // -(w x r), written through the unit vectors so that a (near) zero rate or arm gives nothing.
-    const Vec3 rotational = Vec3::cross(angularVelocity.normalized(), arm.normalized()) *
-                            (-(angularVelocity.length() * arm.length()));
-    w = w + rotational * rotationalScale;
+    const Vec3 arm = at - body.centreOfMass;
+    const Vec3 rotational = Vec3::cross(body.rateDirection, arm.normalized()) * (-(body.rate * arm.length()));
+    w = w + rotational * body.rotationalScale;
     w = w + propWash;
     return w - wingRight * Vec3::dot(wingRight, w);
+}
+
+Vec3 sectionAirflow(Vec3 bodyVelocity, Vec3 angularVelocity, Vec3 arm, float rotationalScale, Vec3 propWash,
+                    Vec3 wingRight) {
+    return sectionAirflow(BodyMotion(bodyVelocity, angularVelocity, Vec3::zero(), rotationalScale), arm, propWash,
+                          wingRight);
 }
 
 float sectionAngleOfAttack(Vec3 airflowDirection, Vec3 chordDirection, Vec3 spanDirection, bool mirrored) {
@@ -132,6 +140,11 @@ SectionCoefficients flatPlateCoefficients(float alphaDeg, float cdOverride, floa
 }
 
 SectionForces sectionForces(Vec3 airflow, Vec3 wingRight, const SectionFrame& frame, SectionCoefficients c) {
+    return sectionForces(airflow, airflow.normalized(), wingRight, frame, c);
+}
+
+SectionForces sectionForces(Vec3 airflow, Vec3 airflowDirection, Vec3 wingRight, const SectionFrame& frame,
+                            SectionCoefficients c) {
     const float v = airflow.length();
     const float q = 0.5f * kAirDensity * v * v;
     const float lift = q * frame.area * c.cl;
@@ -140,7 +153,7 @@ SectionForces sectionForces(Vec3 airflow, Vec3 wingRight, const SectionFrame& fr
 
     SectionForces f;
     f.lift = Vec3::cross(wingRight, airflow).normalized() * lift;
-    f.drag = airflow.normalized() * drag;
+    f.drag = airflowDirection * drag;
     // The moment axis follows the applied lift: it flips with negative lift and vanishes at zero.
     const Vec3 momentAxis = Vec3::cross(frame.chordDirection, f.lift.normalized()).normalized();
     f.torque = momentAxis * moment;

@@ -71,6 +71,20 @@ HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge, f
 Vec3 sectionAirflow(Vec3 bodyVelocity, Vec3 angularVelocity, Vec3 armFromCentreOfMass, float rotationalScale,
                     Vec3 propWash, Vec3 wingRight);
 
+/// The body's motion as every section of a step sees it, worked out once per step.
+struct BodyMotion {
+    Vec3 velocity;         ///< m/s, world
+    Vec3 rateDirection;    ///< unit angular velocity (zero at or below the normalising threshold)
+    float rate = 0.0f;     ///< |angular velocity|, rad/s
+    Vec3 centreOfMass;     ///< world, m
+    float rotationalScale = 1.0f;
+
+    BodyMotion(Vec3 velocity, Vec3 angularVelocity, Vec3 centreOfMass, float rotationalScale);
+};
+
+/// sectionAirflow at the world point `at` (the section's centre of pressure); the same result.
+Vec3 sectionAirflow(const BodyMotion& body, Vec3 at, Vec3 propWash, Vec3 wingRight);
+
 /// Angle of attack in degrees (-180..180) of the unit airflow direction on the section. Zero
 /// airflow gives +90. mirrored: the wing's local x scale is negative.
 float sectionAngleOfAttack(Vec3 airflowDirection, Vec3 chordDirection, Vec3 spanDirection, bool mirrored);
@@ -89,5 +103,8 @@ struct SectionForces {
 
 /// Turns coefficients into world forces for a section in airflow W (m/s).
 SectionForces sectionForces(Vec3 airflow, Vec3 wingRight, const SectionFrame& frame, SectionCoefficients c);
+/// The same, with the airflow's direction already normalised.
+SectionForces sectionForces(Vec3 airflow, Vec3 airflowDirection, Vec3 wingRight, const SectionFrame& frame,
+                            SectionCoefficients c);
 
 } // namespace kestrel::flight

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "flight/CenterOfGravity.h"
+#include "flight/Engine.h"
+#include "flight/GroundEffect.h"
 #include "flight/ControlSurface.h"
 #include "flight/PropWash.h"
 #include "flight/Wing.h"
@@ -70,4 +74,60 @@ TEST(ControlSurface, ModelTurnsAboutItsOwnAxisFromItsInitialRotation) {
     cs->ModifyWingGeometry(12, a, b, c, d);
     EXPECT_EQ(c, (Vec3{1, 0, -1}));
     EXPECT_EQ(d, (Vec3{0, 0, -1}));
+}
+
+TEST(FlightModel, MisconfiguredPartsGiveNumbersAndAreReportedOnce) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Ground", "behaviours": [{"type": "MeshCollider",
+        "vertices": [[-50, 0, -50], [50, 0, -50], [50, 0, 50], [-50, 0, 50]], "triangles": [0, 2, 1, 0, 3, 2]}]},
+      {"name": "Plane", "position": [0, 1, 0], "behaviours": [
+        {"type": "RigidBody", "mass": 1000, "useGravity": false}, {"type": "Aircraft"}], "children": [
+        {"name": "Foil", "behaviours": [{"type": "Aerofoil"}]},
+        {"name": "Flap", "children": [{"name": "Model"}]},
+        {"name": "Wing", "scale": [6, 1, 1.5], "behaviours": [{"type": "Wing", "Aerofoil": "/Plane/Foil", "SectionCount": 3},
+          {"type": "ControlSurface", "AffectedSections": [true, true, true], "Model": "/Plane/Flap/Model",
+           "ModelRotationAxis": [0, 0, 0], "Controller": {"Source": "Manual", "ManualInput": 1}},
+          {"type": "GroundEffect", "RayCastAxis": [0, 0, 0]}]},
+        {"name": "Tail", "position": [0, 0, -4], "scale": [2, 1, 1], "behaviours": [{"type": "Wing"},
+          {"type": "GroundEffect"}]},
+        {"name": "Pivot"},
+        {"name": "Motor", "behaviours": [{"type": "Engine", "IdleRPM": 0, "MaxRPM": 0,
+          "AnimatedPropellerPivot": "/Plane/Pivot", "AnimatedPropellerPivotRotateAxis": [0, 0, 0],
+          "ThrottleController": {"Source": "Manual", "ManualButtonPressed": true}}]}]}]})"))
+        << h.lastError();
+    RigidBody* body = h.find("Plane")->getBehaviour<RigidBody>();
+    body->setVelocity({1, -3, 40});
+    body->setAngularVelocity({0.1f, 0.2f, 0.3f});
+    h.step(30);
+    Wing* wing = h.find("Plane/Wing")->getBehaviour<Wing>();
+    Wing* tail = h.find("Plane/Tail")->getBehaviour<Wing>();
+    ControlSurface* flap = h.find("Plane/Wing")->getBehaviour<ControlSurface>();
+    Engine* motor = h.find("Plane/Motor")->getBehaviour<Engine>();
+    EXPECT_TRUE(std::isfinite(wing->AngleOfAttack));
+    EXPECT_TRUE(std::isfinite(tail->AngleOfAttack));
+    EXPECT_EQ(flap->CurrentDeflection, 0.0f) << "an empty input curve gives 0";
+    EXPECT_EQ(h.find("Plane/Flap/Model")->transform().localRotation(), Quat::identity());
+    EXPECT_TRUE(isFinite(motor->Thrust));
+    EXPECT_TRUE(std::isfinite(motor->runPitch));
+    EXPECT_TRUE(std::isfinite(motor->runVolume));
+    EXPECT_EQ(h.find("Plane/Pivot")->transform().localRotation(), Quat::identity());
+    EXPECT_TRUE(isFinite(body->velocity()));
+    EXPECT_TRUE(isFinite(body->angularVelocity()));
+
+    // Without curves next to the ground, the tail's ground effect does nothing rather than take its lift.
+    GroundEffect* ge = h.find("Plane/Tail")->getBehaviour<GroundEffect>();
+    float cl = 0.0f, cd = 0.0f;
+    ge->GetGroundEffectCoefficients({-1, 0.5f, 0.5f}, {1, 0.5f, 0.5f}, {1, 0.5f, -0.5f}, {-1, 0.5f, -0.5f}, cl, cd);
+    EXPECT_EQ(cl, 1.0f);
+    EXPECT_EQ(cd, 1.0f);
+
+    for (const char* warning : {"InputCurve has no keys", "ModelRotationAxis has no direction",
+                                "RayCastAxis has no direction", "CLHeightVsChord has no keys",
+                                "CDHeightVsSpan has no keys", "CL curve has no keys", "MaxRPM equals IdleRPM",
+                                "IdleRPM is 0", "AnimatedPropellerPivotRotateAxis has no direction",
+                                "PercentageForceAppliedVSAirspeedKTS has no keys"})
+        EXPECT_GE(h.log().count(warning), 1u) << warning;
+    EXPECT_EQ(h.log().count("CLHeightVsChord has no keys"), 2u) << "once per probe, not per step";
+    EXPECT_EQ(h.log().count("InputCurve has no keys"), 1u);
 }

@@ -31,3 +31,18 @@ TEST(FlightTest, MissingPrefabIsReportedNotFlown) {
     EXPECT_NE(r.error.find("no-such-plane"), std::string::npos) << r.error;
     EXPECT_NE(r.table().find("no-such-plane"), std::string::npos);
 }
+
+TEST(FlightTest, TwoRunsFlyTheSameTrajectory) {
+    FlightTestOptions options;
+    options.shortForm = true;
+    Harness a, b;
+    const FlightTestReport ra = runFlightTest(a.engine(), options);
+    const FlightTestReport rb = runFlightTest(b.engine(), options);
+    ASSERT_TRUE(ra.liftedOff);
+    EXPECT_EQ(ra.liftOffKnots, rb.liftOffKnots);
+    EXPECT_EQ(ra.groundRollMetres, rb.groundRollMetres);
+    EXPECT_EQ(ra.climbFpm, rb.climbFpm);
+    const Vec3 pa = a.find("FlightTestAircraft")->transform().position();
+    const Vec3 pb = b.find("FlightTestAircraft")->transform().position();
+    EXPECT_EQ(pa, pb);
+}
