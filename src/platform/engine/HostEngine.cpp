@@ -148,6 +148,8 @@ void HostEngine::runFrame(float realDt) {
     scenes_->forEachScene([](Scene& s) { s.flushDestroyed(); });
 
     // 9. Drawing, the GUI pass and end-of-frame captures.
+    if (renderer_->debugView())
+        physics_->drawDebug([this](Vec3 a, Vec3 b, Color c) { renderer_->debugLine(a, b, c); });
     renderer_->drawScene(context_, static_cast<float>(clock_.timePrecise()));
     scenes_->forEachScene([](Scene& s) { s.gui(); });
     renderer_->present();

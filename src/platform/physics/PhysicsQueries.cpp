@@ -117,6 +117,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     if (!makeQuery(q, origin, direction, maxDistance, layers, hitTriggers)) return std::nullopt;
     prepareQueries();
     std::vector<RaycastHit> hits = runRay(q);
+    if (recordRays_ && rays_.size() < 512)
+        rays_.push_back({origin, hits.empty() ? fromBt(q.to) : hits.front().point, !hits.empty()});
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }

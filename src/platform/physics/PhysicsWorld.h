@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "math/Color.h"
 #include "math/Ray.h"
 #include "math/Vec3.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -72,6 +74,13 @@ class PhysicsWorld {
                                        LayerMask layers = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::UseDefault);
 
+    /// Lines for a debug view (world metres): collider outlines (static green, bodies yellow,
+    /// triggers cyan), each body's centre of mass, the wheels' suspensions and ground contacts,
+    /// and the ray casts since the last call (red to a hit, grey when they missed). Ray casts are
+    /// recorded only while something calls this every frame.
+    using DebugLine = std::function<void(Vec3 from, Vec3 to, Color color)>;
+    void drawDebug(const DebugLine& line);
+
     /// Takes up transforms, colliders and settings changed by code since the last look. step() and
     /// the queries do this themselves.
     void syncFromScene();
@@ -126,6 +135,12 @@ class PhysicsWorld {
     bool reportedStep_ = false;
     bool dispatching_ = false;
     std::vector<ContactRecord> events_;
+    struct RecordedRay {
+        Vec3 from, to;
+        bool hit;
+    };
+    std::vector<RecordedRay> rays_;
+    bool recordRays_ = false;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_;
 };
 

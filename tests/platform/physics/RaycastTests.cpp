@@ -151,3 +151,40 @@ TEST(Raycast, ADegenerateRayHitsNothing) {
 
 } // namespace
 } // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+TEST(PhysicsDebugDraw, OutlinesCollidersAndShowsTheRaysCastSinceTheLastDrawing) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+        {"name": "Wall", "position": [0, 0, 5], "behaviours": [{"type": "BoxCollider"}]},
+        {"name": "Coin", "position": [5, 0, 0], "behaviours": [{"type": "BoxCollider", "isTrigger": true}]},
+        {"name": "Body", "position": [0, 10, 0], "behaviours": [{"type": "RigidBody", "useGravity": false},
+            {"type": "BoxCollider"}]}]})"));
+    PhysicsWorld& w = physicsOf(h);
+    h.step(1, kStep);
+    auto countLines = [&](int& green, int& yellow, int& cyan, int& red) {
+        green = yellow = cyan = red = 0;
+        w.drawDebug([&](Vec3, Vec3, Color c) {
+            green += c == Color::green();
+            yellow += c == Color::yellow();
+            cyan += c == Color::cyan();
+            red += c == Color::red();
+        });
+    };
+    int green, yellow, cyan, red;
+    countLines(green, yellow, cyan, red);
+    EXPECT_EQ(green, 12); // a box's edges
+    EXPECT_EQ(yellow, 12);
+    EXPECT_EQ(cyan, 12);
+    EXPECT_EQ(red, 0);
+    ASSERT_TRUE(w.raycast(Vec3{0, 0, 0}, Vec3{0, 0, 1}).has_value());
+    countLines(green, yellow, cyan, red);
+    EXPECT_EQ(red, 1);
+    countLines(green, yellow, cyan, red);
+    EXPECT_EQ(red, 0);
+}
+
+} // namespace
+} // namespace kestrel::test
