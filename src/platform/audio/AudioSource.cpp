@@ -35,7 +35,8 @@ void AudioSource::onDisable() {
 }
 
 void AudioSource::play() {
-    if (playing_ || !clip) return;
+    // A source on a hidden object (an aeroplane not in play) stays silent.
+    if (playing_ || !clip || !isLive()) return;
     system();
     playing_ = true;
     main_.clip = clip;
@@ -46,7 +47,7 @@ void AudioSource::play() {
 }
 
 void AudioSource::playOneShot(Asset<AudioClip> oneShot, float volumeScale) {
-    if (!oneShot) return;
+    if (!oneShot || !isLive()) return;
     system();
     Voice v;
     v.clip = std::move(oneShot);

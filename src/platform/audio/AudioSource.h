@@ -47,10 +47,11 @@ class AudioSource : public Behaviour {
     ~AudioSource() override;
 
     /// Starts the clip from its beginning; a source that is already playing goes on undisturbed (stop()
-    /// first to restart). Without a clip nothing plays.
+    /// first to restart). Without a clip, or while the source is disabled or its object inactive,
+    /// nothing plays.
     void play();
-    /// Plays `clip` once over whatever is playing, at `volume` × `volumeScale`. It does not change
-    /// isPlaying(); stop() ends it too.
+    /// Plays `clip` once over whatever is playing, at `volume` × `volumeScale` (not while disabled or
+    /// inactive). It does not change isPlaying(); stop() ends it too.
     void playOneShot(Asset<AudioClip> oneShot, float volumeScale = 1.0f);
     /// Stops the clip and every one-shot; the time goes back to 0.
     void stop();

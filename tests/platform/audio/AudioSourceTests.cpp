@@ -154,6 +154,10 @@ TEST_F(AudioSourceTest, DisablingOrDestroyingTheObjectEndsItsSound) {
     SceneObject* plane = h.find("Plane");
     plane->setActive(false);
     EXPECT_FALSE(s.isPlaying());
+    s.play();
+    s.playOneShot(tone(0.5f));
+    EXPECT_FALSE(s.isPlaying()) << "a hidden object stays silent";
+    EXPECT_EQ(s.oneShotsPlaying(), 0);
 
     plane->setActive(true);
     s.play();
