@@ -3,7 +3,8 @@
 // named axis or button of the input settings (for example "Pitch" -> UpKey / DownKey); every frame
 // it points each bound controller at the device the player used last for it: its pictures while the
 // pointer holds one of them, the input settings (keyboard and gamepad, which combine there) while
-// one of their inputs is deflected. A controller left alone keeps the source it had.
+// one of their inputs is deflected. A controller left alone keeps the source it had. A control that
+// reads before the router in a frame sees a change of device one frame later.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controls/MobileControls.h"
+#include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -15,8 +16,9 @@ using namespace kestrel;
 namespace {
 
 const char* kLevel = R"({"objects": [
-    {"name": "Ground", "position": [0, -0.5, 0], "behaviours": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
-    {"prefab": "prefabs/trainer.json", "position": [0, 1.6, 0]},
+    {"name": "Runway", "behaviours": [{"type": "MeshCollider",
+        "vertices": [[-300, 0, -1000], [300, 0, -1000], [300, 0, 5000], [-300, 0, 5000]], "triangles": [0, 2, 1, 0, 3, 2]}]},
+    {"prefab": "prefabs/trainer.json", "position": [0, 1.0, 0]},
     {"prefab": "prefabs/hud.json"}]})";
 
 struct Hud : ::testing::Test {
@@ -107,4 +109,20 @@ TEST_F(Hud, TheReadoutLabelsShowTheAeroplane) {
         const std::string text = h.find(name)->getBehaviour<ScreenText>()->text;
         EXPECT_EQ(text.rfind(prefix, 0), 0u) << name << ": " << text;
     }
+}
+
+TEST_F(Hud, TheTrainerTakesOffAndClimbsOnTheButtonsAlone) {
+    Aircraft* plane = h.scene()->findBehaviour<Aircraft>();
+    ASSERT_NE(plane, nullptr);
+    h.step(60);   // settle on the wheels
+    h.pressPointer(centreOf("AccelerationKey"));
+    h.step(3);
+    h.movePointer(centreOf("UpKey"));   // held from the start of the roll: it rotates when fast enough
+    float seconds = 0;
+    while (plane->GetAltitude() < 100.0f && seconds < 45.0f) {
+        h.step(30);
+        seconds += 0.5f;
+    }
+    EXPECT_GE(plane->GetAltitude(), 100.0f) << "after " << seconds << " s at " << plane->GetAirspeedKnots() << " kt";
+    EXPECT_GT(plane->GetRateOfClimbFPM(), 0.0f);
 }
