@@ -49,8 +49,8 @@ TEST_F(Cockpit, YokeSlidesForPitchAndTurnsForRollFromItsStartPose) {
             "PitchController": {"Source": "Manual"}, "RollController": {"Source": "Manual"}})");
     auto* yoke = control->getBehaviour<Yoke>();
     h.step();
-    EXPECT_EQ(yoke->PitchAxis, Vec3(0, 0, 1)) << "normalised at start";
-    EXPECT_EQ(yoke->InitialPosition, Vec3(1, 2, 3));
+    EXPECT_EQ(yoke->PitchAxis, (Vec3{0, 0, 1})) << "normalised at start";
+    EXPECT_EQ(yoke->InitialPosition, (Vec3{1, 2, 3}));
     struct Case {
         float pitch, roll;
         Vec3 position;
@@ -64,8 +64,8 @@ TEST_F(Cockpit, YokeSlidesForPitchAndTurnsForRollFromItsStartPose) {
         expectNear(t().localPosition(), c.position, label);
         // The turn is about the column's own x axis: its own x stays put, its own y turns.
         const float deg = c.roll * 30.0f;
-        expectNear(t().localRotation() * Vec3(1, 0, 0), startRotation * Vec3(1, 0, 0), label);
-        expectNear(t().localRotation() * Vec3(0, 1, 0), turned({0, 1, 0}, {1, 0, 0}, deg), label);
+        expectNear(t().localRotation() * Vec3{1, 0, 0}, startRotation * Vec3{1, 0, 0}, label);
+        expectNear(t().localRotation() * Vec3{0, 1, 0}, turned({0, 1, 0}, {1, 0, 0}, deg), label);
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(Cockpit, ThrottleLeverTiltsOneWayOnly) {
         stick->Controller.ManualInput = input;
         h.step();
         EXPECT_NEAR(Quat::angle(t().localRotation(), startRotation), deg, 1e-3f) << label;
-        expectNear(t().localRotation() * Vec3(0, 0, 1), turned({0, 0, 1}, {0, 1, 0}, deg), label);
+        expectNear(t().localRotation() * Vec3{0, 0, 1}, turned({0, 0, 1}, {0, 1, 0}, deg), label);
     }
 }
 
@@ -129,12 +129,12 @@ TEST_F(Cockpit, NoseWheelTurnsItselfItsModelAndTheWheelBelowIt) {
         wheel->Controller.ManualInput = input;
         h.step();
         const Transform& gear = h.find("NoseGear")->transform();
-        expectNear(gear.localRotation() * Vec3(0, 0, 1),
-                   gear0 * (Quat::angleAxis(deg, {0, 1, 0}) * Vec3(0, 0, 1)), label);
-        expectNear(gear.localRotation() * Vec3(0, 1, 0), gear0 * Vec3(0, 1, 0), label + ": about its own y");
+        expectNear(gear.localRotation() * Vec3{0, 0, 1},
+                   gear0 * (Quat::angleAxis(deg, {0, 1, 0}) * Vec3{0, 0, 1}), label);
+        expectNear(gear.localRotation() * Vec3{0, 1, 0}, gear0 * Vec3{0, 1, 0}, label + ": about its own y");
         const Transform& tyre = h.find("Tyre")->transform();
-        expectNear(tyre.localRotation() * Vec3(1, 0, 0),
-                   tyre0 * (Quat::angleAxis(deg, {0, 0, 1}) * Vec3(1, 0, 0)), label);
+        expectNear(tyre.localRotation() * Vec3{1, 0, 0},
+                   tyre0 * (Quat::angleAxis(deg, {0, 0, 1}) * Vec3{1, 0, 0}), label);
         EXPECT_NEAR(Vec3::angle(h.find("Wheel")->transform().forward(), wheelForward0), std::fabs(deg), 1e-2f)
             << label << ": the object below turns with it";
     }
