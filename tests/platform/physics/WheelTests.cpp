@@ -124,6 +124,31 @@ TEST(WheelCollider, ReportsNegativeRpmRollingBackwardsAndSteersWithItsObject) {
     EXPECT_GT(turning.h.find("Cart")->transform().forward().x, 0.1f);
 }
 
+TEST(WheelCollider, AThrustRollsTheBodyAndALiftAboveItsWeightTakesItOffTheWheels) {
+    Cart cart;
+    cart.h.step(100, kStep);
+    const Vec3 start = cart.h.find("Cart")->transform().position();
+    float liftoff = -1.0f;
+    for (int i = 0; i < 300; ++i) {
+        const Transform& t = cart.h.find("Cart")->transform();
+        // An engine at the nose, and a lift that grows with the square of the speed.
+        cart.body->addForceAtPosition(t.forward() * 900.0f, t.transformPoint({0, 0, 1.2f}));
+        const float v = cart.forwardSpeed();
+        cart.body->addForceAtPosition(t.up() * (40.0f * v * v), cart.body->worldCenterOfMass());
+        cart.h.step(1, kStep);
+        if (liftoff < 0 && !cart.nose->isGrounded() && !cart.left->isGrounded() &&
+            !cart.right->isGrounded()) {
+            liftoff = cart.forwardSpeed();
+            // Straight down the runway and level until then.
+            EXPECT_NEAR(t.position().x, start.x, 0.01f);
+            EXPECT_GT(t.up().y, 0.999f);
+        }
+    }
+    // Weight 2943 N = 40 v^2 at about 8.6 m/s.
+    EXPECT_NEAR(liftoff, 8.6f, 1.0f);
+    EXPECT_GT(cart.h.find("Cart")->transform().position().y, start.y + 1.0f);
+}
+
 TEST(WheelCollider, OffTheGroundItSpinsFreelyAndPushesNothing) {
     Cart cart(R"({"name": "Far", "position": [0, -50, 0], "behaviours": [{"type": "BoxCollider"}]})");
     cart.body->useGravity = false;
