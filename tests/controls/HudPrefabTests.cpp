@@ -75,6 +75,16 @@ TEST_F(Hud, ButtonsAloneStartTheEngineAndWorkThePitchAndRoll) {
     ControlSurface* aileron = surfaceReading("Roll");
     ASSERT_TRUE(elevator && aileron);
 
+    Aircraft* plane = h.scene()->findBehaviour<Aircraft>();
+    EXPECT_EQ(plane->ChangeCameraController.MobileButtonName,
+              h.find("CamerazoomKey")->getBehaviour<ScreenImage>());
+    EXPECT_EQ(engine->ThrottleController.MobileButtonName,
+              h.find("AccelerationKey")->getBehaviour<ScreenImage>());
+    ControlSurface* rudder = surfaceReading("Yaw");
+    ASSERT_NE(rudder, nullptr);
+    EXPECT_EQ(rudder->Controller.PosMobileAxisName, aileron->Controller.PosMobileAxisName)
+        << "the rudder follows the roll buttons";
+
     h.pressPointer(centreOf("AccelerationKey"));
     h.step(3);
     EXPECT_TRUE(engine->startEngineThrottle);
@@ -111,18 +121,49 @@ TEST_F(Hud, TheReadoutLabelsShowTheAeroplane) {
     }
 }
 
-TEST_F(Hud, TheTrainerTakesOffAndClimbsOnTheButtonsAlone) {
-    Aircraft* plane = h.scene()->findBehaviour<Aircraft>();
-    ASSERT_NE(plane, nullptr);
-    h.step(60);   // settle on the wheels
-    h.pressPointer(centreOf("AccelerationKey"));
-    h.step(3);
-    h.movePointer(centreOf("UpKey"));   // held from the start of the roll: it rotates when fast enough
-    float seconds = 0;
-    while (plane->GetAltitude() < 100.0f && seconds < 45.0f) {
-        h.step(30);
-        seconds += 0.5f;
+// The same aeroplane from each device alone: the throttle latch, then full up elevator held from the
+// start of the roll (it rotates once fast enough).
+TEST(HudFlight, TheTrainerTakesOffAndClimbsFromTheScreenTheKeyboardOrAGamepad) {
+    enum class Device { Screen, Keyboard, Gamepad };
+    for (Device device : {Device::Screen, Device::Keyboard, Device::Gamepad}) {
+        SCOPED_TRACE(device == Device::Screen     ? "screen"
+                     : device == Device::Keyboard ? "keyboard"
+                                                  : "gamepad");
+        Harness h;
+        ASSERT_TRUE(h.loadSceneJson(kLevel)) << h.lastError();
+        auto centreOf = [&](const char* name) {
+            const PixelRect r = h.find(name)->getBehaviour<ScreenImage>()->screenRect();
+            return Vec2{r.x + r.width / 2, r.y + r.height / 2};
+        };
+        Aircraft* plane = h.scene()->findBehaviour<Aircraft>();
+        ASSERT_NE(plane, nullptr);
+        h.step(60); // settle on the wheels
+        switch (device) {
+        case Device::Screen:
+            h.pressPointer(centreOf("AccelerationKey"));
+            h.step(3);
+            h.movePointer(centreOf("UpKey"));
+            break;
+        case Device::Keyboard:
+            h.pressKey(Key::T);
+            h.step(3);
+            h.releaseKey(Key::T);
+            h.pressKey(Key::Up);
+            break;
+        case Device::Gamepad:
+            h.setGamepadButton(GamepadButton::X, true);
+            h.step(3);
+            h.setGamepadButton(GamepadButton::X, false);
+            h.setGamepadAxis(GamepadAxis::LeftY, -1.0f); // stick pushed away: nose up
+            break;
+        }
+        float seconds = 0;
+        while (plane->GetAltitude() < 100.0f && seconds < 45.0f) {
+            h.step(30);
+            seconds += 0.5f;
+        }
+        EXPECT_GE(plane->GetAltitude(), 100.0f)
+            << "after " << seconds << " s at " << plane->GetAirspeedKnots() << " kt";
+        EXPECT_GT(plane->GetRateOfClimbFPM(), 0.0f);
     }
-    EXPECT_GE(plane->GetAltitude(), 100.0f) << "after " << seconds << " s at " << plane->GetAirspeedKnots() << " kt";
-    EXPECT_GT(plane->GetRateOfClimbFPM(), 0.0f);
 }
