@@ -9,10 +9,14 @@
 //
 // Options: --prefab PATH (assets-relative, default prefabs/trainer.json), --on S and --off S (when
 // the throttle is pressed, default 0.5 and 9), --seconds S (length, default 15), --rolling (leave
-// the aeroplane free on a runway: airspeed then adds to the note, as in a take-off run).
+// the aeroplane free on a runway: airspeed then adds to the note, as in a take-off run), --device
+// (play through the system's sound output in real time instead of the loopback; OpenAL Soft's
+// wave-file backend then records it, see ALSOFT_CONF, and OUT.wav is not written).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "flight/Engine.h"
 #include "platform/audio/AudioSource.h"
@@ -26,14 +30,15 @@ using namespace kestrel;
 
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr,
-                     "usage: %s OUT.wav [--prefab PATH] [--on S] [--off S] [--seconds S] [--rolling]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s OUT.wav [--prefab PATH] [--on S] [--off S] [--seconds S] [--rolling] [--device]\n",
+            argv[0]);
         return 2;
     }
     std::string prefab = "prefabs/trainer.json";
     float on = 0.5f, off = 9.0f, seconds = 15.0f;
-    bool rolling = false;
+    bool rolling = false, device = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto number = [&]() { return i + 1 < argc ? std::strtof(argv[++i], nullptr) : 0.0f; };
@@ -47,6 +52,8 @@ int main(int argc, char** argv) {
             seconds = number();
         else if (a == "--rolling")
             rolling = true;
+        else if (a == "--device")
+            device = true;
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
@@ -56,7 +63,7 @@ int main(int argc, char** argv) {
     // Per-frame debug lines of the flight model would bury the table.
     log::setStderrLevel(LogLevel::Warning);
     HarnessOptions o;
-    o.audio.output = AudioOptions::Output::Loopback;
+    o.audio.output = device ? AudioOptions::Output::Device : AudioOptions::Output::Loopback;
     o.audio.loopbackChannels = 1;
     Harness h(o);
     const std::string stand =
@@ -89,10 +96,17 @@ int main(int argc, char** argv) {
         const bool press = (t <= on && on < t + dt) || (t <= off && off < t + dt);
         engine->ThrottleController.SetManualInputButtonPressed(press);
         h.step(1, dt);
+        // A device plays in real time; the loopback renders as fast as frames are stepped.
+        if (device) std::this_thread::sleep_for(std::chrono::microseconds(16667));
         if (i % 30 == 29) {
             const float knots = body ? body->velocity().length() * 1.9438444f : 0.0f;
             std::printf("%8.2f %7.0f %8.3f %10.1f\n", t + dt, engine->CurrentRPM, engine->runPitch, knots);
         }
+    }
+    if (device) {
+        std::printf("played %.2f s on \"%s\"\n", static_cast<double>(frames) * dt,
+                    h.audio().deviceName().c_str());
+        return 0;
     }
     std::string error;
     if (!h.audio().writeRenderedWav(argv[1], error)) {
