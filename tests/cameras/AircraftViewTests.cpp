@@ -338,3 +338,26 @@ TEST(VelocityCam, SwitchingToTheViewAlwaysPlacesItAfresh) {
     EXPECT_LT(cam.CurrentTime, 0.05f);
     EXPECT_TRUE(vecNear(cam.CurrentPosition, Vec3{-200, 50, 0} + Vec3{10, 10, 20}, 1e-3f));
 }
+
+TEST(AircraftViews, ThePrefabSetCyclesCockpitOrbitTowerFlyBy) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Main", "tag": "MainCamera", "behaviours": [{"type": "Camera"}]},
+      {"name": "Plane", "position": [0, 2, 0], "behaviours": [
+        {"type": "RigidBody", "mass": 1000, "useGravity": false},
+        {"type": "Aircraft", "ChangeCameraController": {"Source": "Manual"}}],
+       "children": [{"prefab": "prefabs/aircraft-views.json"}]}]})"))
+        << h.lastError();
+    h.step();
+    const Aircraft& plane = *h.find("Plane")->getBehaviour<Aircraft>();
+    ASSERT_EQ(plane.AircraftCameras.size(), 4u);
+    EXPECT_NE(dynamic_cast<CockpitCam*>(plane.AircraftCameras[0]), nullptr);
+    EXPECT_NE(dynamic_cast<OrbitCam*>(plane.AircraftCameras[1]), nullptr);
+    EXPECT_NE(dynamic_cast<TowerCam*>(plane.AircraftCameras[2]), nullptr);
+    EXPECT_NE(dynamic_cast<VelocityCam*>(plane.AircraftCameras[3]), nullptr);
+    EXPECT_TRUE(plane.AircraftCameras[0]->cameraActive());
+    // None of the views' own cameras draws: the main camera is the one the scene tags.
+    EXPECT_EQ(Camera::main(h.context()), h.find("Main")->getBehaviour<Camera>());
+    for (const char* view : {"CockpitView", "OrbitView", "TowerView", "FlyByView"})
+        EXPECT_FALSE(h.find(view)->getBehaviour<Camera>()->enabled()) << view;
+}
