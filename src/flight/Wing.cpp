@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Reflect.h"
 
 namespace kestrel {
@@ -62,6 +63,24 @@ flight::SectionCorners Wing::sectionCorners(int i) {
     return s;
 }
 
+namespace {
+void drawSection(Renderer& r, const flight::SectionCorners& s, const flight::SectionFrame& frame, Vec3 airflow,
+                 const flight::SectionForces& f) {
+    const Color outline{0.8f, 0.8f, 0.8f, 1.0f};
+    r.debugLine(s.a, s.b, outline);
+    r.debugLine(s.b, s.c, outline);
+    r.debugLine(s.c, s.d, outline);
+    r.debugLine(s.d, s.a, outline);
+    const Vec3 x = frame.centreOfPressure;
+    r.debugLine(x - frame.chordDirection * (frame.chordLength * 0.5f), x + frame.chordDirection * (frame.chordLength * 0.5f),
+                Color{1, 1, 0, 1});
+    // Airflow 0.05 s of travel; forces 1 mm per newton.
+    r.debugLine(x, x + airflow * 0.05f, Color{0, 0.6f, 1, 1});
+    r.debugLine(x, x + f.lift * 0.001f, Color{0, 1, 0, 1});
+    r.debugLine(x, x + f.drag * 0.001f, Color{1, 0, 0, 1});
+}
+} // namespace
+
 void Wing::onPhysicsStep() {
     UpdateWingGeometry();
     if (!Parent) return;
@@ -77,6 +96,9 @@ void Wing::onPhysicsStep() {
         wash = -AttachedPropWash->PropWashSource->Thrust * AttachedPropWash->PropWashStrength;
         washed = &AttachedPropWash->AffectedSections;
     }
+
+    // The development view shows each section's outline, chord, airflow, lift and drag.
+    Renderer* debug = context().renderer && context().renderer->debugView() ? context().renderer : nullptr;
 
     for (int i = 0; i < SectionCount; ++i) {
         const flight::SectionCorners s = sectionCorners(i);
@@ -113,6 +135,7 @@ void Wing::onPhysicsStep() {
             }
             continue;
         }
+        if (debug) drawSection(*debug, s, frame, airflow, f);
         Parent->addForceAtPosition(f.lift, frame.centreOfPressure);
         Parent->addForceAtPosition(f.drag, frame.centreOfPressure);
         Parent->addTorque(f.torque);

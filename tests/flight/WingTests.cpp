@@ -11,6 +11,7 @@
 #include "flight/Wing.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Renderer.h"
 #include "platform/testing/Harness.h"
 
 using namespace kestrel;
@@ -90,6 +91,7 @@ TEST(Wing, LevelFlightAndSinkingOnAFlatPlate) {
 
 TEST(Wing, MirroredHalvesLiftAlikeAndCancelInRoll) {
     Rig r(wingJson("R", kRight) + "," + wingJson("L", kLeft));
+    r.h.context().renderer->setDebugView(true);  // the development view's lines change nothing
     r.h.step();
     r.body->setVelocity({0, -5, 50});
     Rig::Sum right = r.forces({"R"});
