@@ -206,6 +206,8 @@ void PhysicsWorld::stepWheels(float dt) {
     // Tyre impulses, body by body, solved together (Gauss-Seidel): each wheel takes out the slip
     // left by the others, within its brake and grip. Cancelling every wheel's own slip at once
     // overshoots through the roll and yaw the wheels share, and the body rocks.
+    std::stable_sort(tyres.begin(), tyres.end(),
+                     [](const Tyre& x, const Tyre& y) { return x.body->id < y.body->id; });
     const btVector3 g = toBt(settings_.gravity) * dt;
     for (std::size_t first = 0; first < tyres.size();) {
         BodySlot* b = tyres[first].body;
