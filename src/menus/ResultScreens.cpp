@@ -1,0 +1,148 @@
+#include "menus/ResultScreens.h"
+
+#include <string>
+
+#include "gamestate/Loading.h"
+#include "gamestate/MenuPage.h"
+#include "gamestate/Progress.h"
+#include "menus/MenuShared.h"
+#include "platform/scene/Reflect.h"
+#include "platform/time/Clock.h"
+#include "platform/tween/Tweener.h"
+#include "platform/ui/ScreenText.h"
+
+namespace kestrel {
+
+namespace {
+
+void bank(const Context& context) {
+    if (context.prefs) progress::bankLevelScore(*context.prefs);
+}
+
+void raise(const Context& context) {
+    if (context.prefs) progress::raiseUnlockedLevel(*context.prefs);
+}
+
+void show(WorldText* levelText, WorldText* totalText) {
+    if (levelText) levelText->setText(std::to_string(MenuPage::lvlscore));
+    if (totalText) totalText->setText(std::to_string(MenuPage::totalscore));
+}
+
+template <class Screen> void scrollScreenClouds(const Screen& s) {
+    const float t = s.context().clock ? s.context().clock->time() : 0.0f;
+    menus::scrollCloud(s.cloudes1, t, s.movementSpeed);
+    menus::scrollCloud(s.cloudes2, t, s.movementSpeed);
+    menus::scrollCloud(s.cloudes3, t, s.movementSpeed);
+}
+
+/// The game-won screen's buttons come in from behind (local z) without a scale.
+void enterFromBehind(SceneObject* object, float delay) {
+    if (object)
+        Tweener::moveFrom(*object, {.z = 15.0f, .time = 0.8f, .delay = delay, .ease = Ease::OutBack, .local = true});
+}
+
+} // namespace
+
+// --- Level complete -----------------------------------------------------------------------------
+
+Levelcomplete::~Levelcomplete() {
+    if (obj == this) obj = nullptr;
+}
+
+void Levelcomplete::onStart() {
+    obj = this;
+    bank(context());
+    MenuPage::currentLevel += 1;
+    raise(context());
+    show(lvlScoreTxt, totalScoreTxt);
+    anim();
+}
+
+void Levelcomplete::onFrame() {
+    scrollScreenClouds(*this);
+}
+
+void Levelcomplete::anim() {
+    menus::enterFrom(homebtn, 10.0f, 0.8f, 0.8f, 0.6f);
+    menus::enterFrom(moregamesbtn, 10.0f, 0.8f, 0.8f, 0.8f);
+    menus::enterFrom(nextbtn, 10.0f, 0.8f, 0.8f, 1.0f);
+}
+
+void Levelcomplete::gonextlevel() {
+    Loading::levelName = "Menu";
+    menus::loadScene(context(), "Loading");
+    MenuPage::lvlcoins = 0.0f;
+    MenuPage::lvlscore = 0;
+}
+
+// --- Level failed -------------------------------------------------------------------------------
+
+void Levelfail::onStart() {
+    // The buttons start moving before the scores are written, in the same start step.
+    anim();
+    bank(context());
+    raise(context());
+    show(lvlScoreTxt, totalScoreTxt);
+}
+
+void Levelfail::onFrame() {
+    scrollScreenClouds(*this);
+}
+
+void Levelfail::anim() {
+    menus::enterFrom(homebtn, 10.0f, 0.8f, 0.8f, 0.6f);
+    menus::enterFrom(retrybtn, 10.0f, 0.8f, 0.8f, 0.8f);
+    menus::enterFrom(moregamesbtn, 10.0f, 0.8f, 0.8f, 1.0f);
+}
+
+// --- Game won -----------------------------------------------------------------------------------
+
+void Gamewin::onStart() {
+    bank(context());
+    MenuPage::currentLevel += 1;
+    show(lvlScoreTxt, totalScoreTxt);
+    raise(context());
+    anim();
+}
+
+void Gamewin::anim() {
+    enterFromBehind(homebtn, 0.01f);
+    enterFromBehind(moregamesbtn, 0.4f);
+}
+
+KESTREL_BEHAVIOUR(Levelcomplete, "Levelcomplete", [](auto& t) {
+    t.field("homebtn", &Levelcomplete::homebtn);
+    t.field("moregamesbtn", &Levelcomplete::moregamesbtn);
+    t.field("nextbtn", &Levelcomplete::nextbtn);
+    t.field("lvlScoreTxt", &Levelcomplete::lvlScoreTxt);
+    t.field("totalScoreTxt", &Levelcomplete::totalScoreTxt);
+    t.field("cloudes1", &Levelcomplete::cloudes1);
+    t.field("cloudes2", &Levelcomplete::cloudes2);
+    t.field("cloudes3", &Levelcomplete::cloudes3);
+    t.field("movementSpeed", &Levelcomplete::movementSpeed);
+    t.op("anim", &Levelcomplete::anim);
+    t.op("gonextlevel", &Levelcomplete::gonextlevel);
+});
+
+KESTREL_BEHAVIOUR(Levelfail, "Levelfail", [](auto& t) {
+    t.field("homebtn", &Levelfail::homebtn);
+    t.field("moregamesbtn", &Levelfail::moregamesbtn);
+    t.field("retrybtn", &Levelfail::retrybtn);
+    t.field("lvlScoreTxt", &Levelfail::lvlScoreTxt);
+    t.field("totalScoreTxt", &Levelfail::totalScoreTxt);
+    t.field("cloudes1", &Levelfail::cloudes1);
+    t.field("cloudes2", &Levelfail::cloudes2);
+    t.field("cloudes3", &Levelfail::cloudes3);
+    t.field("movementSpeed", &Levelfail::movementSpeed);
+    t.op("anim", &Levelfail::anim);
+});
+
+KESTREL_BEHAVIOUR(Gamewin, "Gamewin", [](auto& t) {
+    t.field("homebtn", &Gamewin::homebtn);
+    t.field("moregamesbtn", &Gamewin::moregamesbtn);
+    t.field("lvlScoreTxt", &Gamewin::lvlScoreTxt);
+    t.field("totalScoreTxt", &Gamewin::totalScoreTxt);
+    t.op("anim", &Gamewin::anim);
+});
+
+} // namespace kestrel
