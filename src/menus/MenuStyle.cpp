@@ -23,7 +23,7 @@ void MenuStyleToggle::onStart() {
 void MenuStyleToggle::onPressed() {
     PrefsStore* prefs = context().prefs;
     if (!prefs) return;
-    const bool on = !menustyle::threeDimensional(context());
+    const bool on = setTo < 0 ? !menustyle::threeDimensional(context()) : setTo == 1;
     prefs->setInt(menustyle::kKey, on ? 1 : 0);
     log::info(on ? "Front end: three-dimensional menu" : "Front end: flat menu");
     refreshLabel();
@@ -37,6 +37,7 @@ void MenuStyleToggle::refreshLabel() {
 KESTREL_BEHAVIOUR(MenuStyleSwitch, "MenuStyleSwitch", [](auto&) {});
 KESTREL_BEHAVIOUR(MenuStyleToggle, "MenuStyleToggle", [](auto& t) {
     t.field("label", &MenuStyleToggle::label);
+    t.field("setTo", &MenuStyleToggle::setTo);
     t.field("reloadMenu", &MenuStyleToggle::reloadMenu);
 });
 

@@ -3,7 +3,7 @@
 // three-dimensional menu). The flat title page carries a MenuStyleSwitch, which forwards to the
 // three-dimensional menu when the setting is on, so every way back to "Menu" (home buttons, the
 // level-complete screen's next button) lands on the chosen style. A MenuStyleToggle button flips
-// the setting and shows its state on its label.
+// (or sets) the setting and shows its state on its label.
 #pragma once
 
 #include "platform/scene/Behaviour.h"
@@ -31,7 +31,9 @@ class MenuStyleToggle : public Behaviour {
   public:
     /// Shows "3D MENU: ON" or "3D MENU: OFF"; optional.
     WorldText* label = nullptr;
-    /// Load the title page at once after the flip (used inside the three-dimensional menu).
+    /// -1 flips the setting; 0 or 1 sets it.
+    int setTo = -1;
+    /// Load the title page at once after the change (used inside the three-dimensional menu).
     bool reloadMenu = false;
 
     void onStart() override;

@@ -1,0 +1,425 @@
+#!/usr/bin/env python3
+"""Writes the front-end scenes under assets/scenes/: the flat pages ("Menu", "Selectlevel",
+"TruckSelection", "Settings", "Store"), the result screens ("LevelComplete", "LevelFail",
+"Gamewins") and the three-dimensional menu ("Menu3D").
+
+The pages share one look: a sky, three cloud layers, orange three-dimensional buttons with white
+labels, blue boards. Layout is computed here so the scenes stay consistent; edit this file and run
+it again rather than editing the JSON by hand. Usage, from the repository root:
+    python3 tools/menu-scenes/make_scenes.py
+"""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "scenes")
+
+ORANGE = "#f39c12"
+GREEN = "#27ae60"
+BLUE = "#2e86de"
+GREY = "#7f8c8d"
+RED = "#c0392b"
+YELLOW = "#f7d154"
+WHITE = "#ffffff"
+
+PLANES = [  # (name, body colour, wing colour)
+    ("SPARROW", "#e74c3c", "#f5f0e6"),
+    ("SWIFT", "#2e86de", "#f5f0e6"),
+    ("FALCON", "#27ae60", "#f7d154"),
+    ("HARRIER", "#8e44ad", "#ecf0f1"),
+    ("KESTREL", "#d35400", "#2c3e50"),
+]
+
+
+def obj(name, position=(0, 0, 0), rotation=None, scale=None, behaviours=None, children=None, **extra):
+    o = {"name": name, "position": list(position)}
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = list(scale) if isinstance(scale, (list, tuple)) else [scale, scale, scale]
+    if behaviours:
+        o["behaviours"] = behaviours
+    if children:
+        o["children"] = children
+    o.update(extra)
+    return o
+
+
+def text(name, words, position, size, color=WHITE, rotation=None, scale=None, anchor="MiddleCenter", **extra):
+    return obj(name, position, rotation, scale,
+               [{"type": "WorldText", "text": words, "characterSize": size, "fontSize": 72, "bold": True,
+                 "color": color, "anchor": anchor}], **extra)
+
+
+def button(name, label, position, color=ORANGE, size=(2.8, 0.9, 0.35), dispatch=True, rotation=None,
+           label_size=0.42, extra_behaviours=None):
+    o = {"prefab": "prefabs/menus/button.json", "name": name, "position": list(position)}
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    o["overrides"] = [
+        {"path": ".", "type": "MeshFilter", "fields": {"size": list(size)}},
+        {"path": ".", "type": "MeshRenderer", "fields": {"color": color}},
+        {"path": ".", "type": "BoxCollider", "fields": {"size": list(size)}},
+        {"path": "Label", "type": "WorldText", "fields": {"text": label, "characterSize": label_size}},
+    ]
+    behaviours = []
+    if dispatch:
+        behaviours.append({"type": "Onbtnclick"})
+    if extra_behaviours:
+        behaviours += extra_behaviours
+    if behaviours:
+        o["behaviours"] = behaviours
+    return o
+
+
+def toy_plane(name, index, position=(0, 0, 0), rotation=None, scale=None, collider=False, children=None):
+    _, body, wing = PLANES[index]
+    o = {"prefab": "prefabs/menus/toy-plane.json", "name": name, "position": list(position)}
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = list(scale) if isinstance(scale, (list, tuple)) else [scale, scale, scale]
+    o["overrides"] = [
+        {"path": "Body", "type": "MeshRenderer", "fields": {"color": body}},
+        {"path": "Fin", "type": "MeshRenderer", "fields": {"color": body}},
+        {"path": "Wing", "type": "MeshRenderer", "fields": {"color": wing}},
+        {"path": "Tail", "type": "MeshRenderer", "fields": {"color": wing}},
+    ]
+    if collider:
+        o["behaviours"] = [{"type": "BoxCollider", "center": [0, 0.1, 0], "size": [3.7, 1.2, 3.4]}]
+    if children:
+        o["children"] = children
+    return o
+
+
+def quad(name, material, position, size, rotation=None, color=None, scale=None):
+    renderer = {"type": "MeshRenderer", "material": material}
+    if color:
+        renderer["color"] = color
+    return obj(name, position, rotation, scale,
+               [{"type": "MeshFilter", "shape": "Quad", "size": [size[0], size[1], 1]}, renderer])
+
+
+def lock_picture(name, position, size=0.9):
+    return quad(name, "materials/menus/lock.json", position, (size, size))
+
+
+def flat_setting(camera_fov=50):
+    """Camera at z = -10 looking along +z; the pages sit in the z = 0 plane."""
+    return [
+        obj("Main Camera", (0, 0, -10), tag="MainCamera",
+            behaviours=[{"type": "Camera", "fieldOfView": camera_fov, "nearClipPlane": 0.3, "farClipPlane": 400}]),
+        obj("Sun", (0, 10, -10), rotation=(45, 25, 0),
+            behaviours=[{"type": "Light", "lightType": "Directional", "intensity": 1.1}]),
+        obj("Sky", behaviours=[{"type": "SceneEnvironment", "skyZenith": "#2f7fd0", "skyHorizon": "#bfe3ff",
+                                "groundHaze": "#bfe3ff", "ambient": "#8090a8", "fog": False}]),
+    ]
+
+
+def clouds():
+    # Three layers far behind the page; the page behaviours scroll their textures.
+    return [
+        quad("Clouds1", "materials/menus/clouds.json", (0, -6.5, 30), (90, 34)),
+        quad("Clouds2", "materials/menus/clouds.json", (8, -4.0, 45), (120, 45), color="#f4f8ff"),
+        quad("Clouds3", "materials/menus/clouds.json", (-12, 4.0, 70), (170, 64), color="#e8f0ff"),
+    ]
+
+
+CLOUD_FIELDS = {"cloudes1": "/Clouds1", "cloudes2": "/Clouds2", "cloudes3": "/Clouds3"}
+
+
+def board(name, position, size):
+    return quad(name, "materials/menus/board.json", position, size)
+
+
+def write(name, objects):
+    path = os.path.join(OUT, name + ".json")
+    with open(path, "w") as f:
+        json.dump({"objects": objects}, f, indent=1)
+        f.write("\n")
+
+
+# --- Flat pages ------------------------------------------------------------------------------------
+
+def menu_scene():
+    objects = flat_setting() + clouds()
+    objects += [
+        obj("title", (-3.4, 2.6, 0), children=[
+            text("Name", "KESTREL", (0, 0.35, 0), 1.5, WHITE),
+            text("Subtitle", "PROPELLER FLIGHT", (0, -0.85, 0), 0.55, YELLOW),
+        ]),
+        # Bobbing, when scene data starts it, swings the local y between -1 and -1.4.
+        toy_plane("Aeroplane", 0, (-3.4, -1.2, 0), rotation=(-8, -58, 12), scale=1.25),
+        board("ButtonsBoard", (4.6, -0.1, 0.5), (4.6, 6.6)),
+        button("playbtn", "PLAY", (4.6, 2.1, 0), color=GREEN),
+        button("settingsbtn", "SETTINGS", (4.6, 0.8, 0)),
+        button("storebtn", "STORE", (4.6, -0.5, 0)),
+        button("moregamesbtn", "MORE GAMES", (4.6, -1.8, 0), color=BLUE),
+        obj("Menu", behaviours=[
+            dict({"type": "Menu", "Aeroplane": "/Aeroplane", "title": "/title", "playbtn": "/playbtn",
+                  "settingsbtn": "/settingsbtn", "storebtn": "/storebtn", "moregamesbtn": "/moregamesbtn"},
+                 **CLOUD_FIELDS),
+            {"type": "MenuPage"},
+            {"type": "MenuStyleSwitch"},
+        ]),
+    ]
+    write("Menu", objects)
+
+
+def selectlevel_scene():
+    objects = flat_setting() + clouds()
+    tiles = []
+    spacing = 2.6
+    for n in range(1, 11):
+        page, slot = divmod(n - 1, 5)
+        x = page * 15 + (slot - 2) * spacing
+        children = [text("Number", str(n), (0, 0.05, -0.17), 1.0, WHITE),
+                    text("Caption", "LEVEL", (0, -0.72, -0.17), 0.26, YELLOW)]
+        if n >= 2:
+            children.append(lock_picture("lock%d" % n, (0.62, 0.62, -0.3), 0.95))
+        tiles.append(obj("level%d" % n, (x, 0.2, 0), behaviours=[
+            {"type": "MeshFilter", "shape": "Box", "size": [2.2, 2.2, 0.3]},
+            {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": BLUE},
+            {"type": "BoxCollider", "size": [2.2, 2.2, 0.3]},
+        ], children=children))
+    fields = {"type": "selectlevel", "Bikes": "/Bikes", "homebtn": "/homebtn", "moregamesbtn": "/moregamesbtn",
+              "board": "/board"}
+    for n in range(2, 11):
+        fields["lock%d" % n] = "/Bikes/level%d/lock%d" % (n, n)
+    objects += [
+        text("Heading", "SELECT LEVEL", (0, 3.75, 0), 0.9, WHITE),
+        board("board", (0, 0.2, 0.6), (14.8, 3.6)),
+        obj("Bikes", (0, 0, 0), children=tiles),
+        button("arrowleft", "<", (-7.0, 0.2, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
+        button("arrowright", ">", (7.0, 0.2, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
+        button("homebtn", "HOME", (-4.2, -3.3, 0), color=GREY),
+        button("moregamesbtn", "MORE GAMES", (4.2, -3.3, 0), color=BLUE),
+        obj("Selectlevel", behaviours=[fields]),
+    ]
+    write("Selectlevel", objects)
+
+
+def truckselection_scene():
+    objects = flat_setting() + clouds()
+    planes = []
+    unlock_at = {3: 4, 4: 6, 5: 8}
+    for p in range(1, 6):
+        name, _, _ = PLANES[p - 1]
+        y = 15 * (p - 1)
+        children = [text("Name", name, (0, y - 1.75, -1.0), 0.55, WHITE)]
+        plane = toy_plane("flightupg%d" % p, p - 1, (0, y + 0.4, 0), rotation=(-12, -35, 8),
+                          scale=1.2, collider=True)
+        holder = obj("Stand%d" % p, (0, 0, 0), children=[plane] + children)
+        if p >= 3:
+            holder["children"].append(lock_picture("lockTex%d" % p, (0, y + 0.4, -2.4), 1.5))
+            holder["children"].append(text("l%d" % p, "UNLOCK LEVEL %d" % unlock_at[p], (0, y - 2.45, -1.0), 0.38,
+                                           YELLOW))
+        planes.append(holder)
+    fields = {"type": "selectedBikeData", "Bikes": "/Bikes", "homebtn": "/homebtn", "moregamesbtn": "/moregamesbtn",
+              "arr1": "/arrowlefttsel", "arr2": "/arrowrighttsel"}
+    for p in range(3, 6):
+        fields["lockTex%d" % p] = "/Bikes/Stand%d/lockTex%d" % (p, p)
+        fields["l%d" % p] = "/Bikes/Stand%d/l%d" % (p, p)
+    objects += [
+        text("Heading", "CHOOSE YOUR PLANE", (0, 3.75, 0), 0.8, WHITE),
+        board("Backdrop", (0, 0, 2.5), (9.5, 6.2)),
+        obj("Bikes", (0, 0, 0), children=planes),
+        button("arrowlefttsel", "<", (-6.4, 0.3, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
+        button("arrowrighttsel", ">", (6.4, 0.3, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
+        button("homebtn", "HOME", (-4.2, -3.5, -0.5), color=GREY),
+        button("moregamesbtn", "MORE GAMES", (4.2, -3.5, -0.5), color=BLUE),
+        obj("TruckSelection", behaviours=[fields]),
+    ]
+    write("TruckSelection", objects)
+
+
+def settings_scene():
+    objects = flat_setting() + clouds()
+    objects += [
+        text("Heading", "SETTINGS", (0, 3.5, 0), 0.9, WHITE),
+        board("SettingsBoard", (0, -0.1, 0.5), (7.2, 6.4)),
+        button("soundbtn", "SOUND", (0, 1.6, 0)),
+        button("menustylebtn", "3D MENU: OFF", (0, 0.3, 0), color=BLUE, size=(3.6, 0.9, 0.35), dispatch=False,
+               extra_behaviours=[{"type": "MenuStyleToggle", "label": "/menustylebtn/Label"}]),
+        button("moregamesbtn", "MORE GAMES", (0, -1.0, 0), color=BLUE),
+        button("homebtn", "HOME", (0, -2.3, 0), color=GREY),
+        obj("Settings", behaviours=[dict({"type": "Settings", "homebtn": "/homebtn", "soundbtn": "/soundbtn",
+                                          "moregamesbtn": "/moregamesbtn"}, **CLOUD_FIELDS)]),
+    ]
+    write("Settings", objects)
+
+
+def store_scene():
+    objects = flat_setting() + clouds()
+    objects += [
+        text("Heading", "STORE", (0, 3.5, 0), 0.9, WHITE),
+        board("StoreBoard", (0, 0.4, 0.5), (11, 4.6)),
+        toy_plane("Showcase", 4, (-3.2, 0.5, -0.5), rotation=(-10, -40, 10), scale=0.9),
+        text("Line1", "Every plane is earned in the air.", (1.6, 1.3, 0), 0.36, WHITE),
+        text("Line2", "Finish levels to unlock", (1.6, 0.5, 0), 0.36, WHITE),
+        text("Line3", "the Falcon, Harrier and Kestrel.", (1.6, -0.2, 0), 0.36, YELLOW),
+        button("homebtn", "HOME", (0, -2.9, 0), color=GREY),
+        obj("Store", behaviours=[dict({"type": "Store", "homebtn": "/homebtn"}, **CLOUD_FIELDS)]),
+    ]
+    write("Store", objects)
+
+
+def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None):
+    objects = flat_setting() + (clouds() if with_clouds else [])
+    objects += [
+        text("Heading", heading, (0, 3.4, 0), 0.95, heading_color),
+        board("ScoreBoard", (0, 0.6, 0.5), (9.5, 4.2)),
+        text("LevelScoreCaption", "LEVEL SCORE", (-2.2, 1.6, 0), 0.42, YELLOW),
+        text("lvlScoreTxt", "0", (-2.2, 0.2, 0), 1.3, WHITE),
+        text("TotalScoreCaption", "TOTAL SCORE", (2.2, 1.6, 0), 0.42, YELLOW),
+        text("totalScoreTxt", "0", (2.2, 0.2, 0), 1.3, WHITE),
+    ]
+    objects += extra or []
+    fields = {"type": kind, "lvlScoreTxt": "/lvlScoreTxt", "totalScoreTxt": "/totalScoreTxt"}
+    xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-2.4, 2.4]
+    for (name, label, color), x in zip(buttons, xs):
+        objects.append(button(name, label, (x, -3.0, 0), color=color))
+        fields[name] = "/" + name
+    if with_clouds:
+        fields.update(CLOUD_FIELDS)
+    objects.append(obj(scene, behaviours=[fields]))
+    write(scene, objects)
+
+
+# --- Three-dimensional menu ------------------------------------------------------------------------
+
+def slide_travel(children, rate, step, budget, dt=1.0 / 60.0):
+    """How far (local units) each child of a strip travels per press at 60 frames per second."""
+    elapsed = 0.0
+    moved = [0.0] * children
+    while True:
+        any_moved = False
+        for i in range(children):
+            if elapsed >= budget:
+                continue
+            moved[i] += step * min(1.0, rate * dt)
+            elapsed += dt
+            any_moved = True
+        if not any_moved:
+            return moved[0]
+
+
+def menu3d_scene():
+    facing_back = (0, 180, 0)  # the title is read by a camera looking along -z
+    level_travel = slide_travel(10, 1.0, 1.5, 5.2)   # about 0.78 local units per press
+    plane_travel = slide_travel(5, 5.0, 5.0, 5.6)    # about 28 local units per press
+
+    anchors = obj("Anchors", children=[
+        obj("CamView1", (7, 3, -7)),
+        obj("CamView2", (0, 1.2, 13.5), rotation=facing_back),
+        obj("CamViewFront", (0, 1.5, -10)),
+        obj("CamViewSide", (22, 1.5, -11)),
+        obj("CamViewTop", (0, 16.5, -10)),
+        obj("CamViewBottom", (0, -13.5, -10)),
+        obj("CamViewFor", (-22, 1.5, -10.5)),
+    ])
+
+    title = obj("MenuPage", children=[
+        text("AirplaneTxt", "KESTREL", (0, 2.6, 3.818), 16.0, WHITE, rotation=facing_back, scale=0.005),
+        text("SimulatorTxt", "PROPELLER  FLIGHT", (-16, -1.55, 3.8), 0.6, YELLOW, rotation=facing_back),
+        text("Text3d", "3D", (-4.35, -9, 4.3), 0.9, "#ff6b3d", rotation=facing_back),
+        text("Taptostart", "TAP START TO FLY", (-1.3, -3.0, 4.2), 2.6, WHITE, scale=(0.001, 0.001, 5)),
+        button("StartBtn", "START", (14, -3.0, 4.0), color=GREEN, dispatch=False, rotation=facing_back,
+               size=(2.6, 1.0, 0.35), label_size=0.5),
+    ])
+    aeroplane = toy_plane("Aeroplane", 0, (-10, 8, -3), rotation=(10, 110, 25), scale=0.6)
+
+    menu_buttons = obj("MenuPageBtns", (3.0, 1.5, -2), children=[
+        text("Heading", "MAIN MENU", (0, 3.2, 0), 0.8, WHITE),
+        button("LevelBtn", "PLAY", (0, 1.6, 0), color=GREEN, dispatch=False),
+        button("StoreBtn", "STORE", (0, 0.4, 0), dispatch=False),
+        button("SettingsBtn", "SETTINGS", (0, -0.8, 0), dispatch=False),
+        button("Menuback", "BACK", (0, -2.2, 0), color=GREY, dispatch=False),
+    ])
+
+    tiles = []
+    first_world_x = -7.6
+    spacing_world = 3.0 * level_travel
+    for n in range(1, 11):
+        local_x = -(first_world_x + (n - 1) * spacing_world) / 3.0  # the strip is turned to face back
+        children = [text("Number", str(n), (0, 0.05, -0.17), 0.95, WHITE),
+                    text("Caption", "LEVEL", (0, -0.62, -0.17), 0.22, YELLOW)]
+        if n >= 2:
+            children.append(lock_picture("Lock%d" % n, (0.55, 0.55, -0.3), 0.85))
+        tiles.append(obj("%02d" % n, (local_x, 0, 0), rotation=facing_back, scale=1.0 / 3.0, behaviours=[
+            {"type": "MeshFilter", "shape": "Box", "size": [2.0, 2.0, 0.3]},
+            {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": BLUE},
+            {"type": "BoxCollider", "size": [2.0, 2.0, 0.3]},
+        ], children=children))
+    levels = obj("SelectLevel", (22, 1.5, -2), children=[
+        text("Heading", "SELECT LEVEL", (0, 3.2, 0), 0.8, WHITE),
+        obj("LevelBtns", (0, 0.5, 0), rotation=facing_back, scale=3.0, children=tiles),
+        button("PrewBtn", "<", (-1.4, -2.4, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
+        button("NextBtn", ">", (1.4, -2.4, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
+        button("Selectlvlback", "BACK", (-5.4, -2.4, 0), color=GREY, dispatch=False),
+    ])
+
+    planes = []
+    for p in range(1, 6):
+        name, _, _ = PLANES[p - 1]
+        label = text("Name", name, (0, -1.45, 0), 0.5, WHITE, rotation=(0, 45, 0))
+        planes.append(toy_plane("AirPlane%d" % p, p - 1, (0, 0, (p - 1) * plane_travel), rotation=(-10, -135, 0),
+                                scale=4.0, collider=True, children=[label]))
+    flights = obj("SelectFlight", (-22, 1.5, -2), children=[
+        text("Heading", "CHOOSE YOUR PLANE", (0, 3.2, 0), 0.75, WHITE),
+        obj("Airplanes", (0, 0.3, 0), rotation=(0, 90, 0), scale=0.25, children=planes),
+        button("PlanePrewBtn", "<", (-1.4, -2.6, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
+        button("PlaneNextBtn", ">", (1.4, -2.6, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
+    ])
+
+    store = obj("StorePage", (0, 16, -2), children=[
+        text("Heading", "STORE", (0, 3.0, 0), 0.8, WHITE),
+        text("Line1", "Every plane is earned in the air.", (0, 1.2, 0), 0.4, WHITE),
+        text("Line2", "All five are yours to fly here.", (0, 0.4, 0), 0.4, YELLOW),
+        button("Storeback", "BACK", (0, -1.8, 0), color=GREY, dispatch=False),
+    ])
+    settings = obj("SettingsPage", (0, -14, -2), children=[
+        text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE),
+        button("MenuStyleBtn", "USE FLAT MENU", (0, 1.0, 0), color=BLUE, size=(3.8, 0.9, 0.35), dispatch=False,
+               label_size=0.38, extra_behaviours=[{"type": "MenuStyleToggle", "setTo": 0, "reloadMenu": True}]),
+        button("Settingback", "BACK", (0, -1.8, 0), color=GREY, dispatch=False),
+    ])
+
+    sky_clouds = [
+        quad("CloudsFar", "materials/menus/clouds-wide.json", (0, -9, 70), (600, 75)),
+        quad("CloudsBehind", "materials/menus/clouds-wide.json", (0, -16, -60), (600, 75)),
+    ]
+    objects = [
+        obj("Camera", (7, 3, -7), tag="MainCamera", behaviours=[
+            {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400},
+            {"type": "CameraPositions"},
+        ]),
+        obj("Sun", (0, 10, 0), rotation=(45, 35, 0),
+            behaviours=[{"type": "Light", "lightType": "Directional", "intensity": 1.0}]),
+        # The sun lights the pages seen along +z; the title is seen along -z and gets its own lamp.
+        obj("TitleLight", (-1, 5, 14), behaviours=[{"type": "Light", "lightType": "Point", "intensity": 1.3,
+                                                    "range": 40}]),
+        obj("Sky", behaviours=[{"type": "SceneEnvironment", "skyZenith": "#2f7fd0", "skyHorizon": "#bfe3ff",
+                                "groundHaze": "#bfe3ff", "ambient": "#8090a8", "fog": False}]),
+        anchors, title, aeroplane, menu_buttons, levels, flights, store, settings,
+    ] + sky_clouds
+    write("Menu3D", objects)
+
+
+def main():
+    menu_scene()
+    selectlevel_scene()
+    truckselection_scene()
+    settings_scene()
+    store_scene()
+    result_scene("LevelComplete", "Levelcomplete", "LEVEL COMPLETE!", YELLOW,
+                 [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE), ("nextbtn", "NEXT", GREEN)])
+    result_scene("LevelFail", "Levelfail", "LEVEL FAILED", "#ff7a6b",
+                 [("homebtn", "HOME", GREY), ("retrybtn", "RETRY", GREEN), ("moregamesbtn", "MORE GAMES", BLUE)])
+    result_scene("Gamewins", "Gamewin", "YOU WON THE GAME!", YELLOW,
+                 [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE)], with_clouds=False,
+                 extra=[toy_plane("Trophy", 4, (-6.3, 2.2, -1.0), rotation=(-8, -58, 12), scale=0.7)])
+    menu3d_scene()
+
+
+if __name__ == "__main__":
+    main()

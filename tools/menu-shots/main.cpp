@@ -1,0 +1,154 @@
+// menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME]
+// Loads each front-end scene with a fresh data folder, lets its opening animation finish and writes
+// OUTPUT_FOLDER/<scene>.png; then walks the three-dimensional menu through its pages by pressing its
+// buttons where the camera shows them. Drawn into SDL's offscreen window, or with --window into a
+// real one (for example under Xvfb). --unlocked stores that "LevelsUnlock1" first.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/HostEngine.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/SceneManager.h"
+
+using namespace kestrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Session {
+    fs::path data;
+    std::unique_ptr<HostEngine> engine;
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine->runFrame(kDt);
+    }
+    void seconds(float s) { step(static_cast<int>(s / kDt + 0.5f)); }
+};
+
+std::unique_ptr<Session> open(bool window, int unlocked, std::string& error) {
+    auto s = std::make_unique<Session>();
+    s->data = fs::temp_directory_path() / ("menu-shots-" + std::to_string(::getpid()));
+    fs::remove_all(s->data);
+    fs::create_directories(s->data);
+    EngineOptions o;
+    o.headless = false;
+    o.offscreen = !window;
+    o.dataDir = s->data;
+    o.assetsDir = KESTREL_SOURCE_DIR "/assets";
+    s->engine = std::make_unique<HostEngine>(o);
+    if (!s->engine->init(error)) return nullptr;
+    if (unlocked) s->engine->prefs().setInt("LevelsUnlock1", unlocked);
+    return s;
+}
+
+bool pressObject(Session& s, const std::string& name) {
+    SceneObject* o = s.engine->scenes().find(name);
+    const Camera* cam = Camera::main(s.engine->context());
+    if (!o || !cam) {
+        std::fprintf(stderr, "menu-shots: cannot press %s\n", name.c_str());
+        return false;
+    }
+    const Vec3 p = cam->worldToScreenPoint(o->transform().position());
+    s.engine->input().injectPointer({p.x, p.y}, true);
+    s.step();
+    s.engine->input().injectPointer({p.x, p.y}, false);
+    s.step();
+    return true;
+}
+
+bool shoot(Session& s, const fs::path& out, const std::string& file) {
+    s.engine->renderer().captureScreenshot(file);
+    s.step();
+    std::error_code ec;
+    fs::copy_file(s.data / file, out / file, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "menu-shots: %s: %s\n", file.c_str(), ec.message().c_str());
+        return false;
+    }
+    std::printf("%s\n", (out / file).c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME]\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    bool window = false;
+    int unlocked = 0;
+    std::string only;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--window") window = true;
+        if (a == "--unlocked" && i + 1 < argc) unlocked = std::atoi(argv[++i]);
+        if (a == "--only" && i + 1 < argc) only = argv[++i];
+    }
+    fs::create_directories(out);
+    int failures = 0;
+    std::string error;
+
+    const std::vector<std::string> scenes = {"Menu",          "Selectlevel", "TruckSelection", "Settings", "Store",
+                                             "LevelComplete", "LevelFail",   "Gamewins"};
+    for (const std::string& scene : scenes) {
+        if (!only.empty() && only != scene) continue;
+        auto s = open(window, unlocked, error);
+        if (!s) {
+            std::fprintf(stderr, "menu-shots: %s\n", error.c_str());
+            return 1;
+        }
+        s->engine->scenes().load(scene);
+        s->step();
+        if (s->engine->scenes().currentName() != scene) {
+            std::fprintf(stderr, "menu-shots: %s: %s\n", scene.c_str(), s->engine->scenes().lastError().c_str());
+            ++failures;
+            continue;
+        }
+        s->seconds(3.2f);
+        if (!shoot(*s, out, scene + ".png")) ++failures;
+        fs::remove_all(s->data);
+    }
+    if (!only.empty() && only != "Menu3D") return failures == 0 ? 0 : 1;
+
+    // The three-dimensional menu, page by page.
+    auto s = open(window, unlocked, error);
+    if (!s) {
+        std::fprintf(stderr, "menu-shots: %s\n", error.c_str());
+        return 1;
+    }
+    s->engine->scenes().load("Menu3D");
+    s->step();
+    s->seconds(0.3f);
+    shoot(*s, out, "Menu3D-0-intro.png");
+    s->seconds(4.5f);
+    shoot(*s, out, "Menu3D-1-title.png");
+    struct Step {
+        const char* press;
+        const char* file;
+    };
+    const Step walk[] = {
+        {"StartBtn", "Menu3D-2-buttons.png"},    {"StoreBtn", "Menu3D-3-store.png"},
+        {"Storeback", nullptr},                  {"SettingsBtn", "Menu3D-4-settings.png"},
+        {"Settingback", nullptr},                {"LevelBtn", "Menu3D-5-levels.png"},
+        {"NextBtn", "Menu3D-6-levels-next.png"}, {"01", "Menu3D-7-planes.png"},
+        {"PlaneNextBtn", "Menu3D-8-planes-next.png"},
+    };
+    for (const Step& step : walk) {
+        if (!pressObject(*s, step.press)) ++failures;
+        s->seconds(1.6f);
+        if (step.file && !shoot(*s, out, step.file)) ++failures;
+    }
+    fs::remove_all(s->data);
+    return failures == 0 ? 0 : 1;
+}
