@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/services/AddressOpener.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace kestrel {
@@ -37,6 +38,7 @@ HostEngine::HostEngine(EngineOptions options)
     context_.host = this;
     scenes_ = std::make_unique<SceneManager>(context_, assets_);
     context_.scenes = scenes_.get();
+    addresses_ = std::make_unique<AddressOpener>();
     // Headless until init() opens a window.
     renderer_ = Renderer::createHeadless(options_.width, options_.height);
     context_.renderer = renderer_.get();
@@ -72,6 +74,7 @@ bool HostEngine::init(std::string& error) {
         auto windowed = Renderer::createWindowed(w, windowError);
         if (windowed) {
             renderer_ = std::move(windowed);
+            if (!options_.offscreen) addresses_ = std::make_unique<AddressOpener>(AddressOpener::openWithSdl);
             log::info("Renderer: " + renderer_->description());
         } else if (options_.offscreen) {
             // Tools and tests that asked for offscreen drawing still run, without pictures.

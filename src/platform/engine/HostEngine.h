@@ -18,6 +18,7 @@
 
 namespace kestrel {
 
+class AddressOpener;
 class Renderer;
 
 struct EngineOptions {
@@ -83,6 +84,8 @@ public:
     PhysicsWorld& physics() { return *physics_; }
     /// Headless until init() opens a window.
     Renderer& renderer() { return *renderer_; }
+    /// Opens the web addresses the build's settings allow (record only when headless).
+    AddressOpener& addresses() { return *addresses_; }
     /// init() failed because no display could be opened (the program exits with code 2).
     bool noDisplay() const { return noDisplay_; }
     AudioSystem& audio() { return *audio_; }
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<AddressOpener> addresses_;
     std::vector<std::function<void()>> frameListeners_;
     void dispatchPress();
 
