@@ -361,3 +361,19 @@ TEST(AircraftViews, ThePrefabSetCyclesCockpitOrbitTowerFlyBy) {
     for (const char* view : {"CockpitView", "OrbitView", "TowerView", "FlyByView"})
         EXPECT_FALSE(h.find(view)->getBehaviour<Camera>()->enabled()) << view;
 }
+
+TEST(VelocityCam, AsTheFirstViewItIsPlacedAtStartToo) {
+    // The aircraft's start activates its first view, which may come before the view's own start.
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Main", "tag": "MainCamera", "behaviours": [{"type": "Camera"}]},
+      {"name": "Plane", "position": [100, 50, -30], "behaviours": [
+        {"type": "RigidBody", "mass": 1000, "useGravity": false},
+        {"type": "Aircraft", "ChangeCameraController": {"Source": "Manual"}}],
+       "children": [{"name": "FlyBy", "behaviours": [{"type": "Camera"}, {"type": "VelocityCam"}]}]}]})"))
+        << h.lastError();
+    h.step(3);
+    const VelocityCam& cam = *h.find("FlyBy")->getBehaviour<VelocityCam>();
+    EXPECT_TRUE(vecNear(cam.CurrentPosition, Vec3{110, 60, -10}, 1e-3f));
+    EXPECT_TRUE(vecNear(h.find("Main")->transform().position(), cam.CurrentPosition, 1e-3f));
+}
