@@ -37,8 +37,8 @@ void GroundEffect::GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 Po
 
     const flight::GroundEffectInputs in =
         flight::groundEffectInputs(hit->distance, hit->normal, direction, meanChord, Wingspan);
-    const float cl = CLHeightVsChord.empty() ? 1.0f : CLHeightVsChord(in.lift);
-    const float cd = CDHeightVsSpan.empty() ? 1.0f : CDHeightVsSpan(in.drag);
+    const float cl = CLHeightVsChord.empty() ? 1.0f : CLHeightVsChord.evaluate(in.lift, liftHint_);
+    const float cd = CDHeightVsSpan.empty() ? 1.0f : CDHeightVsSpan.evaluate(in.drag, dragHint_);
     if (std::isfinite(cl) && std::isfinite(cd)) {
         clMultiplier = cl;
         cdMultiplier = cd;

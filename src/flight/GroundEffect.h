@@ -31,6 +31,7 @@ public:
 
 private:
     bool reported_ = false;
+    std::size_t liftHint_ = 0, dragHint_ = 0;
 };
 
 } // namespace kestrel

@@ -97,6 +97,13 @@ void Wing::onPhysicsStep() {
         washed = &AttachedPropWash->AffectedSections;
     }
 
+    struct Sum {
+        double x = 0, y = 0, z = 0;
+        bool touched = false;
+        void add(Vec3 v) { x += v.x, y += v.y, z += v.z, touched = true; }
+        Vec3 get() const { return {float(x), float(y), float(z)}; }
+    } force, torque;
+
     // The development view shows each section's outline, chord, airflow, lift and drag.
     Renderer* debug = context().renderer && context().renderer->debugView() ? context().renderer : nullptr;
 
@@ -119,9 +126,9 @@ void Wing::onPhysicsStep() {
 
         flight::SectionCoefficients c;
         if (Aerofoil) {
-            c.cl = Aerofoil->CL(alpha) * clMultiplier;
-            c.cd = Aerofoil->CD(alpha) * cdMultiplier;
-            c.cm = Aerofoil->CM(alpha);
+            c.cl = Aerofoil->CL.evaluate(alpha, clHint_) * clMultiplier;
+            c.cd = Aerofoil->CD.evaluate(alpha, cdHint_) * cdMultiplier;
+            c.cm = Aerofoil->CM.evaluate(alpha, cmHint_);
         } else {
             c = flight::flatPlateCoefficients(alpha, CDOverride, clMultiplier, cdMultiplier);
         }
@@ -136,9 +143,18 @@ void Wing::onPhysicsStep() {
             continue;
         }
         if (debug) drawSection(*debug, s, frame, airflow, f);
-        Parent->addForceAtPosition(f.lift, frame.centreOfPressure);
-        Parent->addForceAtPosition(f.drag, frame.centreOfPressure);
-        Parent->addTorque(f.torque);
+        // Lift and drag at the centre of pressure, then the moment: summed here as the body would
+        // sum them (in double precision, the arm taken from the centre of mass) and handed over once.
+        const Vec3 arm = frame.centreOfPressure - motion.centreOfMass;
+        force.add(f.lift);
+        torque.add(Vec3::cross(arm, f.lift));
+        force.add(f.drag);
+        torque.add(Vec3::cross(arm, f.drag));
+        torque.add(f.torque);
+    }
+    if (force.touched) {
+        Parent->addForce(force.get());
+        Parent->addTorque(torque.get());
     }
 }
 

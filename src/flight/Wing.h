@@ -69,6 +69,9 @@ public:
 private:
     flight::WingCorners corners() const;
     bool reportedForce_ = false;
+    // Where the last section found itself on each aerofoil curve; neighbouring sections and steps
+    // sit on the same segment or the next.
+    std::size_t clHint_ = 0, cdHint_ = 0, cmHint_ = 0;
 };
 
 } // namespace kestrel

@@ -17,15 +17,9 @@ void KeyCurve::addKey(CurveKey key) {
     keys_.insert(at, key);
 }
 
-float KeyCurve::evaluate(float time) const {
-    if (keys_.empty()) return 0.0f;
-    if (!(time > keys_.front().time)) return keys_.front().value;   // NaN lands here too
-    if (time >= keys_.back().time) return keys_.back().value;
-    // First key strictly after `time`.
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                 [](float t, const CurveKey& k) { return t < k.time; });
-    const CurveKey& k1 = *next;
-    const CurveKey& k0 = *(next - 1);
+namespace {
+// Cubic Hermite between the keys k0 and k1 (k1 the first key strictly after `time`).
+float hermite(const CurveKey& k0, const CurveKey& k1, float time) {
     const float dt = k1.time - k0.time;
     if (dt <= 0.0f) return k1.value;
     if (!std::isfinite(k0.outTangent) || !std::isfinite(k1.inTangent)) return k0.value;
@@ -37,6 +31,38 @@ float KeyCurve::evaluate(float time) const {
     const float h01 = -2.0f * s3 + 3.0f * s2;
     const float h11 = s3 - s2;
     return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
+}
+} // namespace
+
+float KeyCurve::evaluate(float time) const {
+    if (keys_.empty()) return 0.0f;
+    if (!(time > keys_.front().time)) return keys_.front().value;   // NaN lands here too
+    if (time >= keys_.back().time) return keys_.back().value;
+    // First key strictly after `time`.
+    auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
+                                 [](float t, const CurveKey& k) { return t < k.time; });
+    return hermite(*(next - 1), *next, time);
+}
+
+float KeyCurve::evaluate(float time, std::size_t& hint) const {
+    if (keys_.empty()) return 0.0f;
+    if (!(time > keys_.front().time)) return keys_.front().value;
+    if (time >= keys_.back().time) return keys_.back().value;
+    // Segment i spans keys i and i + 1; it holds `time` when key i is at or before it and key
+    // i + 1 strictly after it, which makes key i + 1 the first key strictly after `time`.
+    auto holds = [&](std::size_t i) { return i + 1 < keys_.size() && keys_[i].time <= time && time < keys_[i + 1].time; };
+    if (!holds(hint)) {
+        if (hint + 1 < keys_.size() && holds(hint + 1)) {
+            ++hint;
+        } else if (hint > 0 && holds(hint - 1)) {
+            --hint;
+        } else {
+            auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
+                                         [](float t, const CurveKey& k) { return t < k.time; });
+            hint = static_cast<std::size_t>(next - keys_.begin()) - 1;
+        }
+    }
+    return hermite(keys_[hint], keys_[hint + 1], time);
 }
 
 void KeyCurve::smoothTangents() {

@@ -24,6 +24,9 @@ public:
     explicit KeyCurve(std::vector<CurveKey> keys);
 
     float evaluate(float time) const;
+    /// The same value, found from the segment that `hint` names (kept between calls by the caller):
+    /// callers that sweep a curve slowly, such as a wing's sections, skip the search.
+    float evaluate(float time, std::size_t& hint) const;
     float operator()(float time) const { return evaluate(time); }
 
     const std::vector<CurveKey>& keys() const { return keys_; }
