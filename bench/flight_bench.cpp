@@ -58,14 +58,17 @@ struct Trainer {
         RigidBody* body = plane->getBehaviour<RigidBody>();
         body->setVelocity({0, -0.5f, 51.4f});
         body->setAngularVelocity({0.01f, 0.02f, 0.05f});
-        for (Engine* e : engines) e->CurrentRPM = e->MaxRPM;
+        for (Engine* e : engines)
+            e->CurrentRPM = e->MaxRPM;
         for (Wing* w : wings)
             if (w->AttachedControlSurface) w->AttachedControlSurface->CurrentDeflection = 5.0f;
     }
 
     void step() {
-        for (Wing* w : wings) w->onPhysicsStep();
-        for (Engine* e : engines) e->onPhysicsStep();
+        for (Wing* w : wings)
+            w->onPhysicsStep();
+        for (Engine* e : engines)
+            e->onPhysicsStep();
     }
 };
 
@@ -80,17 +83,37 @@ void run(benchmark::State& state, float height) {
         benchmark::ClobberMemory();
     }
     state.counters["sections"] = t.sections;
-    state.counters["per_section"] =
-        benchmark::Counter(t.sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_section"] = benchmark::Counter(
+        t.sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 /// At 500 m: the ground probes find nothing within a wingspan.
-void BM_TrainerStepCruise(benchmark::State& state) { run(state, 500.0f); }
+void BM_TrainerStepCruise(benchmark::State& state) {
+    run(state, 500.0f);
+}
 /// At 3 m: every main-wing probe hits the ground.
-void BM_TrainerStepNearGround(benchmark::State& state) { run(state, 3.0f); }
+void BM_TrainerStepNearGround(benchmark::State& state) {
+    run(state, 3.0f);
+}
 
 } // namespace
 
-BENCHMARK(BM_TrainerStepCruise)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrainerStepNearGround)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrainerStepCruise)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(80)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrainerStepNearGround)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(80)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -9,7 +9,7 @@
 namespace kestrel {
 
 class Aerofoil : public Behaviour {
-public:
+  public:
     KeyCurve CL;
     KeyCurve CD;
     KeyCurve CM;

@@ -14,7 +14,9 @@
 
 namespace kestrel {
 
-RigidBody* Aircraft::body() const { return object().getBehaviour<RigidBody>(); }
+RigidBody* Aircraft::body() const {
+    return object().getBehaviour<RigidBody>();
+}
 
 void Aircraft::onStart() {
     ChangeCameraController.attach(context());
@@ -40,7 +42,8 @@ void Aircraft::onStart() {
 }
 
 void Aircraft::EnableControl(bool enable) {
-    for (AircraftAttachment* a : AircraftAttachments) a->SetControllable(enable);
+    for (AircraftAttachment* a : AircraftAttachments)
+        a->SetControllable(enable);
     CurrentCameraIndex = 0;
     for (std::size_t i = 0; i < AircraftCameras.size(); ++i) {
         AircraftCameras[i]->SetCameraActive(false);
@@ -63,7 +66,8 @@ void Aircraft::onFrame() {
 void Aircraft::updateLabels() {
     if (AirspeedText) AirspeedText->text = flight::readoutLabel("Airspeed:", GetAirspeedKnots(), "kts");
     if (AltitudeText) AltitudeText->text = flight::readoutLabel("Altitude:", GetAltitude(), "ft");
-    if (RateOfClimbText) RateOfClimbText->text = flight::readoutLabel("RateOfClimb:", GetRateOfClimbFPM(), "fpm");
+    if (RateOfClimbText)
+        RateOfClimbText->text = flight::readoutLabel("RateOfClimb:", GetRateOfClimbFPM(), "fpm");
 }
 
 float Aircraft::GetAirspeedKnots() const {
@@ -71,17 +75,27 @@ float Aircraft::GetAirspeedKnots() const {
     return rb ? flight::airspeedKnots(rb->velocity()) : 0.0f;
 }
 
-float Aircraft::GetAltitude() const { return flight::altitudeFeet(transform().position().y); }
-float Aircraft::GetAltitudeThousandsFeet() const { return GetAltitude() / 1000.0f; }
-float Aircraft::GetAltitudeHundredsFeet() const { return GetAltitude() / 100.0f; }
+float Aircraft::GetAltitude() const {
+    return flight::altitudeFeet(transform().position().y);
+}
+float Aircraft::GetAltitudeThousandsFeet() const {
+    return GetAltitude() / 1000.0f;
+}
+float Aircraft::GetAltitudeHundredsFeet() const {
+    return GetAltitude() / 100.0f;
+}
 
 float Aircraft::GetRateOfClimbFPM() const {
     const RigidBody* rb = body();
     return rb ? flight::rateOfClimbFPM(rb->velocity().y) : 0.0f;
 }
 
-float Aircraft::GetHeadingDegrees() const { return transform().eulerAngles().y; }
-float Aircraft::GetBankDegrees() const { return transform().localEulerAngles().z; }
+float Aircraft::GetHeadingDegrees() const {
+    return transform().eulerAngles().y;
+}
+float Aircraft::GetBankDegrees() const {
+    return transform().localEulerAngles().z;
+}
 
 float Aircraft::GetEngineRPM(int engineIndex) const {
     if (AircraftEngines.empty()) return 0.0f;

@@ -19,7 +19,7 @@ class RigidBody;
 class ScreenText;
 
 class Aircraft : public Behaviour {
-public:
+  public:
     bool AircraftEnabledAtStart = true;
     /// If set, InertiaTensor (principal moments, kg m^2) replaces the body's computed one at start.
     bool OverrideInertiaTensor = false;
@@ -62,7 +62,7 @@ public:
     /// The rigid body on the aircraft's object, or null.
     RigidBody* body() const;
 
-private:
+  private:
     void updateLabels();
 };
 

@@ -8,7 +8,7 @@
 namespace kestrel {
 
 class AircraftAttachment : public Behaviour {
-public:
+  public:
     /// Whether the attachment currently obeys its input controllers.
     bool Controllable = false;
 

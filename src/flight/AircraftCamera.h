@@ -7,7 +7,7 @@
 namespace kestrel {
 
 class AircraftCamera : public Behaviour {
-public:
+  public:
     /// Stores the flag and runs OnCameraEnabled or OnCameraDisabled, only when the flag changes.
     void SetCameraActive(bool active) {
         if (CameraActive == active) return;
@@ -19,7 +19,7 @@ public:
     }
     bool cameraActive() const { return CameraActive; }
 
-protected:
+  protected:
     virtual void OnCameraEnabled() {}
     virtual void OnCameraDisabled() {}
 

@@ -5,11 +5,14 @@
 
 namespace kestrel {
 
-void CenterOfGravity::onStart() { Parent = &object().root(); }
+void CenterOfGravity::onStart() {
+    Parent = &object().root();
+}
 
 void CenterOfGravity::onFrame() {
     if (!Parent) return;
-    if (RigidBody* body = Parent->getBehaviour<RigidBody>()) body->setCenterOfMass(transform().localPosition());
+    if (RigidBody* body = Parent->getBehaviour<RigidBody>())
+        body->setCenterOfMass(transform().localPosition());
 }
 
 KESTREL_BEHAVIOUR(CenterOfGravity, "CenterOfGravity", [](auto& t) { t.template base<AircraftAttachment>(); });

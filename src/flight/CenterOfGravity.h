@@ -9,7 +9,7 @@ namespace kestrel {
 class SceneObject;
 
 class CenterOfGravity : public AircraftAttachment {
-public:
+  public:
     /// The root of this object's tree, found at start.
     SceneObject* Parent = nullptr;
 

@@ -37,16 +37,18 @@ void ControlSurface::onFrame() {
         }
     }
     if (Model)
-        Model->transform().setLocalRotation(InitialModelRotation * Quat::angleAxis(CurrentDeflection, ModelRotationAxis));
+        Model->transform().setLocalRotation(InitialModelRotation *
+                                            Quat::angleAxis(CurrentDeflection, ModelRotationAxis));
 }
 
-void ControlSurface::ModifyWingGeometry(int SectionIndex, Vec3& PointA, Vec3& PointB, Vec3& PointC, Vec3& PointD) {
+void ControlSurface::ModifyWingGeometry(int SectionIndex, Vec3& PointA, Vec3& PointB, Vec3& PointC,
+                                        Vec3& PointD) {
     if (SectionIndex < 0 || SectionIndex >= static_cast<int>(AffectedSections.size()) ||
         !AffectedSections[SectionIndex])
         return;
     flight::SectionCorners s{PointA, PointB, PointC, PointD};
-    const flight::HingeLine hinge = flight::bendTrailingEdge(s, RootHingeDistanceFromTrailingEdge,
-                                                             TipHingeDistanceFromTrailingEdge, CurrentDeflection);
+    const flight::HingeLine hinge = flight::bendTrailingEdge(
+        s, RootHingeDistanceFromTrailingEdge, TipHingeDistanceFromTrailingEdge, CurrentDeflection);
     WingRootAileronHingePos = hinge.root;
     WingTipAileronHingePos = hinge.tip;
     PointC = s.c;

@@ -17,7 +17,7 @@ namespace kestrel {
 class SceneObject;
 
 class ControlSurface : public AircraftAttachment {
-public:
+  public:
     /// Deflection at full input, degrees (0..90).
     float MaxDeflectionDegrees = 30.0f;
     /// Hinge position on the root- and tip-side chords of each section, as a fraction of the
@@ -47,7 +47,7 @@ public:
     /// The configuration tool's validation.
     void ClampEditorValues();
 
-private:
+  private:
     bool reportedDeflection_ = false;
 };
 

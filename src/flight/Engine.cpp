@@ -14,11 +14,14 @@
 namespace kestrel {
 
 namespace {
-const char* trueFalse(bool v) { return v ? "True" : "False"; }
+const char* trueFalse(bool v) {
+    return v ? "True" : "False";
+}
 
 // Shows or hides a model by its renderers; the object itself stays active.
 void showModel(SceneObject& model, bool shown) {
-    for (RenderComponent* r : model.getBehaviours<RenderComponent>()) r->setEnabled(shown);
+    for (RenderComponent* r : model.getBehaviours<RenderComponent>())
+        r->setEnabled(shown);
 }
 } // namespace
 
@@ -49,13 +52,15 @@ void Engine::onStart() {
 void Engine::checkSettings() {
     const std::string name = "Engine \"" + object().name() + "\": ";
     if (!(MaxRPM != IdleRPM))
-        log::warning(name + "MaxRPM equals IdleRPM; it gives no thrust at or below that speed and full thrust above it.");
-    if (IdleRPM == 0.0f)
-        log::warning(name + "IdleRPM is 0; the run sound is at full volume at any speed.");
+        log::warning(
+            name +
+            "MaxRPM equals IdleRPM; it gives no thrust at or below that speed and full thrust above it.");
+    if (IdleRPM == 0.0f) log::warning(name + "IdleRPM is 0; the run sound is at full volume at any speed.");
     if (!EngineStartClip || !EngineRunClip)
         log::warning(name + "a sound clip is missing; without a start clip the starter finishes at once.");
     if (AnimatedPropellerPivot && AnimatedPropellerPivotRotateAxis.normalized() == Vec3::zero())
-        log::warning(name + "AnimatedPropellerPivotRotateAxis has no direction; the propeller does not turn.");
+        log::warning(name +
+                     "AnimatedPropellerPivotRotateAxis has no direction; the propeller does not turn.");
     if (PercentageForceAppliedVSAirspeedKTS.empty())
         log::warning(name + "PercentageForceAppliedVSAirspeedKTS has no keys; the engine gives no thrust.");
 }
@@ -75,9 +80,15 @@ void Engine::onFrame() {
     if (!Parent) return;
 
     switch (CurrentEngineState) {
-    case EngineState::Running: UpdateRunning(); break;
-    case EngineState::Starting: UpdateStarting(); break;
-    case EngineState::Off: UpdateOff(); break;
+    case EngineState::Running:
+        UpdateRunning();
+        break;
+    case EngineState::Starting:
+        UpdateStarting();
+        break;
+    case EngineState::Off:
+        UpdateOff();
+        break;
     }
 
     const float dt = context().clock ? context().clock->deltaTime() : 0.0f;
@@ -99,8 +110,8 @@ void Engine::onFrame() {
         showModel(*FastPropeller, fast);
     }
     if (AnimatedPropellerPivot)
-        AnimatedPropellerPivot->transform().rotate(AnimatedPropellerPivotRotateAxis, dt * (CurrentRPM * 360.0f / 60.0f),
-                                                   Space::Self);
+        AnimatedPropellerPivot->transform().rotate(AnimatedPropellerPivotRotateAxis,
+                                                   dt * (CurrentRPM * 360.0f / 60.0f), Space::Self);
 }
 
 void Engine::UpdateOff() {

@@ -19,7 +19,7 @@ class SceneObject;
 enum class EngineState : int { Off = 0, Starting = 1, Running = 2 };
 
 class Engine : public AircraftAttachment {
-public:
+  public:
     /// The on/off latch that each fresh press of the throttle button flips.
     bool startEngineThrottle = false;
     /// Pivot spun at the engine's speed about AnimatedPropellerPivotRotateAxis (its local frame).
@@ -77,7 +77,7 @@ public:
     void UpdateStarting();
     void UpdateRunning();
 
-private:
+  private:
     bool startSoundPlaying() const;
     void checkSettings();
 

@@ -16,15 +16,17 @@ float rpmFraction(float rpm, float idleRPM, float maxRPM) {
     return rpm > idleRPM ? 1.0f : 0.0f;
 }
 
-float enginePower(float rpm, float idleRPM, float maxRPM) { return clamp01(rpmFraction(rpm, idleRPM, maxRPM)); }
+float enginePower(float rpm, float idleRPM, float maxRPM) {
+    return clamp01(rpmFraction(rpm, idleRPM, maxRPM));
+}
 
 float approachRPM(float rpm, float desiredRPM, float lerpSpeed, float dt) {
     const float t = clamp01(lerpSpeed * dt);
     return rpm + (desiredRPM - rpm) * t;
 }
 
-float enginePitch(float rpm, float airspeedKnots, float rpmPerKnot, float idleRPM, float maxRPM, float pitchAtIdle,
-                  float pitchAtMax) {
+float enginePitch(float rpm, float airspeedKnots, float rpmPerKnot, float idleRPM, float maxRPM,
+                  float pitchAtIdle, float pitchAtMax) {
     const float soundRPM = rpm + airspeedKnots * rpmPerKnot;
     return pitchAtIdle + rpmFraction(soundRPM, idleRPM, maxRPM) * (pitchAtMax - pitchAtIdle);
 }

@@ -16,8 +16,8 @@ float approachRPM(float rpm, float desiredRPM, float lerpSpeed, float dt);
 
 /// Run-sound pitch: idle pitch plus the RPM fraction (engine RPM plus windmilling RPM per knot)
 /// of the pitch range. Deliberately not clamped.
-float enginePitch(float rpm, float airspeedKnots, float rpmPerKnot, float idleRPM, float maxRPM, float pitchAtIdle,
-                  float pitchAtMax);
+float enginePitch(float rpm, float airspeedKnots, float rpmPerKnot, float idleRPM, float maxRPM,
+                  float pitchAtIdle, float pitchAtMax);
 
 /// Run-sound volume: full at or above idle, fading linearly below it, silent under a tenth of idle.
 /// With IdleRPM 0 nothing is below idle except negative RPM, which is silent.

@@ -19,7 +19,7 @@ namespace kestrel {
 
 namespace {
 
-constexpr float kStep = 0.02f;  // one physics step per frame
+constexpr float kStep = 0.02f; // one physics step per frame
 constexpr float kRotateKnots = 50.0f;
 constexpr float kRotatePitch = 9.0f;
 constexpr float kClimbKnots = 70.0f;
@@ -28,7 +28,7 @@ constexpr float kKnotsPerMetrePerSecond = 1.9438444f;
 
 // Flies the aeroplane through its own input controllers, switched to the manual source.
 class Pilot {
-public:
+  public:
     Pilot(HostEngine& engine, SceneObject& plane) : engine_(engine), plane_(plane) {
         aircraft_ = plane.getBehaviour<Aircraft>();
         body_ = plane.getBehaviour<RigidBody>();
@@ -40,12 +40,14 @@ public:
             if (axis == "Yaw") rudders_.push_back(cs);
         }
         engines_ = plane.getBehavioursInChildren<Engine>();
-        for (Engine* e : engines_) e->ThrottleController.SetInputSource(InputSource::Manual);
+        for (Engine* e : engines_)
+            e->ThrottleController.SetInputSource(InputSource::Manual);
         wheels_ = plane.getBehavioursInChildren<WheelCollider>();
         // The stall warner watches the main wing: the largest wing.
         for (Wing* w : plane.getBehavioursInChildren<Wing>())
-            if (!mainWing_ || std::fabs(w->transform().localScale().x * w->transform().localScale().z) >
-                                  std::fabs(mainWing_->transform().localScale().x * mainWing_->transform().localScale().z))
+            if (!mainWing_ ||
+                std::fabs(w->transform().localScale().x * w->transform().localScale().z) >
+                    std::fabs(mainWing_->transform().localScale().x * mainWing_->transform().localScale().z))
                 if (w->Aerofoil) mainWing_ = w;
     }
 
@@ -56,19 +58,27 @@ public:
         engine_.runFrame(kStep);
         time_ += kStep;
         if (std::getenv("KESTREL_FLIGHT_TRACE") && std::fmod(time_ + 0.001f, 1.0f) < kStep)
-            std::fprintf(stderr, "t %6.1f pos %8.1f %7.1f %8.1f kt %6.1f vs %6.1f pitch %5.1f bank %5.1f aoa %5.1f in %5.2f rpm %5.0f ground %d wheels %zu\n",
-                         time_, position().x, position().y, position().z, knots(), verticalSpeed(), pitch(), bank(),
-                         mainWingAngle(), pitchInput_, engines_[0]->CurrentRPM, onGround() ? 1 : 0, wheels_.size());
+            std::fprintf(stderr,
+                         "t %6.1f pos %8.1f %7.1f %8.1f kt %6.1f vs %6.1f pitch %5.1f bank %5.1f aoa %5.1f "
+                         "in %5.2f rpm %5.0f ground %d wheels %zu\n",
+                         time_, position().x, position().y, position().z, knots(), verticalSpeed(), pitch(),
+                         bank(), mainWingAngle(), pitchInput_, engines_[0]->CurrentRPM, onGround() ? 1 : 0,
+                         wheels_.size());
     }
     void pressThrottle() {
-        for (Engine* e : engines_) e->ThrottleController.SetManualInputButtonPressed(true);
+        for (Engine* e : engines_)
+            e->ThrottleController.SetManualInputButtonPressed(true);
         step();
-        for (Engine* e : engines_) e->ThrottleController.SetManualInputButtonPressed(false);
+        for (Engine* e : engines_)
+            e->ThrottleController.SetManualInputButtonPressed(false);
     }
     void controls(float pitch, float roll, float yaw) {
-        for (ControlSurface* cs : elevators_) cs->Controller.SetManualInputMinusOneToOne(pitch);
-        for (ControlSurface* cs : ailerons_) cs->Controller.SetManualInputMinusOneToOne(roll);
-        for (ControlSurface* cs : rudders_) cs->Controller.SetManualInputMinusOneToOne(yaw);
+        for (ControlSurface* cs : elevators_)
+            cs->Controller.SetManualInputMinusOneToOne(pitch);
+        for (ControlSurface* cs : ailerons_)
+            cs->Controller.SetManualInputMinusOneToOne(roll);
+        for (ControlSurface* cs : rudders_)
+            cs->Controller.SetManualInputMinusOneToOne(yaw);
         pitchInput_ = pitch;
     }
 
@@ -76,8 +86,12 @@ public:
     float pitch() const { return std::asin(clamp(plane_.transform().forward().y, -1.0f, 1.0f)) * kRad2Deg; }
     /// Positive with the right wing down.
     float bank() const { return -std::asin(clamp(plane_.transform().right().y, -1.0f, 1.0f)) * kRad2Deg; }
-    float pitchRate() const { return -Vec3::dot(body_->angularVelocity(), plane_.transform().right()) * kRad2Deg; }
-    float rollRate() const { return -Vec3::dot(body_->angularVelocity(), plane_.transform().forward()) * kRad2Deg; }
+    float pitchRate() const {
+        return -Vec3::dot(body_->angularVelocity(), plane_.transform().right()) * kRad2Deg;
+    }
+    float rollRate() const {
+        return -Vec3::dot(body_->angularVelocity(), plane_.transform().forward()) * kRad2Deg;
+    }
     float knots() const { return body_->velocity().length() * kKnotsPerMetrePerSecond; }
     float height() const { return plane_.transform().position().y; }
     float verticalSpeed() const { return body_->velocity().y; }
@@ -97,7 +111,7 @@ public:
         controls(e, a, yaw);
     }
 
-private:
+  private:
     HostEngine& engine_;
     SceneObject& plane_;
     Aircraft* aircraft_ = nullptr;
@@ -114,7 +128,8 @@ std::string sceneJson(const std::string& prefab) {
     return R"({"objects": [
       {"name": "Ground", "behaviours": [{"type": "MeshCollider",
         "vertices": [[-300, 0, -1000], [300, 0, -1000], [300, 0, 5000], [-300, 0, 5000]], "triangles": [0, 2, 1, 0, 3, 2]}]},
-      {"prefab": ")" + prefab + R"(", "name": "FlightTestAircraft", "position": [0, 1.0, 0]}]})";
+      {"prefab": ")" +
+           prefab + R"(", "name": "FlightTestAircraft", "position": [0, 1.0, 0]}]})";
 }
 
 // Climb or hold: the pitch target moves to bring the speed (or the vertical speed) to its target.
@@ -133,18 +148,21 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     engine.runFrame(0.0f);
     SceneObject* plane = engine.scenes().find("FlightTestAircraft");
     if (!plane) {
-        r.error = engine.scenes().lastError().empty() ? "no aircraft in the flight-test scene" : engine.scenes().lastError();
+        r.error = engine.scenes().lastError().empty() ? "no aircraft in the flight-test scene"
+                                                      : engine.scenes().lastError();
         return r;
     }
     Pilot p(engine, *plane);
     if (!p.ready()) {
-        r.error = options.prefab + ": the prefab needs a RigidBody, an Aircraft and an Engine on its root tree";
+        r.error =
+            options.prefab + ": the prefab needs a RigidBody, an Aircraft and an Engine on its root tree";
         return r;
     }
     r.loaded = true;
 
     // Settle on the wheels, then full power.
-    for (int i = 0; i < 50; ++i) p.step();
+    for (int i = 0; i < 50; ++i)
+        p.step();
     const Vec3 start = p.position();
     p.pressThrottle();
 
@@ -167,7 +185,7 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
             const Vec3 d = p.position() - start;
             r.groundRollMetres = std::sqrt(d.x * d.x + d.z * d.z);
         }
-        if (r.liftedOff && p.onGround()) r.liftedOff = false;  // bounced: lift-off again later
+        if (r.liftedOff && p.onGround()) r.liftedOff = false; // bounced: lift-off again later
         if (r.liftedOff && p.time() - lastGroundTime > 2.0f) break;
     }
     if (!r.liftedOff) {
@@ -222,7 +240,8 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
         const float h0 = p.height();
         const float t0 = p.time();
         p.controls(0.3f, 0.3f, 0.0f);
-        for (int i = 0; i < 25; ++i) p.step();
+        for (int i = 0; i < 25; ++i)
+            p.step();
         p.controls(0.0f, 0.0f, 0.0f);
         while (p.time() - t0 < 60.0f) {
             p.step();
@@ -230,7 +249,8 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
                 std::max(r.handsOffAltitudeDeviationFeet, std::fabs(p.height() - h0) * kFeetPerMetre);
             r.handsOffMaxBankDegrees = std::max(r.handsOffMaxBankDegrees, std::fabs(p.bank()));
         }
-        r.handsOffWithinBounds = r.handsOffAltitudeDeviationFeet <= 300.0f && r.handsOffMaxBankDegrees <= 20.0f;
+        r.handsOffWithinBounds =
+            r.handsOffAltitudeDeviationFeet <= 300.0f && r.handsOffMaxBankDegrees <= 20.0f;
     }
 
     // Back to level flight, then full aileron to the right.
@@ -240,7 +260,8 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     {
         const float t0 = p.time();
         while (p.time() - t0 < 3.0f && std::fabs(p.bank()) < 75.0f) {
-            const float e = clamp(0.08f * (pitchTarget.value - p.pitch()) - 0.04f * p.pitchRate(), -1.0f, 1.0f);
+            const float e =
+                clamp(0.08f * (pitchTarget.value - p.pitch()) - 0.04f * p.pitchRate(), -1.0f, 1.0f);
             p.controls(e, 1.0f, 0.0f);
             p.step();
             r.rollRateDegreesPerSecond = std::max(r.rollRateDegreesPerSecond, p.rollRate());
@@ -256,7 +277,7 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
         const float t0 = p.time();
         pitchTarget.hi = 30.0f;
         while (p.time() - t0 < 120.0f) {
-            targetKnots -= kStep;  // 1 kt/s
+            targetKnots -= kStep; // 1 kt/s
             pitchTarget.add(0.08f * (p.knots() - targetKnots), kStep);
             p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - targetKnots), -10.0f, 30.0f));
             p.step();
@@ -280,27 +301,28 @@ std::string FlightTestReport::table() const {
     char buf[2048];
     auto verdict = [](bool ok) { return ok ? "ok" : "OUT"; };
     auto in = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
-    std::snprintf(
-        buf, sizeof buf,
-        "%-34s %12s %16s %s\n"
-        "%-34s %9.1f kt %16s %s\n"
-        "%-34s %10.0f m %16s %s\n"
-        "%-34s %8.0f fpm %16s %s  (at %.0f kt)\n"
-        "%-34s %9.1f kt %16s %s\n"
-        "%-34s %9.1f kt %16s %s\n"
-        "%-34s %9.1f deg %15s %s  (at %.1f kt)\n"
-        "%-34s %7.1f deg/s %16s\n"
-        "%-34s %12s %16s %s  (%.0f ft, %.1f deg)\n",
-        "Measure", "Value", "Target", "",  //
-        "Lift-off speed (full power)", liftOffKnots, "50-60 kt", verdict(liftedOff && in(liftOffKnots, 50, 60)),
-        "Ground roll (full power)", groundRollMetres, "250-400 m", verdict(liftedOff && in(groundRollMetres, 250, 400)),
-        "Steady climb rate (full power)", climbFpm, "600-900 fpm", verdict(in(climbFpm, 600, 900)), climbSpeedKnots,
-        "Maximum level speed", maxLevelKnots, "105-130 kt", verdict(in(maxLevelKnots, 105, 130)),
-        "Power-off stall speed", stallKnots, "40-50 kt", verdict(in(stallKnots, 40, 50)),
-        "Stall warning angle of attack", stallWarningAngle, "reached", verdict(stallWarningReached),
-        stallWarningKnots, "Roll rate at full aileron", rollRateDegreesPerSecond, "",
-        "Hands-off level flight, 60 s", handsOffWithinBounds ? "within" : "outside", "300 ft, 20 deg",
-        verdict(handsOffWithinBounds), handsOffAltitudeDeviationFeet, handsOffMaxBankDegrees);
+    std::snprintf(buf, sizeof buf,
+                  "%-34s %12s %16s %s\n"
+                  "%-34s %9.1f kt %16s %s\n"
+                  "%-34s %10.0f m %16s %s\n"
+                  "%-34s %8.0f fpm %16s %s  (at %.0f kt)\n"
+                  "%-34s %9.1f kt %16s %s\n"
+                  "%-34s %9.1f kt %16s %s\n"
+                  "%-34s %9.1f deg %15s %s  (at %.1f kt)\n"
+                  "%-34s %7.1f deg/s %16s\n"
+                  "%-34s %12s %16s %s  (%.0f ft, %.1f deg)\n",
+                  "Measure", "Value", "Target", "", //
+                  "Lift-off speed (full power)", liftOffKnots, "50-60 kt",
+                  verdict(liftedOff && in(liftOffKnots, 50, 60)), "Ground roll (full power)",
+                  groundRollMetres, "250-400 m", verdict(liftedOff && in(groundRollMetres, 250, 400)),
+                  "Steady climb rate (full power)", climbFpm, "600-900 fpm", verdict(in(climbFpm, 600, 900)),
+                  climbSpeedKnots, "Maximum level speed", maxLevelKnots, "105-130 kt",
+                  verdict(in(maxLevelKnots, 105, 130)), "Power-off stall speed", stallKnots, "40-50 kt",
+                  verdict(in(stallKnots, 40, 50)), "Stall warning angle of attack", stallWarningAngle,
+                  "reached", verdict(stallWarningReached), stallWarningKnots, "Roll rate at full aileron",
+                  rollRateDegreesPerSecond, "", "Hands-off level flight, 60 s",
+                  handsOffWithinBounds ? "within" : "outside", "300 ft, 20 deg",
+                  verdict(handsOffWithinBounds), handsOffAltitudeDeviationFeet, handsOffMaxBankDegrees);
     return buf;
 }
 

@@ -16,8 +16,10 @@ void GroundEffect::onStart() {
     if (RayCastAxis == Vec3::zero()) log::warning(name + "RayCastAxis has no direction; no ground effect.");
     // An empty curve reads 0, which would take all lift (or drag) away next to the ground; such a
     // curve is taken as "no ground effect" instead.
-    if (CLHeightVsChord.empty()) log::warning(name + "CLHeightVsChord has no keys; the lift multiplier stays 1.");
-    if (CDHeightVsSpan.empty()) log::warning(name + "CDHeightVsSpan has no keys; the drag multiplier stays 1.");
+    if (CLHeightVsChord.empty())
+        log::warning(name + "CLHeightVsChord has no keys; the lift multiplier stays 1.");
+    if (CDHeightVsSpan.empty())
+        log::warning(name + "CDHeightVsSpan has no keys; the drag multiplier stays 1.");
 }
 
 void GroundEffect::GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 PointC, Vec3 PointD,
@@ -44,7 +46,8 @@ void GroundEffect::GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 Po
         cdMultiplier = cd;
     } else if (!reported_) {
         reported_ = true;
-        log::warning("GroundEffect \"" + object().name() + "\": a curve gave a non-number; multipliers stay 1.");
+        log::warning("GroundEffect \"" + object().name() +
+                     "\": a curve gave a non-number; multipliers stay 1.");
     }
 }
 

@@ -11,7 +11,7 @@
 namespace kestrel {
 
 class GroundEffect : public AircraftAttachment {
-public:
+  public:
     /// Lift multiplier by effective height in mean chords (0..1).
     KeyCurve CLHeightVsChord;
     /// Drag multiplier by effective height in wingspans (0..1).
@@ -29,7 +29,7 @@ public:
     void GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 PointC, Vec3 PointD, float& clMultiplier,
                                      float& cdMultiplier);
 
-private:
+  private:
     bool reported_ = false;
     std::size_t liftHint_ = 0, dragHint_ = 0;
 };

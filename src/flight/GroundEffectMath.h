@@ -8,14 +8,14 @@
 namespace kestrel::flight {
 
 struct GroundEffectInputs {
-    float lift = 1.0f;  ///< height in mean chords, scaled by how squarely the ground faces the probe
-    float drag = 1.0f;  ///< height in wingspans, likewise
+    float lift = 1.0f; ///< height in mean chords, scaled by how squarely the ground faces the probe
+    float drag = 1.0f; ///< height in wingspans, likewise
 };
 
 /// distance (m) along the unit probe direction to ground with the unit normal; meanChord and
 /// wingspan in m. A zero chord or span counts as far from the ground for that input.
-inline GroundEffectInputs groundEffectInputs(float distance, Vec3 normal, Vec3 probeDirection, float meanChord,
-                                             float wingspan) {
+inline GroundEffectInputs groundEffectInputs(float distance, Vec3 normal, Vec3 probeDirection,
+                                             float meanChord, float wingspan) {
     const float facing = clamp01(Vec3::dot(normal, -probeDirection));
     const float hChord = meanChord > 0.0f ? clamp01(distance / meanChord) : 1.0f;
     const float hSpan = wingspan > 0.0f ? clamp01(distance / wingspan) : 1.0f;

@@ -50,8 +50,8 @@ float InputController::reflectedAxis() {
         if (index >= 0 && index < count) return index;
         if (!reportedAxisIndex_) {
             reportedAxisIndex_ = true;
-            log::warning("InputController - Reflected field \"" + ReflectedFieldName + "\" has no component " +
-                         std::to_string(index) + "; reading 0.");
+            log::warning("InputController - Reflected field \"" + ReflectedFieldName +
+                         "\" has no component " + std::to_string(index) + "; reading 0.");
         }
         return -1;
     };

@@ -65,7 +65,7 @@ struct InputController {
 
     static void reflect(StructBuilder<InputController>& b);
 
-private:
+  private:
     float rawAxis();
     bool rawButton();
     bool pointerIn(const ScreenImage* image) const;

@@ -6,7 +6,9 @@
 
 namespace kestrel {
 
-Vec3 PropWash::GetPropWash() const { return PropWashSource ? PropWashSource->Thrust : Vec3::zero(); }
+Vec3 PropWash::GetPropWash() const {
+    return PropWashSource ? PropWashSource->Thrust : Vec3::zero();
+}
 
 void PropWash::ClampEditorValues() {
     if (const Wing* wing = object().getBehaviour<Wing>()) {

@@ -12,7 +12,7 @@ namespace kestrel {
 class Engine;
 
 class PropWash : public AircraftAttachment {
-public:
+  public:
     /// One entry per wing section; true where the section lies in the slipstream.
     std::vector<bool> AffectedSections;
     Engine* PropWashSource = nullptr;

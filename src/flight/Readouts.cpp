@@ -7,9 +7,15 @@
 
 namespace kestrel::flight {
 
-float airspeedKnots(Vec3 velocity) { return velocity.length() * Conversions::MetersPerSecondToKnots; }
-float altitudeFeet(float worldY) { return worldY * Conversions::MetersToFeet; }
-float rateOfClimbFPM(float verticalSpeed) { return (verticalSpeed * Conversions::MetersToFeet) * 60.0f; }
+float airspeedKnots(Vec3 velocity) {
+    return velocity.length() * Conversions::MetersPerSecondToKnots;
+}
+float altitudeFeet(float worldY) {
+    return worldY * Conversions::MetersToFeet;
+}
+float rateOfClimbFPM(float verticalSpeed) {
+    return (verticalSpeed * Conversions::MetersToFeet) * 60.0f;
+}
 
 int truncateTowardZero(float v) {
     if (std::isnan(v)) return 0;

@@ -18,7 +18,8 @@ float rateOfClimbFPM(float verticalSpeed);
 
 /// v truncated toward zero; NaN reads 0 and values beyond the int range saturate.
 int truncateTowardZero(float v);
-/// prefix + the truncated value in plain decimal + suffix: label("Altitude:", -1.64f, "ft") == "Altitude:-1ft".
+/// prefix + the truncated value in plain decimal + suffix: label("Altitude:", -1.64f, "ft") ==
+/// "Altitude:-1ft".
 std::string readoutLabel(std::string_view prefix, float value, std::string_view suffix);
 
 } // namespace kestrel::flight

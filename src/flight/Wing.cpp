@@ -25,9 +25,11 @@ void Wing::onStart() {
     const std::string name = "Wing \"" + object().name() + "\": ";
     if (!Parent) log::warning(name + "no rigid body on the aircraft root; the wing applies no force.");
     if (Aerofoil) {
-        for (auto [curve, label] : {std::pair{&Aerofoil->CL, "CL"}, {&Aerofoil->CD, "CD"}, {&Aerofoil->CM, "CM"}})
+        for (auto [curve, label] :
+             {std::pair{&Aerofoil->CL, "CL"}, {&Aerofoil->CD, "CD"}, {&Aerofoil->CM, "CM"}})
             if (curve->empty())
-                log::warning(name + "its Aerofoil's " + label + " curve has no keys; it reads 0 at every angle.");
+                log::warning(name + "its Aerofoil's " + label +
+                             " curve has no keys; it reads 0 at every angle.");
     }
 }
 
@@ -64,16 +66,16 @@ flight::SectionCorners Wing::sectionCorners(int i) {
 }
 
 namespace {
-void drawSection(Renderer& r, const flight::SectionCorners& s, const flight::SectionFrame& frame, Vec3 airflow,
-                 const flight::SectionForces& f) {
+void drawSection(Renderer& r, const flight::SectionCorners& s, const flight::SectionFrame& frame,
+                 Vec3 airflow, const flight::SectionForces& f) {
     const Color outline{0.8f, 0.8f, 0.8f, 1.0f};
     r.debugLine(s.a, s.b, outline);
     r.debugLine(s.b, s.c, outline);
     r.debugLine(s.c, s.d, outline);
     r.debugLine(s.d, s.a, outline);
     const Vec3 x = frame.centreOfPressure;
-    r.debugLine(x - frame.chordDirection * (frame.chordLength * 0.5f), x + frame.chordDirection * (frame.chordLength * 0.5f),
-                Color{1, 1, 0, 1});
+    r.debugLine(x - frame.chordDirection * (frame.chordLength * 0.5f),
+                x + frame.chordDirection * (frame.chordLength * 0.5f), Color{1, 1, 0, 1});
     // Airflow 0.05 s of travel; forces 1 mm per newton.
     r.debugLine(x, x + airflow * 0.05f, Color{0, 0.6f, 1, 1});
     r.debugLine(x, x + f.lift * 0.001f, Color{0, 1, 0, 1});
@@ -85,7 +87,8 @@ void Wing::onPhysicsStep() {
     UpdateWingGeometry();
     if (!Parent) return;
 
-    const flight::BodyMotion motion(Parent->velocity(), Parent->angularVelocity(), Parent->worldCenterOfMass(),
+    const flight::BodyMotion motion(Parent->velocity(), Parent->angularVelocity(),
+                                    Parent->worldCenterOfMass(),
                                     ParentAircraft ? ParentAircraft->RollwiseDamping : 1.0f);
     const Vec3 right = transform().right();
     const bool mirrored = transform().localScale().x < 0.0f;
@@ -115,8 +118,8 @@ void Wing::onPhysicsStep() {
         const Vec3 airflow =
             flight::sectionAirflow(motion, frame.centreOfPressure, inWash ? wash : Vec3::zero(), right);
         const Vec3 airflowDirection = airflow.normalized();
-        const float alpha =
-            flight::sectionAngleOfAttack(airflowDirection, frame.chordDirection, frame.spanDirection, mirrored);
+        const float alpha = flight::sectionAngleOfAttack(airflowDirection, frame.chordDirection,
+                                                         frame.spanDirection, mirrored);
         AngleOfAttack = alpha;
 
         float clMultiplier = 1.0f;

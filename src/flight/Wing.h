@@ -21,7 +21,7 @@ class PropWash;
 class RigidBody;
 
 class Wing : public AircraftAttachment {
-public:
+  public:
     /// Coefficient curves; without one the wing is a flat plate (CL 2 pi per radian, CD CDOverride).
     kestrel::Aerofoil* Aerofoil = nullptr;
     int SectionCount = 10;
@@ -66,7 +66,7 @@ public:
     /// control surface.
     flight::SectionCorners sectionCorners(int i);
 
-private:
+  private:
     flight::WingCorners corners() const;
     bool reportedForce_ = false;
     // Where the last section found itself on each aerofoil curve; neighbouring sections and steps

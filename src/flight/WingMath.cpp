@@ -38,8 +38,10 @@ WingCorners computeWingCorners(Vec3 position, Quat rotation, Vec3 localScale, co
     w.tipTrailingEdge = tipCentre - twisted * 0.5f;
     w.tipLeadingEdge = tipCentre + twisted * 0.5f;
 
-    w.rootLiftPosition = w.rootTrailingEdge + (w.rootLeadingEdge - w.rootTrailingEdge) * shape.liftLineChordPosition;
-    w.tipLiftPosition = w.tipTrailingEdge + (w.tipLeadingEdge - w.tipTrailingEdge) * shape.liftLineChordPosition;
+    w.rootLiftPosition =
+        w.rootTrailingEdge + (w.rootLeadingEdge - w.rootTrailingEdge) * shape.liftLineChordPosition;
+    w.tipLiftPosition =
+        w.tipTrailingEdge + (w.tipLeadingEdge - w.tipTrailingEdge) * shape.liftLineChordPosition;
     w.area = calculateArea(w.rootLeadingEdge, w.tipLeadingEdge, w.tipTrailingEdge, w.rootTrailingEdge);
     return w;
 }
@@ -103,7 +105,8 @@ HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge, f
 }
 
 BodyMotion::BodyMotion(Vec3 v, Vec3 w, Vec3 com, float scale)
-    : velocity(v), rateDirection(w.normalized()), rate(w.length()), centreOfMass(com), rotationalScale(scale) {}
+    : velocity(v), rateDirection(w.normalized()), rate(w.length()), centreOfMass(com),
+      rotationalScale(scale) {}
 
 Vec3 sectionAirflow(const BodyMotion& body, Vec3 at, Vec3 propWash, Vec3 wingRight) {
     Vec3 w = -body.velocity;
@@ -117,12 +120,13 @@ Vec3 sectionAirflow(const BodyMotion& body, Vec3 at, Vec3 propWash, Vec3 wingRig
 
 Vec3 sectionAirflow(Vec3 bodyVelocity, Vec3 angularVelocity, Vec3 arm, float rotationalScale, Vec3 propWash,
                     Vec3 wingRight) {
-    return sectionAirflow(BodyMotion(bodyVelocity, angularVelocity, Vec3::zero(), rotationalScale), arm, propWash,
-                          wingRight);
+    return sectionAirflow(BodyMotion(bodyVelocity, angularVelocity, Vec3::zero(), rotationalScale), arm,
+                          propWash, wingRight);
 }
 
 float sectionAngleOfAttack(Vec3 airflowDirection, Vec3 chordDirection, Vec3 spanDirection, bool mirrored) {
-    float alpha = std::acos(clamp(Vec3::dot(chordDirection, -airflowDirection), -1.0f, 1.0f)) * kDegreesPerRadian;
+    float alpha =
+        std::acos(clamp(Vec3::dot(chordDirection, -airflowDirection), -1.0f, 1.0f)) * kDegreesPerRadian;
     Vec3 liftAxis = Vec3::cross(chordDirection, spanDirection).normalized();
     // The span of a mirrored wing runs the other way; flip so the axis points to the upper side.
     if (mirrored) liftAxis = -liftAxis;
@@ -131,7 +135,8 @@ float sectionAngleOfAttack(Vec3 airflowDirection, Vec3 chordDirection, Vec3 span
     return alpha;
 }
 
-SectionCoefficients flatPlateCoefficients(float alphaDeg, float cdOverride, float clMultiplier, float cdMultiplier) {
+SectionCoefficients flatPlateCoefficients(float alphaDeg, float cdOverride, float clMultiplier,
+                                          float cdMultiplier) {
     SectionCoefficients c;
     c.cl = (alphaDeg * kRadiansPerDegree * kTwoPi) * clMultiplier;
     c.cd = cdOverride * cdMultiplier;

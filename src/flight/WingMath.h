@@ -14,10 +14,10 @@ Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, float angleDeg);
 
 /// Planform settings of a wing (see Wing for their meaning).
 struct WingShape {
-    float tipWidth = 1.0f;        ///< taper ratio, tip chord / root chord
-    float tipSweep = 0.0f;        ///< metres the tip centre moves along the wing's forward axis
-    float tipAngle = 0.0f;        ///< degrees of tip twist about the right axis
-    float liftLineChordPosition = 0.75f;  ///< fraction of chord from the trailing edge
+    float tipWidth = 1.0f;               ///< taper ratio, tip chord / root chord
+    float tipSweep = 0.0f;               ///< metres the tip centre moves along the wing's forward axis
+    float tipAngle = 0.0f;               ///< degrees of tip twist about the right axis
+    float liftLineChordPosition = 0.75f; ///< fraction of chord from the trailing edge
 };
 
 /// World-space corners (m) and the lift line of a whole wing, with its area (m^2).
@@ -46,11 +46,11 @@ SectionCorners sectionCorners(const WingCorners& wing, int i, int n);
 
 /// What the force step needs of a section's (possibly bent) corners.
 struct SectionFrame {
-    Vec3 centreOfPressure;  ///< world, m
-    Vec3 chordDirection;    ///< unit, trailing edge to leading edge (zero for a zero chord)
-    float chordLength = 0.0f;  ///< m
-    Vec3 spanDirection;     ///< unit, root side to tip side (zero for a zero span)
-    float area = 0.0f;      ///< m^2
+    Vec3 centreOfPressure;    ///< world, m
+    Vec3 chordDirection;      ///< unit, trailing edge to leading edge (zero for a zero chord)
+    float chordLength = 0.0f; ///< m
+    Vec3 spanDirection;       ///< unit, root side to tip side (zero for a zero span)
+    float area = 0.0f;        ///< m^2
 };
 
 SectionFrame sectionFrame(const SectionCorners& s, float liftLineChordPosition);
@@ -73,10 +73,10 @@ Vec3 sectionAirflow(Vec3 bodyVelocity, Vec3 angularVelocity, Vec3 armFromCentreO
 
 /// The body's motion as every section of a step sees it, worked out once per step.
 struct BodyMotion {
-    Vec3 velocity;         ///< m/s, world
-    Vec3 rateDirection;    ///< unit angular velocity (zero at or below the normalising threshold)
-    float rate = 0.0f;     ///< |angular velocity|, rad/s
-    Vec3 centreOfMass;     ///< world, m
+    Vec3 velocity;      ///< m/s, world
+    Vec3 rateDirection; ///< unit angular velocity (zero at or below the normalising threshold)
+    float rate = 0.0f;  ///< |angular velocity|, rad/s
+    Vec3 centreOfMass;  ///< world, m
     float rotationalScale = 1.0f;
 
     BodyMotion(Vec3 velocity, Vec3 angularVelocity, Vec3 centreOfMass, float rotationalScale);
@@ -94,7 +94,8 @@ struct SectionCoefficients {
 };
 
 /// The flat plate used without aerofoil data: CL = 2 pi per radian (no stall), CD as given, CM 0.
-SectionCoefficients flatPlateCoefficients(float alphaDeg, float cdOverride, float clMultiplier, float cdMultiplier);
+SectionCoefficients flatPlateCoefficients(float alphaDeg, float cdOverride, float clMultiplier,
+                                          float cdMultiplier);
 
 /// Lift and drag (N) act at the centre of pressure; torque (N m) about the body.
 struct SectionForces {

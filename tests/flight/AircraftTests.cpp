@@ -22,7 +22,7 @@ std::vector<std::string>& hooks() {
 }
 
 class TestView : public AircraftCamera {
-protected:
+  protected:
     void OnCameraEnabled() override { hooks().push_back(object().name() + "+"); }
     void OnCameraDisabled() override { hooks().push_back(object().name() + "-"); }
 };
@@ -37,9 +37,11 @@ std::string plane(int views, bool enabledAtStart = true, float damping = 1.0f) {
       {"name": "Plane", "position": [0, 100, 0], "behaviours": [
         {"type": "RigidBody", "mass": 1000},
         {"type": "Aircraft", "AircraftEnabledAtStart": )" +
-           std::string(enabledAtStart ? "true" : "false") + R"(, "RollwiseDamping": )" + std::to_string(damping) +
+           std::string(enabledAtStart ? "true" : "false") + R"(, "RollwiseDamping": )" +
+           std::to_string(damping) +
            R"(, "ChangeCameraController": {"Source": "Manual"}}],
-       "children": [)" + children + R"(
+       "children": [)" +
+           children + R"(
          {"name": "Left", "behaviours": [{"type": "Engine", "CurrentRPM": 1000}]},
          {"name": "Right", "behaviours": [{"type": "Engine"}]},
          {"name": "Off", "active": false, "behaviours": [{"type": "Engine"}]}]},
@@ -68,7 +70,7 @@ struct Flight {
         int index = -1, count = 0;
         for (std::size_t i = 0; i < aircraft->AircraftCameras.size(); ++i)
             if (aircraft->AircraftCameras[i]->cameraActive()) index = static_cast<int>(i), ++count;
-        return count == 1 ? index : -1 - count;  // -1: none active
+        return count == 1 ? index : -1 - count; // -1: none active
     }
 };
 
@@ -80,13 +82,15 @@ TEST(Aircraft, StartGathersLiveAttachmentsAndSwitchesThemOn) {
     ASSERT_EQ(f.aircraft->AircraftEngines.size(), 2u) << "inactive descendants are not gathered";
     EXPECT_EQ(f.aircraft->AircraftEngines[0]->object().name(), "Left") << "scene-tree order";
     EXPECT_TRUE(f.aircraft->AircraftEnabled);
-    for (AircraftAttachment* a : f.aircraft->AircraftAttachments) EXPECT_TRUE(a->Controllable);
+    for (AircraftAttachment* a : f.aircraft->AircraftAttachments)
+        EXPECT_TRUE(a->Controllable);
     EXPECT_EQ(f.active(), 0);
     EXPECT_EQ(hooks(), (std::vector<std::string>{"View0+"}));
 
     Flight off(plane(3, false));
     EXPECT_FALSE(off.aircraft->AircraftEnabled);
-    for (AircraftAttachment* a : off.aircraft->AircraftAttachments) EXPECT_FALSE(a->Controllable);
+    for (AircraftAttachment* a : off.aircraft->AircraftAttachments)
+        EXPECT_FALSE(a->Controllable);
     EXPECT_EQ(off.active(), -1) << "no view active";
     off.press();
     EXPECT_EQ(off.aircraft->CurrentCameraIndex, 0);
@@ -128,7 +132,7 @@ TEST(Aircraft, SingleOrNoCamera) {
 TEST(Aircraft, ReadoutsAndLabels) {
     Flight f(plane(1));
     f.body->setVelocity({0, -1, 10});
-    EXPECT_NEAR(f.aircraft->GetAirspeedKnots(), 19.4968f, 1e-3f);  // |v| = sqrt(101) m/s
+    EXPECT_NEAR(f.aircraft->GetAirspeedKnots(), 19.4968f, 1e-3f); // |v| = sqrt(101) m/s
     EXPECT_FLOAT_EQ(f.aircraft->GetRateOfClimbFPM(), -196.8f);
     EXPECT_FLOAT_EQ(f.aircraft->GetAltitude(), 328.0f);
     EXPECT_FLOAT_EQ(f.aircraft->GetAltitudeThousandsFeet(), 0.328f);

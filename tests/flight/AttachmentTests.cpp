@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "flight/CenterOfGravity.h"
+#include "flight/ControlSurface.h"
 #include "flight/Engine.h"
 #include "flight/GroundEffect.h"
-#include "flight/ControlSurface.h"
 #include "flight/PropWash.h"
 #include "flight/Wing.h"
 #include "platform/physics/RigidBody.h"
@@ -15,7 +15,8 @@ using namespace kestrel;
 
 TEST(CenterOfGravity, PlacesTheCentreOfMassFromTheFirstFrameAndFollowsMoves) {
     Harness h;
-    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Plane", "position": [3, 50, 0], "rotation": [0, 90, 0],
+    ASSERT_TRUE(
+        h.loadSceneJson(R"({"objects": [{"name": "Plane", "position": [3, 50, 0], "rotation": [0, 90, 0],
       "behaviours": [{"type": "RigidBody", "mass": 1000, "useGravity": false}],
       "children": [{"name": "CG", "position": [0, -0.2, 0.5], "behaviours": [{"type": "CenterOfGravity"}]}]}]})"))
         << h.lastError();
@@ -32,7 +33,8 @@ TEST(CenterOfGravity, PlacesTheCentreOfMassFromTheFirstFrameAndFollowsMoves) {
 
 TEST(ControlSurface, ModelTurnsAboutItsOwnAxisFromItsInitialRotation) {
     Harness h;
-    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Plane", "behaviours": [{"type": "Aircraft"}], "children": [
+    ASSERT_TRUE(
+        h.loadSceneJson(R"({"objects": [{"name": "Plane", "behaviours": [{"type": "Aircraft"}], "children": [
       {"name": "Elevator", "scale": [4, 1, 1], "behaviours": [{"type": "Wing", "SectionCount": 4},
         {"type": "ControlSurface", "Model": "/Plane/Elevator/Flap", "ModelRotationAxis": [-2, 0, 0],
          "InputCurve": [[0, 0, 1, 1], [1, 1, 1, 1]], "Controller": {"Source": "Manual"},
@@ -118,15 +120,16 @@ TEST(FlightModel, MisconfiguredPartsGiveNumbersAndAreReportedOnce) {
     // Without curves next to the ground, the tail's ground effect does nothing rather than take its lift.
     GroundEffect* ge = h.find("Plane/Tail")->getBehaviour<GroundEffect>();
     float cl = 0.0f, cd = 0.0f;
-    ge->GetGroundEffectCoefficients({-1, 0.5f, 0.5f}, {1, 0.5f, 0.5f}, {1, 0.5f, -0.5f}, {-1, 0.5f, -0.5f}, cl, cd);
+    ge->GetGroundEffectCoefficients({-1, 0.5f, 0.5f}, {1, 0.5f, 0.5f}, {1, 0.5f, -0.5f}, {-1, 0.5f, -0.5f},
+                                    cl, cd);
     EXPECT_EQ(cl, 1.0f);
     EXPECT_EQ(cd, 1.0f);
 
-    for (const char* warning : {"InputCurve has no keys", "ModelRotationAxis has no direction",
-                                "RayCastAxis has no direction", "CLHeightVsChord has no keys",
-                                "CDHeightVsSpan has no keys", "CL curve has no keys", "MaxRPM equals IdleRPM",
-                                "IdleRPM is 0", "AnimatedPropellerPivotRotateAxis has no direction",
-                                "PercentageForceAppliedVSAirspeedKTS has no keys"})
+    for (const char* warning :
+         {"InputCurve has no keys", "ModelRotationAxis has no direction", "RayCastAxis has no direction",
+          "CLHeightVsChord has no keys", "CDHeightVsSpan has no keys", "CL curve has no keys",
+          "MaxRPM equals IdleRPM", "IdleRPM is 0", "AnimatedPropellerPivotRotateAxis has no direction",
+          "PercentageForceAppliedVSAirspeedKTS has no keys"})
         EXPECT_GE(h.log().count(warning), 1u) << warning;
     EXPECT_EQ(h.log().count("CLHeightVsChord has no keys"), 2u) << "once per probe, not per step";
     EXPECT_EQ(h.log().count("InputCurve has no keys"), 1u);

@@ -30,8 +30,8 @@ TEST(EngineMath, VolumeFadesBelowIdle) {
 }
 
 TEST(EngineMath, RPMApproachClosesAFractionOfTheGap) {
-    EXPECT_FLOAT_EQ(approachRPM(0, 2800, 1.5f, 1.0f / 60.0f), 70.0f);  // 2.5 % at 60 fps
-    EXPECT_FLOAT_EQ(approachRPM(1000, 0, 1.5f, 10.0f), 0.0f);          // clamped: never overshoots
+    EXPECT_FLOAT_EQ(approachRPM(0, 2800, 1.5f, 1.0f / 60.0f), 70.0f); // 2.5 % at 60 fps
+    EXPECT_FLOAT_EQ(approachRPM(1000, 0, 1.5f, 10.0f), 0.0f);         // clamped: never overshoots
     EXPECT_FLOAT_EQ(approachRPM(1000, 0, 1.5f, -1.0f), 1000.0f);
 }
 

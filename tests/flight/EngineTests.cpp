@@ -130,7 +130,8 @@ TEST(Engine, StartButtonBringsTheEngineTowardsIdleOnlyWhileHeld) {
 }
 
 TEST(Engine, StartSoundMustPlayOutAndTheRunSoundFollowsTheLatch) {
-    Bench b(engineScene(R"(, "EngineStartClip": "sounds/engine-start.wav", "EngineRunClip": "sounds/engine-run.wav")"));
+    Bench b(engineScene(
+        R"(, "EngineStartClip": "sounds/engine-start.wav", "EngineRunClip": "sounds/engine-run.wav")"));
     b.h.step();
     AudioSource* start = b.engine->EngineStart;
     AudioSource* run = b.engine->EngineRun;
@@ -156,7 +157,8 @@ TEST(Engine, StartSoundMustPlayOutAndTheRunSoundFollowsTheLatch) {
     b.holdStart(true);
     b.h.step();
     const int frames = static_cast<int>(b.engine->EngineStartClip->length() * 60.0f) + 2;
-    for (int i = 0; i < frames && b.engine->CurrentEngineState == EngineState::Starting; ++i) b.h.step();
+    for (int i = 0; i < frames && b.engine->CurrentEngineState == EngineState::Starting; ++i)
+        b.h.step();
     EXPECT_EQ(b.engine->CurrentEngineState, EngineState::Running);
     EXPECT_EQ(b.engine->DesiredRPM, 400.0f);
     b.h.step();

@@ -12,7 +12,7 @@ namespace {
 
 // A behaviour with one field of each kind the reflected source can meet.
 class Dial : public Behaviour {
-public:
+  public:
     float level = 0.0f;
     Vec2 stick{0, 0};
     Vec3 tilt{0, 0, 0};
@@ -41,7 +41,7 @@ constexpr const char* kPictures = R"({"objects": [
 ]})";
 
 class InputControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(h.loadSceneJson(kPictures)) << h.lastError();
         up = h.find("Up")->getBehaviour<ScreenImage>();
@@ -77,7 +77,7 @@ TEST_F(InputControllerTest, ManualAxisIsClampedAndInverted) {
     EXPECT_FALSE(h.log().contains(kWarnManual));
 
     InputController other;
-    other.SetManualInputMinusOneToOne(3.0f);  // still InputManager
+    other.SetManualInputMinusOneToOne(3.0f); // still InputManager
     EXPECT_EQ(other.ManualInput, 1.0f);
     EXPECT_EQ(h.log().count(kWarnManual), 1u);
     // A value stored while not in manual mode is used once the source switches.
@@ -244,6 +244,7 @@ TEST_F(InputControllerTest, ControllerFieldsLoadFromSceneData) {
          "ManualInput": 0.5}}]}]})"))
         << h.lastError();
     EXPECT_FALSE(h.loadSceneJson(R"({"objects": [{"name": "Owner", "behaviours": [{"type": "Engine",
-        "ThrottleController": {"Source": "Joystick"}}]}]})", "BadSource"));
+        "ThrottleController": {"Source": "Joystick"}}]}]})",
+                                 "BadSource"));
     EXPECT_NE(h.lastError().find("Joystick"), std::string::npos) << h.lastError();
 }

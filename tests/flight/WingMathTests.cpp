@@ -93,7 +93,8 @@ TEST(WingGeometry, DegenerateQuadsHaveZeroAreaNotNaN) {
     EXPECT_EQ(calculateArea(p, p, p, p), 0.0f);
     // Collinear corners: rounding may push a factor below zero.
     for (float k : {0.1f, 0.3f, 0.7f, 1.3f}) {
-        const float area = calculateArea({0, 0, 0}, {k, k * 3, 0}, {k * 2, k * 6, 0}, {k * 0.5f, k * 1.5f, 0});
+        const float area =
+            calculateArea({0, 0, 0}, {k, k * 3, 0}, {k * 2, k * 6, 0}, {k * 0.5f, k * 1.5f, 0});
         EXPECT_TRUE(std::isfinite(area));
         EXPECT_GE(area, 0.0f);
     }
@@ -131,7 +132,9 @@ TEST(ControlSurfaceHinge, ZeroLengthHingeLeavesCornersAlone) {
 }
 
 namespace {
-SectionFrame unitSection() { return sectionFrame(sectionCorners(wing({10, 1, 2}), 0, 10), 0.75f); }
+SectionFrame unitSection() {
+    return sectionFrame(sectionCorners(wing({10, 1, 2}), 0, 10), 0.75f);
+}
 } // namespace
 
 TEST(SectionAerodynamics, FlatPlateWorkedExample) {
@@ -148,7 +151,7 @@ TEST(SectionAerodynamics, FlatPlateWorkedExample) {
     EXPECT_NEAR(forces.drag.length(), 145.125f, 0.001f);
     EXPECT_NEAR(Vec3::dot(forces.drag.normalized(), dir), 1.0f, 1e-6f);
     EXPECT_NEAR(Vec3::dot(forces.lift, airflow), 0.0f, 0.5f);
-    EXPECT_EQ(forces.torque, Vec3::zero());  // flat plate: CM 0
+    EXPECT_EQ(forces.torque, Vec3::zero()); // flat plate: CM 0
 }
 
 TEST(SectionAerodynamics, AngleOfAttackCases) {
@@ -158,11 +161,12 @@ TEST(SectionAerodynamics, AngleOfAttackCases) {
         float alpha;
         const char* what;
     };
-    for (const Case& c : {Case{{0, 0, 0}, 90.0f, "at rest"}, Case{{0, 0, -50}, 0.0f, "level"},
-                          Case{{0, 5, -50}, 5.7105932f, "sinking"}, Case{{0, -5, -50}, -5.7105932f, "air from above"},
-                          Case{{0, 0, 50}, 180.0f, "backwards"}}) {
-        EXPECT_NEAR(sectionAngleOfAttack(c.airflow.normalized(), f.chordDirection, f.spanDirection, false), c.alpha,
-                    1e-3f)
+    for (const Case& c :
+         {Case{{0, 0, 0}, 90.0f, "at rest"}, Case{{0, 0, -50}, 0.0f, "level"},
+          Case{{0, 5, -50}, 5.7105932f, "sinking"}, Case{{0, -5, -50}, -5.7105932f, "air from above"},
+          Case{{0, 0, 50}, 180.0f, "backwards"}}) {
+        EXPECT_NEAR(sectionAngleOfAttack(c.airflow.normalized(), f.chordDirection, f.spanDirection, false),
+                    c.alpha, 1e-3f)
             << c.what;
     }
 }
@@ -171,8 +175,10 @@ TEST(SectionAerodynamics, MirroredWingSeesSameAngleAndLiftsTheSameWay) {
     const Vec3 airflow{0, 5, -50};
     SectionFrame right = unitSection();
     SectionFrame left = sectionFrame(sectionCorners(wing({-10, 1, 2}), 0, 10), 0.75f);
-    const float aRight = sectionAngleOfAttack(airflow.normalized(), right.chordDirection, right.spanDirection, false);
-    const float aLeft = sectionAngleOfAttack(airflow.normalized(), left.chordDirection, left.spanDirection, true);
+    const float aRight =
+        sectionAngleOfAttack(airflow.normalized(), right.chordDirection, right.spanDirection, false);
+    const float aLeft =
+        sectionAngleOfAttack(airflow.normalized(), left.chordDirection, left.spanDirection, true);
     EXPECT_FLOAT_EQ(aLeft, aRight);
     SectionCoefficients c = flatPlateCoefficients(aLeft, 0.045f, 1, 1);
     SectionForces fr = sectionForces(airflow, Vec3::right(), right, c);
@@ -208,7 +214,8 @@ TEST(SectionAirflow, RotationDampingWashAndSpanwiseRemoval) {
     // RollwiseDamping 0: rotation makes no airflow at all.
     EXPECT_EQ(sectionAirflow(Vec3::zero(), {0, 1, 0}, {5, 0, 0}, 0.0f, Vec3::zero(), right), Vec3::zero());
     // Below the normalising threshold the rate counts as zero.
-    EXPECT_EQ(sectionAirflow(Vec3::zero(), {0, 0.000005f, 0}, {5, 0, 0}, 1.0f, Vec3::zero(), right), Vec3::zero());
+    EXPECT_EQ(sectionAirflow(Vec3::zero(), {0, 0.000005f, 0}, {5, 0, 0}, 1.0f, Vec3::zero(), right),
+              Vec3::zero());
     // Prop wash adds; the spanwise part goes.
     expectNear(sectionAirflow({3, 0, 50}, Vec3::zero(), {1, 0, 0}, 1.0f, {0, 0, -10}, right), {0, 0, -60});
     // Pure sideways flow leaves nothing: the section behaves as at rest.

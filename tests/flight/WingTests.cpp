@@ -30,7 +30,8 @@ struct Rig {
     RigidBody* body = nullptr;
     Rig(const std::string& wings, const std::string& aircraft = R"({"type": "Aircraft"})",
         const std::string& position = "[0, 0, 0]", const std::string& others = "") {
-        const std::string json = R"({"objects": [)" + others + R"({"name": "Plane", "position": )" + position +
+        const std::string json = R"({"objects": [)" + others + R"({"name": "Plane", "position": )" +
+                                 position +
                                  R"(, "behaviours": [
             {"type": "RigidBody", "mass": 1000, "useGravity": false},)" +
                                  aircraft + R"(], "children": [)" + wings + "]}]}";
@@ -45,7 +46,8 @@ struct Rig {
     Sum forces(std::initializer_list<const char*> names) {
         const Vec3 f0 = body->pendingForce();
         const Vec3 t0 = body->pendingTorque();
-        for (const char* n : names) wing(n)->onPhysicsStep();
+        for (const char* n : names)
+            wing(n)->onPhysicsStep();
         return {body->pendingForce() - f0, body->pendingTorque() - t0};
     }
 };
@@ -91,7 +93,7 @@ TEST(Wing, LevelFlightAndSinkingOnAFlatPlate) {
 
 TEST(Wing, MirroredHalvesLiftAlikeAndCancelInRoll) {
     Rig r(wingJson("R", kRight) + "," + wingJson("L", kLeft));
-    r.h.context().renderer->setDebugView(true);  // the development view's lines change nothing
+    r.h.context().renderer->setDebugView(true); // the development view's lines change nothing
     r.h.step();
     r.body->setVelocity({0, -5, 50});
     Rig::Sum right = r.forces({"R"});
@@ -107,7 +109,7 @@ TEST(Wing, RotationalAirflowFollowsRollwiseDamping) {
         Rig r(wingJson("W", kRight, "", "", "[5, 0, 0]"),
               R"({"type": "Aircraft", "RollwiseDamping": )" + std::to_string(damping) + "}");
         r.h.step();
-        r.body->setAngularVelocity({0, 0, 2});  // rolling in place in still air
+        r.body->setAngularVelocity({0, 0, 2}); // rolling in place in still air
         Rig::Sum s = r.forces({"W"});
         if (damping == 0.0f) {
             EXPECT_EQ(s.force, Vec3::zero()) << "no wing force at all";
@@ -146,14 +148,15 @@ TEST(Wing, PropWashOnFlaggedSectionsOnly) {
     // Two sections; the engine's thrust washes over section 1 only.
     const std::string wash = R"(, {"type": "PropWash", "AffectedSections": [false, true],
         "PropWashSource": "/Plane/Motor", "PropWashStrength": 0.01})";
-    Rig r(wingJson("W", kRight, R"(, "SectionCount": 2)", wash) +
-          R"(, {"name": "Motor", "behaviours": [{"type": "Engine", "PercentageForceAppliedVSAirspeedKTS": [[0, 100]]}]})");
+    Rig r(
+        wingJson("W", kRight, R"(, "SectionCount": 2)", wash) +
+        R"(, {"name": "Motor", "behaviours": [{"type": "Engine", "PercentageForceAppliedVSAirspeedKTS": [[0, 100]]}]})");
     r.h.step();
     r.body->setVelocity({0, -5, 50});
     Engine* motor = r.h.scene()->roots()[0]->findChild("Motor")->getBehaviour<Engine>();
     motor->Thrust = {0, 0, 0};
     Rig::Sum calm = r.forces({"W"});
-    motor->Thrust = {0, 0, 1000};  // 10 m/s of extra air from the front
+    motor->Thrust = {0, 0, 1000}; // 10 m/s of extra air from the front
     Rig::Sum washed = r.forces({"W"});
     // Only the tip-side section (centre x = +2.5) gains: more lift there rolls about +z.
     EXPECT_GT(washed.force.y, calm.force.y);
@@ -275,7 +278,8 @@ TEST(GroundEffect, MainWingLiftsMoreNearTheGround) {
     const std::string ge = R"(, {"type": "GroundEffect", "Wingspan": 10,
         "CLHeightVsChord": [[0, 1.5], [1, 1]], "CDHeightVsSpan": [[0, 0.5], [1, 1]]})";
     auto lift = [&](float height) {
-        Rig r(wingJson("W", kRight, "", ge), R"({"type": "Aircraft"})", "[0, " + std::to_string(height) + ", 0]",
+        Rig r(wingJson("W", kRight, "", ge), R"({"type": "Aircraft"})",
+              "[0, " + std::to_string(height) + ", 0]",
               R"({"name": "Ground", "behaviours": [{"type": "MeshCollider",
                  "vertices": [[-50, 0, -50], [50, 0, -50], [50, 0, 50], [-50, 0, 50]], "triangles": [0, 2, 1, 0, 3, 2]}]},)");
         r.h.step();

@@ -12,11 +12,18 @@ using namespace kestrel;
 // Evaluating with a segment hint gives exactly the plain value, whatever the hint held before:
 // sweeps up and down, jumps, repeated key times, steps, the ends and NaN.
 TEST(KeyCurve, HintedEvaluationMatchesThePlainOneExactly) {
-    KeyCurve c({{-180, 0, 0, 0}, {-10, -1, 0.1f, 0.1f}, {0, 0.2f, 0.1f, 0.1f}, {0, 0.3f, 0.1f, 0.1f},
-                {5, 0.8f, 0.1f, std::numeric_limits<float>::infinity()}, {16, 1.6f, 0, 0}, {180, 0, 0, 0}});
+    KeyCurve c({{-180, 0, 0, 0},
+                {-10, -1, 0.1f, 0.1f},
+                {0, 0.2f, 0.1f, 0.1f},
+                {0, 0.3f, 0.1f, 0.1f},
+                {5, 0.8f, 0.1f, std::numeric_limits<float>::infinity()},
+                {16, 1.6f, 0, 0},
+                {180, 0, 0, 0}});
     std::vector<float> times;
-    for (float t = -200.0f; t <= 200.0f; t += 0.37f) times.push_back(t);
-    for (float t = 200.0f; t >= -200.0f; t -= 1.9f) times.push_back(t);
+    for (float t = -200.0f; t <= 200.0f; t += 0.37f)
+        times.push_back(t);
+    for (float t = 200.0f; t >= -200.0f; t -= 1.9f)
+        times.push_back(t);
     for (float t : {0.0f, -10.0f, 5.0f, 16.0f, 179.9f, -179.9f, 3.0f, 170.0f, -170.0f,
                     std::numeric_limits<float>::quiet_NaN()})
         times.push_back(t);
