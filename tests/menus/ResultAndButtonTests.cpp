@@ -7,6 +7,7 @@
 #include "menus/FrontPages.h"
 #include "menus/Onbtnclick.h"
 #include "menus/ResultScreens.h"
+#include "menus/selectedBikeData.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/time/Clock.h"
@@ -207,6 +208,13 @@ TEST_F(ButtonDispatch, StoreLoadsBeforeItsAdAndSettingsAsksFirst) {
 }
 
 TEST_F(ButtonDispatch, UnknownNamesAndMissingPagesDoNothing) {
+    // Pages that were open before leave no handle behind once their scene has gone.
+    for (const char* page : {"LevelComplete", "Selectlevel", "TruckSelection"}) {
+        ASSERT_TRUE(h.loadScene(page));
+        h.step();
+    }
+    ASSERT_TRUE(h.loadSceneJson(kButtonScene));
+    h.step();
     tap(h, "Play btn");
     h.stepSeconds(0.4f);
     EXPECT_FALSE(h.scenes().hasPendingLoad());
@@ -219,6 +227,7 @@ TEST_F(ButtonDispatch, UnknownNamesAndMissingPagesDoNothing) {
     }
     EXPECT_EQ(Levelcomplete::obj, nullptr);
     EXPECT_EQ(selectlevel::obj, nullptr);
+    EXPECT_EQ(selectedBikeData::obj, nullptr);
     h.step();
     EXPECT_EQ(h.scenes().currentName(), "Test");
 }
