@@ -28,7 +28,9 @@ void setActive(SceneObject* o, bool active) {
 
 SceneObject* CameraPositions::findNamed(const char* name) const {
     SceneObject* found = object().scene() ? object().scene()->find(name) : nullptr;
-    if (!found) log::error(std::string("CameraPositions: the menu scene has no active object named \"") + name + "\"");
+    if (!found)
+        log::error(std::string("CameraPositions: the menu scene has no active object named \"") + name +
+                   "\"");
     return found;
 }
 
@@ -64,11 +66,14 @@ void CameraPositions::onStart() {
     startBtn = findNamed("StartBtn");
 
     if (cameraObj && camView1) {
-        Tweener::moveTo(*cameraObj, camView1->transform().position(), {.time = 0.01f, .ease = Ease::InOutQuad});
-        Tweener::rotateTo(*cameraObj, {0.2426309f, 318.32f, 356.7397f}, {.time = 0.01f, .ease = Ease::InQuad});
+        Tweener::moveTo(*cameraObj, camView1->transform().position(),
+                        {.time = 0.01f, .ease = Ease::InOutQuad});
+        Tweener::rotateTo(*cameraObj, {0.2426309f, 318.32f, 356.7397f},
+                          {.time = 0.01f, .ease = Ease::InQuad});
     }
 
-    SceneObject** locks[] = {&lock_2, &lock_3, &lock_4, &lock_5, &lock_6, &lock_7, &lock_8, &lock_9, &lock_10};
+    SceneObject** locks[] = {&lock_2, &lock_3, &lock_4, &lock_5, &lock_6,
+                             &lock_7, &lock_8, &lock_9, &lock_10};
     for (int level = 2; level <= 10; ++level) {
         const std::string name = "Lock" + std::to_string(level);
         *locks[level - 2] = findNamed(name.c_str());
@@ -82,7 +87,8 @@ void CameraPositions::onStart() {
         setActive(*locks[level - 2], false);
     }
 
-    for (SceneObject* page : {menuPageBtns, selectLevel, storePage, settingsPage, selectFlight, prewBtn, planePrewBtn})
+    for (SceneObject* page :
+         {menuPageBtns, selectLevel, storePage, settingsPage, selectFlight, prewBtn, planePrewBtn})
         setActive(page, false);
 }
 
@@ -130,8 +136,10 @@ void CameraPositions::titleIntro() {
     // Issued every frame while the title shows: the Tweener drops a tween identical to a running one,
     // so each plays once, and copies issued after it has finished start from the reached pose.
     if (aeroplane) {
-        Tweener::moveTo(*aeroplane, {-2.56662f, 3.205268f, 7.903981f}, {.time = 0.4f, .delay = 1.0f, .ease = Ease::OutCirc});
-        Tweener::rotateTo(*aeroplane, {3.95424f, 156.378f, 359.0342f}, {.time = 0.2f, .delay = 1.0f, .ease = Ease::OutCirc});
+        Tweener::moveTo(*aeroplane, {-2.56662f, 3.205268f, 7.903981f},
+                        {.time = 0.4f, .delay = 1.0f, .ease = Ease::OutCirc});
+        Tweener::rotateTo(*aeroplane, {3.95424f, 156.378f, 359.0342f},
+                          {.time = 0.2f, .delay = 1.0f, .ease = Ease::OutCirc});
     }
     if (airplaneTxt) {
         Tweener::scaleTo(*airplaneTxt, {0.103086f, 0.103086f, 0.103086f}, {.time = 1.0f, .delay = 2.0f});
@@ -142,12 +150,15 @@ void CameraPositions::titleIntro() {
     if (simulatorTxt)
         Tweener::moveTo(*simulatorTxt, {.x = 0.1f, .time = 3.5f, .delay = 0.7f, .ease = Ease::InOutElastic});
     if (text3d)
-        Tweener::moveTo(*text3d, {.y = -0.7509602f, .z = 4.051873f, .time = 3.0f, .delay = 1.5f, .ease = Ease::InOutElastic});
+        Tweener::moveTo(
+            *text3d,
+            {.y = -0.7509602f, .z = 4.051873f, .time = 3.0f, .delay = 1.5f, .ease = Ease::InOutElastic});
     if (taptostart) {
         Tweener::scaleTo(*taptostart, {0.1804027f, 0.1804027f, 5.0f}, {.time = 1.0f, .delay = 3.5f});
         Tweener::rotateTo(*taptostart, {.y = 900.0f, .time = 2.0f, .delay = 3.5f});
     }
-    if (startBtn) Tweener::moveTo(*startBtn, {.x = 2.712968f, .time = 1.0f, .delay = 3.5f, .ease = Ease::InOutQuad});
+    if (startBtn)
+        Tweener::moveTo(*startBtn, {.x = 2.712968f, .time = 1.0f, .delay = 3.5f, .ease = Ease::InOutQuad});
 }
 
 void CameraPositions::slideLevels(bool toNext, float dt) {
@@ -177,7 +188,8 @@ void CameraPositions::slidePlanes(bool toNext, float dt) {
         tr.setLocalPosition(Vec3::lerp(p, target, t));
         timeelapsed += dt;
         log::info("current plane.. " + std::to_string(currentMove));
-        if (currentMove == (toNext ? kPlaneStripEnd : 0)) setActive(toNext ? planeNextBtn : planePrewBtn, false);
+        if (currentMove == (toNext ? kPlaneStripEnd : 0))
+            setActive(toNext ? planeNextBtn : planePrewBtn, false);
     }
 }
 
@@ -242,7 +254,8 @@ void CameraPositions::press(const std::string& name) {
         timeelapsed = 0.0f;
     } else if (name.size() == 2 && name[0] >= '0' && name[0] <= '1' && name[1] >= '0' && name[1] <= '9') {
         const int level = (name[0] - '0') * 10 + (name[1] - '0');
-        if (level == 1 || (level >= 2 && level <= 10 && progress::levelOpen(menus::storedUnlockedLevel(context()), level)))
+        if (level == 1 ||
+            (level >= 2 && level <= 10 && progress::levelOpen(menus::storedUnlockedLevel(context()), level)))
             pickLevel(level);
     } else if (name.rfind("AirPlane", 0) == 0 && name.size() == 9 && name[8] >= '1' && name[8] <= '5') {
         pickPlane(name[8] - '0');
@@ -250,14 +263,14 @@ void CameraPositions::press(const std::string& name) {
 }
 
 bool* CameraPositions::levelFlag(int level) {
-    bool* flags[] = {&oneBtnBool,  &twoBtnBool,   &threeBtnBool, &fourBtnBool, &fiveBtnBool,
-                     &sixBtnBool,  &sevenBtnBool, &eightBtnBool, &nineBtnBool, &tenBtnBool};
+    bool* flags[] = {&oneBtnBool, &twoBtnBool,   &threeBtnBool, &fourBtnBool, &fiveBtnBool,
+                     &sixBtnBool, &sevenBtnBool, &eightBtnBool, &nineBtnBool, &tenBtnBool};
     return level >= 1 && level <= 10 ? flags[level - 1] : nullptr;
 }
 
 bool CameraPositions::anyLevelPicked() const {
-    return oneBtnBool || twoBtnBool || threeBtnBool || fourBtnBool || fiveBtnBool || sixBtnBool || sevenBtnBool ||
-           eightBtnBool || nineBtnBool || tenBtnBool;
+    return oneBtnBool || twoBtnBool || threeBtnBool || fourBtnBool || fiveBtnBool || sixBtnBool ||
+           sevenBtnBool || eightBtnBool || nineBtnBool || tenBtnBool;
 }
 
 void CameraPositions::pickLevel(int level) {

@@ -25,17 +25,20 @@ void scrollCloud(SceneObject* layer, float seconds, float speed) {
 void enterFrom(SceneObject* object, float fromX, float moveTime, float scaleTime, float delay) {
     if (!object) return;
     if (moveTime >= 0.0f)
-        Tweener::moveFrom(*object, {.x = fromX, .time = moveTime, .delay = delay, .ease = Ease::OutCirc, .local = true});
+        Tweener::moveFrom(
+            *object, {.x = fromX, .time = moveTime, .delay = delay, .ease = Ease::OutCirc, .local = true});
     if (scaleTime >= 0.0f)
-        Tweener::scaleFrom(*object,
-                           {.x = 0.0f, .y = 0.0f, .time = scaleTime, .delay = delay, .ease = Ease::OutCirc, .local = true});
+        Tweener::scaleFrom(
+            *object,
+            {.x = 0.0f, .y = 0.0f, .time = scaleTime, .delay = delay, .ease = Ease::OutCirc, .local = true});
 }
 
 SceneObject* pickUnderPointer(const Context& context, float maxDistance) {
     if (!context.input || !context.physics) return nullptr;
     const Camera* camera = Camera::main(context);
     if (!camera) return nullptr;
-    const auto hit = context.physics->raycast(camera->screenPointToRay(context.input->pointerPosition()), maxDistance);
+    const auto hit =
+        context.physics->raycast(camera->screenPointToRay(context.input->pointerPosition()), maxDistance);
     if (!hit || !hit->collider) return nullptr;
     return &hit->collider->object();
 }

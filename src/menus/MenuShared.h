@@ -2,7 +2,6 @@
 // pages' "from" entrance tweens and the ray through the pointer.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/scene/Behaviour.h"
@@ -10,7 +9,6 @@
 namespace kestrel {
 
 class SceneObject;
-class Collider;
 
 namespace menus {
 

@@ -38,7 +38,8 @@ template <class Screen> void scrollScreenClouds(const Screen& s) {
 /// The game-won screen's buttons come in from behind (local z) without a scale.
 void enterFromBehind(SceneObject* object, float delay) {
     if (object)
-        Tweener::moveFrom(*object, {.z = 15.0f, .time = 0.8f, .delay = delay, .ease = Ease::OutBack, .local = true});
+        Tweener::moveFrom(*object,
+                          {.z = 15.0f, .time = 0.8f, .delay = delay, .ease = Ease::OutBack, .local = true});
 }
 
 } // namespace

@@ -47,7 +47,8 @@ void selectedBikeData::checkBikesLockStatus() {
     if (unlocked() > 3) prefs->setInt(GameEnums::Totalflights, 3);
     if (unlocked() > 5) prefs->setInt(GameEnums::Totalflights, 4);
     if (unlocked() > 7) prefs->setInt(GameEnums::Totalflights, 5);
-    log::info(std::to_string(prefs->getInt(GameEnums::Totalflights)) + "=====totl" + std::to_string(unlocked()));
+    log::info(std::to_string(prefs->getInt(GameEnums::Totalflights)) + "=====totl" +
+              std::to_string(unlocked()));
     if (progress::planeLockRemoved(unlocked(), 3) && activeInScene(lockTex3)) {
         hide(lockTex3);
         hide(l3);

@@ -24,7 +24,8 @@ void selectlevel::onStart() {
 }
 
 void selectlevel::onFrame() {
-    if (context().input && context().input->pointerDown()) MovementControl(context().input->pointerPosition());
+    if (context().input && context().input->pointerDown())
+        MovementControl(context().input->pointerPosition());
 }
 
 SceneObject* selectlevel::lockFor(int level) const {
@@ -86,7 +87,8 @@ void selectlevel::leftMove() {
     const float x = Bikes->transform().position().x;
     if (x == 0.0f) return;
     --clickCount;
-    const float target = clickCount > 0 ? x + static_cast<float>(increase) : static_cast<float>(clickCount * increase);
+    const float target =
+        clickCount > 0 ? x + static_cast<float>(increase) : static_cast<float>(clickCount * increase);
     Tweener::moveTo(*Bikes, {.x = target, .time = 0.5f});
 }
 

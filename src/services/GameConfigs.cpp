@@ -16,6 +16,7 @@ void GameConfigs::ShowAd(const std::string& /*placement*/) {}
 
 void GameConfigs::ShowMoreGames() {}
 
-KESTREL_BEHAVIOUR(GameConfigs, "GameConfigs", [](auto& t) { t.op("ShowMoreGames", &GameConfigs::ShowMoreGames); });
+KESTREL_BEHAVIOUR(GameConfigs, "GameConfigs",
+                  [](auto& t) { t.op("ShowMoreGames", &GameConfigs::ShowMoreGames); });
 
 } // namespace kestrel

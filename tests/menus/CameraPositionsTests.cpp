@@ -55,7 +55,8 @@ TEST_F(Menu3D, LocksAndLevelPicksFollowTheStoredLevel) {
             ASSERT_NE(lock(level), nullptr);
             EXPECT_EQ(lock(level)->activeSelf(), level > highestOpen) << "Lock" << level;
         }
-        EXPECT_EQ(h.log().count("current level lock......."), static_cast<std::size_t>(std::clamp(highestOpen - 1, 0, 2)));
+        EXPECT_EQ(h.log().count("current level lock......."),
+                  static_cast<std::size_t>(std::clamp(highestOpen - 1, 0, 2)));
         EXPECT_TRUE(h.log().contains("TotalUnlockedLevs.......LevelsUnlock1"));
         for (int level : {highestOpen + 1, highestOpen}) {
             if (level > 10) continue;
@@ -117,9 +118,9 @@ TEST_F(Menu3D, PagesSendTheCameraToTheirAnchors) {
         const char* shownPage;
     };
     const Step steps[] = {
-        {"StartBtn", "CamViewFront", "MenuPageBtns"}, {"StoreBtn", "CamViewTop", "StorePage"},
-        {"Storeback", "CamViewFront", "MenuPageBtns"}, {"SettingsBtn", "CamViewBottom", "SettingsPage"},
-        {"Settingback", "CamViewFront", "MenuPageBtns"}, {"LevelBtn", "CamViewSide", "SelectLevel"},
+        {"StartBtn", "CamViewFront", "MenuPageBtns"},      {"StoreBtn", "CamViewTop", "StorePage"},
+        {"Storeback", "CamViewFront", "MenuPageBtns"},     {"SettingsBtn", "CamViewBottom", "SettingsPage"},
+        {"Settingback", "CamViewFront", "MenuPageBtns"},   {"LevelBtn", "CamViewSide", "SelectLevel"},
         {"Selectlvlback", "CamViewFront", "MenuPageBtns"}, {"Menuback", "CamView2", "MenuPage"},
     };
     for (const Step& s : steps) {
@@ -128,7 +129,8 @@ TEST_F(Menu3D, PagesSendTheCameraToTheirAnchors) {
         h.step(3, 0.25f);
         SceneObject* anchor = h.scene()->find(std::string("Anchors/") + s.anchor);
         ASSERT_NE(anchor, nullptr);
-        EXPECT_NEAR(Vec3::distance(menu->transform().position(), anchor->transform().position()), 0.0f, 1e-3f);
+        EXPECT_NEAR(Vec3::distance(menu->transform().position(), anchor->transform().position()), 0.0f,
+                    1e-3f);
         EXPECT_NE(h.find(s.shownPage), nullptr) << s.shownPage << " shows";
     }
 }

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 constexpr const char* kSecondRunDataEnv = "KESTREL_FRONTEND_SECOND_RUN_DATA";
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -107,9 +108,9 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
 
         game.press("nextbtn", 1.9f, 0.6f);
         EXPECT_EQ(game.scene(), "menu");
-        const std::vector<std::string> expected = {"startup",        "menu",    "selectlevel", "loading",
-                                                   "truckselection", "loading", "level1",      "levelcomplete",
-                                                   "loading",        "menu"};
+        const std::vector<std::string> expected = {
+            "startup", "menu",   "selectlevel",   "loading", "truckselection",
+            "loading", "level1", "levelcomplete", "loading", "menu"};
         EXPECT_EQ(game.visited, expected);
         ASSERT_EQ(RecordingAds::calls.size(), 1u);
         EXPECT_EQ(RecordingAds::calls[0].what, "levelcomplete");
@@ -127,7 +128,8 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second run failed (status " << status << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the second run failed (status " << status << ")";
     fs::remove_all(data);
 }
 

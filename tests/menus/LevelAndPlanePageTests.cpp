@@ -80,8 +80,9 @@ TEST_F(LevelPage, ArrowsSlideBetweenTheTwoEnds) {
         int clickCount;
     };
     // Right at the right end and left at the left end do nothing.
-    for (auto [arrow, x, clicks] : {Move{"arrowleft", 0, 0}, Move{"arrowright", -15, 1}, Move{"arrowright", -15, 1},
-                                    Move{"arrowleft", 0, 0}, Move{"arrowleft", 0, 0}}) {
+    for (auto [arrow, x, clicks] :
+         {Move{"arrowleft", 0, 0}, Move{"arrowright", -15, 1}, Move{"arrowright", -15, 1},
+          Move{"arrowleft", 0, 0}, Move{"arrowleft", 0, 0}}) {
         SCOPED_TRACE(arrow);
         tap(h, arrow);
         h.stepSeconds(1.0f);
@@ -102,10 +103,16 @@ class PlanePage : public ::testing::Test {
         h.stepSeconds(1.4f);
     }
     bool locked(int plane) {
-        return h.scene()->find("Bikes/Stand" + std::to_string(plane))->findChild("lockTex" + std::to_string(plane))->activeSelf();
+        return h.scene()
+            ->find("Bikes/Stand" + std::to_string(plane))
+            ->findChild("lockTex" + std::to_string(plane))
+            ->activeSelf();
     }
     bool secondLock(int plane) {
-        return h.scene()->find("Bikes/Stand" + std::to_string(plane))->findChild("l" + std::to_string(plane))->activeSelf();
+        return h.scene()
+            ->find("Bikes/Stand" + std::to_string(plane))
+            ->findChild("l" + std::to_string(plane))
+            ->activeSelf();
     }
     /// Brings plane p to the middle of the screen with the right arrow, then taps it.
     void pick(int plane) {
@@ -155,8 +162,8 @@ TEST_F(PlanePage, PickThresholdsDifferFromLockThresholds) {
         bool accepted;
     };
     // Plane 3 is taken at 3 although its lock still shows; plane 5 is taken at 6 with its lock on.
-    for (auto [stored, plane, accepted] : {Case{-1, 2, true}, Case{-1, 3, false}, Case{3, 3, true}, Case{3, 4, false},
-                                           Case{6, 5, true}, Case{4, 5, false}}) {
+    for (auto [stored, plane, accepted] : {Case{-1, 2, true}, Case{-1, 3, false}, Case{3, 3, true},
+                                           Case{3, 4, false}, Case{6, 5, true}, Case{4, 5, false}}) {
         SCOPED_TRACE("LevelsUnlock1 = " + std::to_string(stored) + ", plane " + std::to_string(plane));
         MenuPage::planenumber = 1;
         open(stored);

@@ -34,7 +34,8 @@ inline Vec2 screenPointOf(Harness& h, const std::string& name) {
     SceneObject* o = h.find(name);
     const Camera* cam = Camera::main(h.context());
     if (!o || !cam) {
-        ADD_FAILURE() << "no active object \"" << name << "\" or no main camera in " << h.scenes().currentName();
+        ADD_FAILURE() << "no active object \"" << name << "\" or no main camera in "
+                      << h.scenes().currentName();
         return {-1, -1};
     }
     const Vec3 p = cam->worldToScreenPoint(o->transform().position());
@@ -127,7 +128,8 @@ class StandInAutopilot : public Behaviour {
 };
 
 inline const bool kStandInsRegistered = [] {
-    registerBehaviour<StandInStartup>("StandInStartup", [](auto& t) { t.op("LoadMenu", &StandInStartup::LoadMenu); });
+    registerBehaviour<StandInStartup>("StandInStartup",
+                                      [](auto& t) { t.op("LoadMenu", &StandInStartup::LoadMenu); });
     registerBehaviour<StandInAutopilot>("StandInAutopilot", [](auto& t) {
         t.op("fly", &StandInAutopilot::fly);
         t.op("won", &StandInAutopilot::won);
@@ -158,12 +160,15 @@ class StandInAssets {
         write("scenes/Startup.json", R"({"objects": [{"name": "GameConfigs", "behaviours": [
             {"type": "RecordingAds"}, {"type": "StandInStartup"}]}]})");
         for (int level = 1; level <= 10; ++level)
-            write("scenes/level" + std::to_string(level) + ".json",
-                  R"({"objects": [{"name": "Main Camera", "tag": "MainCamera", "behaviours": [{"type": "Camera"}]},
+            write(
+                "scenes/level" + std::to_string(level) + ".json",
+                R"({"objects": [{"name": "Main Camera", "tag": "MainCamera", "behaviours": [{"type": "Camera"}]},
                       {"name": "Autopilot", "behaviours": [{"type": "StandInAutopilot"}]}]})");
-        std::string list = R"({"scenes": ["scenes/Startup.json", "scenes/Menu.json", "scenes/Selectlevel.json",
+        std::string list =
+            R"({"scenes": ["scenes/Startup.json", "scenes/Menu.json", "scenes/Selectlevel.json",
             "scenes/TruckSelection.json", "scenes/Loading.json")";
-        for (int level = 1; level <= 10; ++level) list += ", \"scenes/level" + std::to_string(level) + ".json\"";
+        for (int level = 1; level <= 10; ++level)
+            list += ", \"scenes/level" + std::to_string(level) + ".json\"";
         list += R"(, "scenes/LevelComplete.json", "scenes/LevelFail.json", "scenes/Gamewins.json",
             "scenes/Settings.json", "scenes/Store.json", "scenes/Menu3D.json"], "extra": []})";
         write("buildlist.json", list);

@@ -26,7 +26,7 @@ PLANES = [  # (name, body colour, wing colour)
     ("SWIFT", "#2e86de", "#f5f0e6"),
     ("FALCON", "#27ae60", "#f7d154"),
     ("HARRIER", "#8e44ad", "#ecf0f1"),
-    ("KESTREL", "#d35400", "#2c3e50"),
+    ("KESTREL", "#d35400", "#f5f0e6"),
 ]
 
 
@@ -50,7 +50,7 @@ def text(name, words, position, size, color=WHITE, rotation=None, scale=None, an
                  "color": color, "anchor": anchor}], **extra)
 
 
-def button(name, label, position, color=ORANGE, size=(2.8, 0.9, 0.35), dispatch=True, rotation=None,
+def button(name, label, position, color=ORANGE, size=(3.3, 0.9, 0.35), dispatch=True, rotation=None,
            label_size=0.42, extra_behaviours=None):
     o = {"prefab": "prefabs/menus/button.json", "name": name, "position": list(position)}
     if rotation is not None:
@@ -149,7 +149,7 @@ def menu_scene():
         ]),
         # Bobbing, when scene data starts it, swings the local y between -1 and -1.4.
         toy_plane("Aeroplane", 0, (-3.4, -1.2, 0), rotation=(-8, -58, 12), scale=1.25),
-        board("ButtonsBoard", (4.6, -0.1, 0.5), (4.6, 6.6)),
+        board("ButtonsBoard", (4.6, -0.1, 0.5), (5.0, 6.6)),
         button("playbtn", "PLAY", (4.6, 2.1, 0), color=GREEN),
         button("settingsbtn", "SETTINGS", (4.6, 0.8, 0)),
         button("storebtn", "STORE", (4.6, -0.5, 0)),
@@ -236,9 +236,10 @@ def settings_scene():
     objects = flat_setting() + clouds()
     objects += [
         text("Heading", "SETTINGS", (0, 3.5, 0), 0.9, WHITE),
-        board("SettingsBoard", (0, -0.1, 0.5), (7.2, 6.4)),
+        board("SettingsBoard", (0, -0.35, 0.5), (7.2, 7.0)),
         button("soundbtn", "SOUND", (0, 1.6, 0)),
-        button("menustylebtn", "3D MENU: OFF", (0, 0.3, 0), color=BLUE, size=(3.6, 0.9, 0.35), dispatch=False,
+        # Its pulse comes from the button dispatch, which has no action for this name.
+        button("menustylebtn", "3D MENU: OFF", (0, 0.3, 0), color=BLUE, size=(3.6, 0.9, 0.35),
                extra_behaviours=[{"type": "MenuStyleToggle", "label": "/menustylebtn/Label"}]),
         button("moregamesbtn", "MORE GAMES", (0, -1.0, 0), color=BLUE),
         button("homebtn", "HOME", (0, -2.3, 0), color=GREY),

@@ -29,7 +29,8 @@ struct Session {
     std::unique_ptr<HostEngine> engine;
 
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine->runFrame(kDt);
+        for (int i = 0; i < frames; ++i)
+            engine->runFrame(kDt);
     }
     void seconds(float s) { step(static_cast<int>(s / kDt + 0.5f)); }
 };
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::string error;
 
-    const std::vector<std::string> scenes = {"Menu",          "Selectlevel", "TruckSelection", "Settings", "Store",
-                                             "LevelComplete", "LevelFail",   "Gamewins"};
+    const std::vector<std::string> scenes = {"Menu",  "Selectlevel",   "TruckSelection", "Settings",
+                                             "Store", "LevelComplete", "LevelFail",      "Gamewins"};
     for (const std::string& scene : scenes) {
         if (!only.empty() && only != scene) continue;
         auto s = open(window, unlocked, error);
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
         s->engine->scenes().load(scene);
         s->step();
         if (s->engine->scenes().currentName() != scene) {
-            std::fprintf(stderr, "menu-shots: %s: %s\n", scene.c_str(), s->engine->scenes().lastError().c_str());
+            std::fprintf(stderr, "menu-shots: %s: %s\n", scene.c_str(),
+                         s->engine->scenes().lastError().c_str());
             ++failures;
             continue;
         }
@@ -138,10 +140,14 @@ int main(int argc, char** argv) {
         const char* file;
     };
     const Step walk[] = {
-        {"StartBtn", "Menu3D-2-buttons.png"},    {"StoreBtn", "Menu3D-3-store.png"},
-        {"Storeback", nullptr},                  {"SettingsBtn", "Menu3D-4-settings.png"},
-        {"Settingback", nullptr},                {"LevelBtn", "Menu3D-5-levels.png"},
-        {"NextBtn", "Menu3D-6-levels-next.png"}, {"01", "Menu3D-7-planes.png"},
+        {"StartBtn", "Menu3D-2-buttons.png"},
+        {"StoreBtn", "Menu3D-3-store.png"},
+        {"Storeback", nullptr},
+        {"SettingsBtn", "Menu3D-4-settings.png"},
+        {"Settingback", nullptr},
+        {"LevelBtn", "Menu3D-5-levels.png"},
+        {"NextBtn", "Menu3D-6-levels-next.png"},
+        {"01", "Menu3D-7-planes.png"},
         {"PlaneNextBtn", "Menu3D-8-planes-next.png"},
     };
     for (const Step& step : walk) {
