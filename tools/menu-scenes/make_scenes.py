@@ -20,6 +20,7 @@ GREY = "#7f8c8d"
 RED = "#c0392b"
 YELLOW = "#f7d154"
 WHITE = "#ffffff"
+NAVY = "#16324f"
 
 PLANES = [  # (name, body colour, wing colour)
     ("SPARROW", "#e74c3c", "#f5f0e6"),
@@ -320,10 +321,10 @@ def menu3d_scene():
     ])
 
     title = obj("MenuPage", children=[
-        text("AirplaneTxt", "KESTREL", (0, 2.6, 3.818), 16.0, WHITE, rotation=facing_back, scale=0.005),
-        text("SimulatorTxt", "PROPELLER  FLIGHT", (-16, -1.55, 3.8), 0.6, YELLOW, rotation=facing_back),
+        text("AirplaneTxt", "KESTREL", (0, 2.6, 3.818), 16.0, NAVY, rotation=facing_back, scale=0.005),
+        text("SimulatorTxt", "PROPELLER  FLIGHT", (-16, -1.55, 3.8), 0.6, "#e67e22", rotation=facing_back),
         text("Text3d", "3D", (-4.35, -9, 4.3), 0.9, "#ff6b3d", rotation=facing_back),
-        text("Taptostart", "TAP START TO FLY", (-1.3, -3.0, 4.2), 2.6, WHITE, scale=(0.001, 0.001, 5)),
+        text("Taptostart", "TAP START TO FLY", (-1.3, -3.0, 4.2), 2.6, NAVY, scale=(0.001, 0.001, 5)),
         button("StartBtn", "START", (14, -3.0, 4.0), color=GREEN, dispatch=False, rotation=facing_back,
                size=(2.6, 1.0, 0.35), label_size=0.5),
     ])
@@ -362,7 +363,7 @@ def menu3d_scene():
     planes = []
     for p in range(1, 6):
         name, _, _ = PLANES[p - 1]
-        label = text("Name", name, (0, -1.45, 0), 0.5, WHITE, rotation=(0, 45, 0))
+        label = text("Name", name, (0, -1.45, 0), 0.5, NAVY, rotation=(0, 45, 0))
         planes.append(toy_plane("AirPlane%d" % p, p - 1, (0, 0, (p - 1) * plane_travel), rotation=(-10, -135, 0),
                                 scale=4.0, collider=True, children=[label]))
     flights = obj("SelectFlight", (-22, 1.5, -2), children=[
@@ -386,8 +387,8 @@ def menu3d_scene():
     ])
 
     sky_clouds = [
-        quad("CloudsFar", "materials/menus/clouds-wide.json", (0, -9, 70), (600, 75)),
-        quad("CloudsBehind", "materials/menus/clouds-wide.json", (0, -16, -60), (600, 75)),
+        quad("CloudsFar", "materials/menus/clouds-wide.json", (0, -22, 70), (600, 75)),
+        quad("CloudsBehind", "materials/menus/clouds-wide.json", (0, -27, -60), (600, 75)),
     ]
     objects = [
         obj("Camera", (7, 3, -7), tag="MainCamera", behaviours=[
