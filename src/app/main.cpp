@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/autopilot/Autopilot.h"
 #include "flight/FlightTest.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/HostEngine.h"
@@ -40,6 +41,19 @@ int runGame(const CommandLine& cl) {
         return report.loaded ? 0 : 1;
     }
 
+    if (cl.has("--autopilot")) {
+        // The control surfaces log their input every frame; the autopilot prints what matters.
+        if (!cl.value("--log-level")) log::setStderrLevel(LogLevel::Warning);
+        AutopilotOptions pilot;
+        if (auto v = cl.value("--scene")) pilot.scene = *v;
+        if (auto v = cl.value("--plane")) pilot.plane = std::stoi(*v);
+        if (auto v = cl.value("--time-limit")) pilot.timeLimit = std::stod(*v);
+        float frameDt = 1.0f / 60.0f;
+        if (auto v = cl.value("--frame-dt")) frameDt = std::stof(*v);
+        else if (!options.headless) frameDt = 0.0f;  // a window runs at the measured frame rate
+        return runAutopilot(engine, pilot, frameDt, options.headless, std::cout);
+    }
+
     const auto requested = cl.value("--scene");
     if (requested) {
         engine.scenes().load(*requested);
@@ -69,6 +83,11 @@ int main(int argc, char** argv) {
     cl.addEngineOptions();
     cl.addValue("--flight-test", "PREFAB", "fly the aeroplane prefab through the flight test and print its figures",
                 CommandLine::checkNonEmpty);
+    cl.addFlag("--autopilot", "fly the level given by --scene (default LEVEL1) with the plane given by --plane "
+                              "through its targets; headless, exit 0 when it is won");
+    cl.addValue("--plane", "P", "the aeroplane the autopilot flies, 1 to 5 (default 1)", CommandLine::checkIntRange(1, 5));
+    cl.addValue("--time-limit", "S", "game seconds after which the autopilot gives up (default 900)",
+                CommandLine::checkPositiveNumber);
     std::string error;
     if (!cl.parse(argc, argv, error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());

@@ -1,0 +1,480 @@
+#include "app/autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <ostream>
+
+#include "controls/FlightInputRouter.h"
+#include "flight/Aircraft.h"
+#include "flight/Engine.h"
+#include "flight/InputController.h"
+#include "gamestate/LevelTargetmanager.h"
+#include "gamestate/LevelTerrain.h"
+#include "gamestate/MenuPage.h"
+#include "math/MathUtil.h"
+#include "platform/engine/HostEngine.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr float kKnotsPerMs = 1.9438444f;
+constexpr int kAircraftLayer = 8;
+
+bool sameName(const std::string& a, const char* b) {
+    const std::string bs = b;
+    if (a.size() != bs.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(bs[i])))
+            return false;
+    return true;
+}
+
+float wrap180(float deg) {
+    while (deg > 180.0f) deg -= 360.0f;
+    while (deg < -180.0f) deg += 360.0f;
+    return deg;
+}
+
+struct Target {
+    std::string name;
+    Vec3 centre;
+    /// The ring's facing (world, horizontal, unit).
+    Vec3 normal;
+    bool taken = false;
+};
+
+} // namespace
+
+struct Autopilot::State {
+    HostEngine& engine;
+    std::ostream& out;
+    AutopilotOptions options;
+    AutopilotResult result;
+    std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>(LogLevel::Info);
+    double levelStart = -1.0;
+    bool sceneLoaded = false;
+
+    // The aeroplane and its controllers.
+    SceneObject* plane = nullptr;
+    RigidBody* body = nullptr;
+    std::vector<InputController*> pitch, roll, yaw, throttle, brake;
+    std::vector<Engine*> engines;
+    std::vector<WheelCollider*> wheels;
+    float runwayHeading = 0.0f;
+    LevelTerrain* terrain = nullptr;
+    float waterTop = -1000.0f;
+
+    std::vector<Target> targets;
+    int current = -1;
+    float closest = std::numeric_limits<float>::max();
+    int lastCount = 0;
+    double completedAt = -1.0;
+
+    // Controller memory.
+    float pitchTrim = 8.0f;
+    float lastHeading = 0.0f;
+    bool throttlePressed = false;
+    double lastToggle = -100.0;
+    bool airborne = false;
+
+    State(HostEngine& e, std::ostream& o) : engine(e), out(o) {}
+
+    double now() const { return engine.clock().timePrecise(); }
+    double levelTime() const { return levelStart < 0 ? 0.0 : now() - levelStart; }
+
+    void finish(bool won, std::string scene, std::string reason) {
+        if (result.finished) return;
+        result.finished = true;
+        result.won = won;
+        result.resultScene = std::move(scene);
+        result.reason = std::move(reason);
+        result.gameTime = levelTime();
+        result.score = MenuPage::lvlscore;
+        result.targetsTaken = LevelTargetmanager::TargetsFinished;
+        char line[256];
+        if (won)
+            std::snprintf(line, sizeof line, "%s loaded at %.2f s of game time, score %d\n", result.resultScene.c_str(),
+                          result.gameTime, result.score);
+        else
+            std::snprintf(line, sizeof line, "FAILED after %.2f s of game time (score %d): %s\n", result.gameTime,
+                          result.score, result.reason.c_str());
+        out << line << std::flush;
+        if (plane) releaseControls();
+    }
+
+    /// The level's objects are gone after a load: forget every pointer into them.
+    void forgetLevel() {
+        plane = nullptr;
+        body = nullptr;
+        for (auto* group : {&pitch, &roll, &yaw, &throttle, &brake}) group->clear();
+        engines.clear();
+        wheels.clear();
+        terrain = nullptr;
+    }
+
+    void onLoad(const std::string& name) {
+        if (result.finished) return;
+        if (!sceneLoaded) {
+            if (sameName(name, options.scene.c_str())) {
+                sceneLoaded = true;
+                levelStart = now();
+            }
+            return;
+        }
+        const Vec3 last = plane ? plane->transform().position() : Vec3{};
+        const bool hadPlane = plane != nullptr;
+        forgetLevel();
+        if (name == "LevelComplete" || name == "Gamewins") {
+            finish(true, name, "");
+        } else if (name == "LevelFail") {
+            scanLog();
+            std::string why = crash.empty() ? "crashed" : crash;
+            if (hadPlane) {
+                char at[96];
+                std::snprintf(at, sizeof at, " at (%.0f, %.0f, %.0f)", last.x, last.y, last.z);
+                why += at;
+            }
+            finish(false, name, why);
+        } else {
+            finish(false, name, "left the level for \"" + name + "\"");
+        }
+    }
+
+    std::string crash;
+    /// Notes the first crash of the run from the log, and forgets the rest of the frame's lines.
+    void scanLog() {
+        if (crash.empty())
+            for (const std::string& l : log->lines()) {
+                if (l.find("FailtagWaterEffect") != std::string::npos) crash = "crashed into water";
+                else if (l.find("FailtagBlastEffect") != std::string::npos) crash = "crashed into an explosive object";
+                if (!crash.empty()) break;
+            }
+        log->clear();
+    }
+
+    void bind() {
+        Scene* scene = engine.scenes().current();
+        if (!scene) return;
+        SceneObject* p = scene->findWithTag("Player");
+        if (!p || !p->getBehaviour<Aircraft>()) return;
+        plane = p;
+        body = p->getBehaviour<RigidBody>();
+        // Every controller on the aeroplane that reads a flight input goes to its manual source.
+        for (Behaviour* b : p->getBehavioursInChildren<Behaviour>(true)) {
+            for (InputController* c : FlightInputRouter::controllersOf(*b)) {
+                std::vector<InputController*>* group = nullptr;
+                if (c->AxisName == "Pitch") group = &pitch;
+                else if (c->AxisName == "Roll") group = &roll;
+                else if (c->AxisName == "Yaw") group = &yaw;
+                else if (c->ButtonName == "Throttle") group = &throttle;
+                else if (c->ButtonName == "Brake") group = &brake;
+                if (!group) continue;
+                c->SetInputSource(InputSource::Manual);
+                c->SetManualInputMinusOneToOne(0.0f);
+                c->SetManualInputButtonPressed(false);
+                group->push_back(c);
+            }
+        }
+        terrain = scene->findBehaviour<LevelTerrain>();
+        if (SceneObject* water = scene->findWithTag("WaterEffect")) waterTop = water->transform().position().y;
+        engines = p->getBehavioursInChildren<Engine>(true);
+        wheels = p->getBehavioursInChildren<WheelCollider>(true);
+        runwayHeading = heading();
+        lastHeading = runwayHeading;
+        for (SceneObject* ring : scene->findAllWithTag("Coins")) {
+            Vec3 n = ring->transform().forward();
+            n.y = 0;
+            targets.push_back({ring->name(), ring->transform().position(), n.normalized(), false});
+        }
+        log::info("autopilot: flying \"" + p->name() + "\" through " + std::to_string(targets.size()) + " targets");
+    }
+
+    void releaseControls() {
+        for (auto* group : {&pitch, &roll, &yaw})
+            for (InputController* c : *group) c->SetManualInputMinusOneToOne(0.0f);
+        for (auto* group : {&throttle, &brake})
+            for (InputController* c : *group) c->SetManualInputButtonPressed(false);
+    }
+
+    // --- state of the aeroplane -------------------------------------------------------------
+    float heading() const {
+        const Vec3 f = plane->transform().forward();
+        return std::atan2(f.x, f.z) * kRad2Deg;
+    }
+    float pitchDeg() const { return std::asin(clamp(plane->transform().forward().y, -1.0f, 1.0f)) * kRad2Deg; }
+    float bankDeg() const { return -std::asin(clamp(plane->transform().right().y, -1.0f, 1.0f)) * kRad2Deg; }
+    float pitchRate() const { return -Vec3::dot(body->angularVelocity(), plane->transform().right()) * kRad2Deg; }
+    float rollRate() const { return -Vec3::dot(body->angularVelocity(), plane->transform().forward()) * kRad2Deg; }
+    bool onGround() const {
+        for (const WheelCollider* w : wheels)
+            if (w->isGrounded()) return true;
+        return false;
+    }
+    /// Height of the ground or the water below a world point (metres).
+    float groundBelow(Vec3 p) const {
+        if (terrain) {
+            const Vec3 local = p - terrain->transform().position();
+            return std::max(terrain->heightAt(local.x, local.z) + terrain->transform().position().y, waterTop);
+        }
+        LayerMask mask;
+        mask.bits &= ~(1u << kAircraftLayer);
+        auto hit = engine.physics().raycast(p, {0, -1, 0}, 2000.0f, mask, QueryTriggers::Ignore);
+        return hit ? hit->point.y : -1000.0f;
+    }
+
+    void controls(float e, float a, float r) {
+        for (InputController* c : pitch) c->SetManualInputMinusOneToOne(clamp(e, -1.0f, 1.0f));
+        for (InputController* c : roll) c->SetManualInputMinusOneToOne(clamp(a, -1.0f, 1.0f));
+        for (InputController* c : yaw) c->SetManualInputMinusOneToOne(clamp(r, -1.0f, 1.0f));
+    }
+
+    void setPower(bool on) {
+        // The throttle button latches full power on and off: press only to change the latch.
+        if (throttlePressed) {
+            for (InputController* c : throttle) c->SetManualInputButtonPressed(false);
+            throttlePressed = false;
+            return;
+        }
+        if (engines.empty() || engines.front()->startEngineThrottle == on) return;
+        if (now() - lastToggle < 1.5) return;
+        for (InputController* c : throttle) c->SetManualInputButtonPressed(true);
+        throttlePressed = true;
+        lastToggle = now();
+    }
+
+    // --- targets ----------------------------------------------------------------------------
+    void watchTargets() {
+        // Only a collected target changes the set; looking costs a walk over the scene.
+        if (LevelTargetmanager::TargetsFinished == lastCount) return;
+        lastCount = LevelTargetmanager::TargetsFinished;
+        Scene* scene = engine.scenes().current();
+        std::vector<SceneObject*> live = scene->findAllWithTag("Coins");
+        for (Target& t : targets) {
+            if (t.taken) continue;
+            const bool present = std::any_of(live.begin(), live.end(), [&](SceneObject* o) { return o->name() == t.name; });
+            if (present) continue;
+            t.taken = true;
+            char line[160];
+            std::snprintf(line, sizeof line, "target %d/%d: %s at %.2f s (score %d)\n",
+                          LevelTargetmanager::TargetsFinished,
+                          LevelTargetmanager::instance ? LevelTargetmanager::instance->LevelTarget : 0, t.name.c_str(),
+                          levelTime(), MenuPage::lvlscore);
+            out << line << std::flush;
+            if (current >= 0 && &targets[static_cast<std::size_t>(current)] == &t) current = -1;
+        }
+    }
+
+    float cost(const Target& t, Vec3 pos, float hdg, float speed) const {
+        const Vec3 d = t.centre - pos;
+        const float dist = std::sqrt(d.x * d.x + d.z * d.z);
+        const float turn = std::fabs(wrap180(std::atan2(d.x, d.z) * kRad2Deg - hdg)) * kDeg2Rad;
+        const float radius = std::max(speed * speed / (9.81f * std::tan(40.0f * kDeg2Rad)), 60.0f);
+        // A ring inside the turning circle needs a wide loop: count it as a full circle.
+        const float loop = dist < 2.2f * radius * std::sin(std::min(turn, 1.57f)) ? 6.28f * radius : 0.0f;
+        return dist + radius * turn + loop + std::fabs(d.y) * 3.0f;
+    }
+
+    void chooseTarget(Vec3 pos, float hdg, float speed) {
+        if (current >= 0) {
+            const Target& t = targets[static_cast<std::size_t>(current)];
+            const Vec3 d = t.centre - pos;
+            const float dist = d.length();
+            // Passed it without taking it: choose afresh (it may come round again).
+            const Vec3 f = plane->transform().forward();
+            if (dist < closest) closest = dist;
+            const bool behind = Vec3::dot(d, f) < 0.0f;
+            if (!(behind && dist < 150.0f && dist > closest + 5.0f)) return;
+        }
+        int best = -1;
+        float bestCost = std::numeric_limits<float>::max();
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].taken || static_cast<int>(i) == current) continue;
+            const float c = cost(targets[i], pos, hdg, speed);
+            if (c < bestCost) {
+                bestCost = c;
+                best = static_cast<int>(i);
+            }
+        }
+        if (best < 0 && current >= 0 && !targets[static_cast<std::size_t>(current)].taken) best = current;
+        current = best;
+        closest = std::numeric_limits<float>::max();
+    }
+
+    // --- flying -------------------------------------------------------------------------------
+    void fly(float dt) {
+        const Vec3 pos = plane->transform().position();
+        const Vec3 vel = body->velocity();
+        const float speed = vel.length();
+        const float knots = speed * kKnotsPerMs;
+        const float hdg = heading();
+        const float turnRate = dt > 0 ? wrap180(hdg - lastHeading) / dt : 0.0f;
+        lastHeading = hdg;
+        const float pitch = pitchDeg(), bank = bankDeg();
+
+        const bool grounded = onGround();
+        if (!airborne) {
+            setPower(true);
+            const float steer = 0.08f * wrap180(runwayHeading - hdg);
+            if (grounded && knots < 50.0f) {
+                controls(0.0f, -0.05f * bank, steer);
+                return;
+            }
+            // Rotate and hold the lift-off attitude until well clear of the ground.
+            const float e = 0.25f * (9.0f - pitch) - 0.1f * pitchRate();
+            controls(e, 0.05f * (0.0f - bank) - 0.02f * rollRate(), steer);
+            if (!grounded && pos.y - groundBelow(pos) > 25.0f) {
+                airborne = true;
+                pitchTrim = pitch;
+            }
+            return;
+        }
+
+        chooseTarget(pos, hdg, speed);
+        if (current < 0) {  // nothing left: fly level and wait for the result screen
+            flyTowards(pos, pos + plane->transform().forward() * 500.0f, pos.y, dt, speed, hdg, turnRate, pitch,
+                       bank, vel.y);
+            return;
+        }
+        const Target& t = targets[static_cast<std::size_t>(current)];
+        Vec3 d = t.centre - pos;
+        const float dist = std::sqrt(d.x * d.x + d.z * d.z);
+        // Line up with the ring: aim at a point before it along its facing, closer as we near it.
+        Vec3 n = t.normal;
+        if (Vec3::dot(n, d) < 0) n = -n;
+        const float lead = clamp(0.35f * dist - 30.0f, 0.0f, 220.0f);
+        const Vec3 aim = t.centre - n * lead;
+        // Power: hold the speed band, with power for climbs.
+        const float climbNeeded = t.centre.y - pos.y;
+        const bool wantPower = knots < 78.0f || (climbNeeded > 15.0f && knots < 100.0f);
+        const bool cut = knots > 98.0f && climbNeeded < 10.0f;
+        if (wantPower) setPower(true);
+        else if (cut) setPower(false);
+        else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
+        flyTowards(pos, aim, t.centre.y, dt, speed, hdg, turnRate, pitch, bank, vel.y);
+    }
+
+    void flyTowards(Vec3 pos, Vec3 aim, float height, float dt, float speed, float hdg, float turnRate, float pitch,
+                    float bank, float vs) {
+        const Vec3 d = aim - pos;
+        const float dist = std::max(std::sqrt(d.x * d.x + d.z * d.z), 1.0f);
+        const float err = wrap180(std::atan2(d.x, d.z) * kRad2Deg - hdg);
+        const float maxBank = 50.0f;
+        const float bankTarget = clamp(1.6f * err - 0.9f * turnRate, -maxBank, maxBank);
+        const float a = 0.05f * (bankTarget - bank) - 0.02f * rollRate();
+
+        // Height: a vertical speed that arrives at the ring's height, kept clear of the ground.
+        const float arrive = std::max(dist / std::max(speed, 10.0f), 3.0f);
+        float vsTarget = clamp((height - pos.y) * (0.1f + 1.0f / arrive), -7.0f, 6.0f);
+        const Vec3 ahead = pos + Vec3{body->velocity().x, 0, body->velocity().z} * 3.0f;
+        const float clearance = pos.y - std::max(groundBelow(pos), groundBelow(ahead + Vec3{0, 200, 0}));
+        if (clearance < 18.0f) vsTarget = std::max(vsTarget, 4.0f);
+        pitchTrim = clamp(pitchTrim + 0.3f * (vsTarget - vs) * dt, -10.0f, 20.0f);
+        // In a bank the nose must sit higher for the same climb.
+        const float pitchCmd = clamp(pitchTrim + 1.5f * (vsTarget - vs), -12.0f, 22.0f);
+        const float e = 0.08f * (pitchCmd - pitch) - 0.04f * pitchRate();
+        controls(e, a, 0.0f);
+    }
+
+    void update(float dt) {
+        if (result.finished || !sceneLoaded) return;
+        if (!plane) {
+            bind();
+            if (!plane) {
+                if (levelTime() > 1.0) finish(false, "", "no aeroplane tagged \"Player\" in " + options.scene);
+                return;
+            }
+        }
+        if (!plane->activeInHierarchy()) {
+            finish(false, "", "the aeroplane was hidden");
+            return;
+        }
+        scanLog();
+        watchTargets();
+        if (LevelTargetmanager::LevelCompleted && completedAt < 0) completedAt = now();
+        if (completedAt >= 0 && now() - completedAt > 1.0) {
+            finish(false, "", "the result screen did not load: " + engine.scenes().lastError());
+            return;
+        }
+        if (levelTime() > options.timeLimit) {
+            char why[96];
+            std::snprintf(why, sizeof why, "time limit of %.0f s reached with %d of %d targets", options.timeLimit,
+                          LevelTargetmanager::TargetsFinished,
+                          LevelTargetmanager::instance ? LevelTargetmanager::instance->LevelTarget : 0);
+            finish(false, "", why);
+            return;
+        }
+        fly(dt);
+    }
+};
+
+Autopilot::Autopilot(HostEngine& engine, std::ostream& out) : s_(std::make_unique<State>(engine, out)) {
+    engine.scenes().addLoadListener([s = s_.get()](const std::string& name) { s->onLoad(name); });
+    engine.addFrameListener([s = s_.get()] { s->update(s->engine.clock().deltaTime()); });
+}
+
+Autopilot::~Autopilot() = default;
+
+int Autopilot::levelNumber(const std::string& scene) {
+    if (scene.size() < 6 || !sameName(scene.substr(0, 5), "level")) return 0;
+    int n = 0;
+    for (std::size_t i = 5; i < scene.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(scene[i])) || n > 100) return 0;
+        n = n * 10 + (scene[i] - '0');
+    }
+    return n >= 1 && n <= 10 ? n : 0;
+}
+
+bool Autopilot::begin(const AutopilotOptions& options) {
+    s_->options = options;
+    const int level = levelNumber(options.scene);
+    if (level == 0) {
+        s_->finish(false, "", "\"" + options.scene + "\" is not a level scene (LEVEL1 to LEVEL10)");
+        return false;
+    }
+    if (options.plane < 1 || options.plane > 5) {
+        s_->finish(false, "", "plane " + std::to_string(options.plane) + " is not one of 1 to 5");
+        return false;
+    }
+    MenuPage::currentLevel = level;
+    MenuPage::planenumber = options.plane;
+    MenuPage::lvlscore = 0;
+    MenuPage::lvlcoins = 0.0f;
+    s_->engine.scenes().load(options.scene);
+    return true;
+}
+
+bool Autopilot::finished() const { return s_->result.finished; }
+const AutopilotResult& Autopilot::result() const { return s_->result; }
+
+int runAutopilot(HostEngine& engine, const AutopilotOptions& options, float frameDt, bool headless,
+                 std::ostream& out) {
+    Autopilot pilot(engine, out);
+    if (!pilot.begin(options)) return 1;
+    // The first frame carries out the load; a level that cannot be loaded ends the run.
+    engine.runFrame(0.0f);
+    if (!pilot.finished() && !engine.scenes().current()) {
+        out << "FAILED: " << engine.scenes().lastError() << "\n";
+        return 1;
+    }
+    if (headless) {
+        while (!pilot.finished() && !engine.quitRequested()) engine.runFrame(frameDt);
+        return pilot.result().won ? 0 : 1;
+    }
+    // In a window: a demo to watch at the real frame rate, which goes on after the level ends.
+    HostEngine::RunLimits limits;
+    if (frameDt > 0) limits.frameDt = frameDt;
+    engine.run(limits);
+    return pilot.result().finished && !pilot.result().won ? 1 : 0;
+}
+
+} // namespace kestrel

@@ -1,0 +1,72 @@
+// The autopilot: flies the level's active aeroplane ("Player") from the runway through the remaining
+// targets, using nothing but the aeroplane's own input controllers switched to their manual source
+// (elevator, ailerons, rudder and the throttle button), as a player's thumbs would. It takes off,
+// then steers for the cheapest remaining ring (distance plus the turn to face it), lined up with the
+// ring's facing, holding each ring's height, and keeps the speed in a band with the throttle latch.
+//
+//     Autopilot pilot(engine, std::cout);
+//     pilot.begin({.scene = "LEVEL3", .plane = 2});   // sets the level and plane, loads the scene
+//     while (!pilot.finished()) engine.runFrame(1.0f / 60.0f);
+//     pilot.result();                                   // won or not, why, game time and score
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class HostEngine;
+
+struct AutopilotOptions {
+    /// Level scene, "LEVEL1" to "LEVEL10" (any letter case); its number becomes MenuPage.currentLevel.
+    std::string scene = "LEVEL1";
+    /// 1 to 5; becomes MenuPage.planenumber.
+    int plane = 1;
+    /// Game seconds after which the run gives up.
+    double timeLimit = 900.0;
+};
+
+struct AutopilotResult {
+    bool finished = false;
+    bool won = false;
+    /// The result scene that loaded ("LevelComplete", "Gamewins", "LevelFail"), if any.
+    std::string resultScene;
+    /// Why the run did not win (crash, time limit, a scene that failed to load).
+    std::string reason;
+    /// Game seconds from the level's load to the result scene (or to the end of the run).
+    double gameTime = 0.0;
+    int score = 0;
+    int targetsTaken = 0;
+};
+
+class Autopilot {
+  public:
+    /// Prints each target as it is taken, and the outcome, to `out`.
+    Autopilot(HostEngine& engine, std::ostream& out);
+    ~Autopilot();
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
+
+    /// Sets the level and plane statics and asks for the level scene; false (with the reason in the
+    /// result) when the scene name is no level.
+    bool begin(const AutopilotOptions& options);
+    bool finished() const;
+    const AutopilotResult& result() const;
+
+    /// The level number in a level scene name ("LEVEL7", "level7" -> 7); 0 when it is none.
+    static int levelNumber(const std::string& scene);
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+/// The whole program: `kestrel --autopilot [--scene LEVELn] [--plane P]`. Headless it runs as fast
+/// as the frames can be computed and returns 0 when the level is won, 1 otherwise; in a window it is
+/// a demo at real speed that goes on into the result screen until the player quits.
+int runAutopilot(HostEngine& engine, const AutopilotOptions& options, float frameDt, bool headless,
+                 std::ostream& out);
+
+} // namespace kestrel

@@ -1,0 +1,176 @@
+#include "gamestate/LevelTerrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshShapes.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/Reflect.h"
+
+namespace kestrel {
+
+namespace {
+
+float hash(int x, int y, int seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+
+float noise(float x, float y, int seed) {
+    const float fx0 = std::floor(x), fy0 = std::floor(y);
+    const int ix = static_cast<int>(fx0), iy = static_cast<int>(fy0);
+    const float fx = x - fx0, fy = y - fy0;
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float a = hash(ix, iy, seed), b = hash(ix + 1, iy, seed), c = hash(ix, iy + 1, seed),
+                d = hash(ix + 1, iy + 1, seed);
+    return a + (b - a) * sx + (c - a) * sy + (a - b - c + d) * sx * sy;
+}
+
+/// Fractal noise in [-1, 1].
+float fbm(float x, float y, int seed) {
+    float v = 0, amp = 0.5f, f = 1;
+    for (int i = 0; i < 4; ++i) {
+        v += amp * noise(x * f, y * f, seed + i);
+        amp *= 0.5f;
+        f *= 2.0f;
+    }
+    return (v / 0.9375f) * 2.0f - 1.0f;
+}
+
+float smoothstep(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+} // namespace
+
+void TerrainHill::reflect(StructBuilder<TerrainHill>& b) {
+    b.field("centre", &TerrainHill::centre);
+    b.field("radius", &TerrainHill::radius);
+    b.field("height", &TerrainHill::height);
+}
+
+float LevelTerrain::heightAt(float x, float z) const {
+    float h = baseHeight + noiseHeight * fbm(x / noiseScale, z / noiseScale, seed);
+    for (const TerrainHill& hill : hills) {
+        const float dx = x - hill.centre.x, dz = z - hill.centre.y;
+        const float r = std::max(hill.radius, 1.0f);
+        h += hill.height * std::exp(-(dx * dx + dz * dz) / (r * r));
+    }
+    const float seaLen = std::sqrt(seaDirection.x * seaDirection.x + seaDirection.y * seaDirection.y);
+    if (seaLen > 1e-5f) {
+        const float out = ((x - seaPoint.x) * seaDirection.x + (z - seaPoint.y) * seaDirection.y) / seaLen;
+        h -= seaDepth * smoothstep(-0.5f * shoreWidth, 0.5f * shoreWidth, out);
+    }
+    // The runway strip: flat at 0, blended into the land around it.
+    const float ox = std::max(std::fabs(x - flatCentre.x) - flatHalfSize.x, 0.0f);
+    const float oz = std::max(std::fabs(z - flatCentre.y) - flatHalfSize.y, 0.0f);
+    const float away = std::sqrt(ox * ox + oz * oz);
+    const float keep = smoothstep(0.0f, std::max(flatBlend, 1.0f), away);
+    return h * keep;
+}
+
+std::shared_ptr<Texture> LevelTerrain::paint(const std::vector<float>& heights, int samples) const {
+    const int n = std::clamp(textureSize, 16, 2048);
+    auto tex = std::make_shared<Texture>(n, n);
+    tex->setName("LevelTerrain:" + object().name());
+    auto& px = tex->editPixels();
+    // Heights come from the sample grid (bilinear), not from heightAt: painting is then a small part
+    // of loading a level.
+    auto sampled = [&](float x, float z) {
+        const float fx = std::clamp((x / size.x + 0.5f) * static_cast<float>(samples - 1), 0.0f, static_cast<float>(samples - 1));
+        const float fz = std::clamp((z / size.y + 0.5f) * static_cast<float>(samples - 1), 0.0f, static_cast<float>(samples - 1));
+        const int c = std::min(static_cast<int>(fx), samples - 2), r = std::min(static_cast<int>(fz), samples - 2);
+        const float tx = fx - static_cast<float>(c), tz = fz - static_cast<float>(r);
+        auto at = [&](int cc, int rr) { return heights[static_cast<size_t>(rr) * static_cast<size_t>(samples) + static_cast<size_t>(cc)]; };
+        return (at(c, r) * (1 - tx) + at(c + 1, r) * tx) * (1 - tz) + (at(c, r + 1) * (1 - tx) + at(c + 1, r + 1) * tx) * tz;
+    };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            // Texture coordinates are world x and z over the extent, so pixel (0, 0) lies at the
+            // middle of the terrain and the picture wraps once across it.
+            float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+            float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(n);
+            if (u >= 0.5f) u -= 1.0f;
+            if (v >= 0.5f) v -= 1.0f;
+            const float x = u * size.x, z = v * size.y;
+            const float h = sampled(x, z);
+            const float grain = noise(x / 25.0f, z / 25.0f, seed + 7);
+            Color c = Color::lerp(sandColor, grassColor, smoothstep(sandHeight - 1.5f, sandHeight + 2.0f, h));
+            c = Color::lerp(c, rockColor, smoothstep(rockHeight - 30.0f, rockHeight + 30.0f, h + 40.0f * (grain - 0.5f)));
+            c = Color::lerp(c, snowColor, smoothstep(snowHeight - 15.0f, snowHeight + 15.0f, h + 30.0f * (grain - 0.5f)));
+            const float k = 0.85f + 0.3f * grain;
+            uint8_t* p = &px[(static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)) * 4];
+            p[0] = static_cast<uint8_t>(std::clamp(c.r * k, 0.0f, 1.0f) * 255.0f);
+            p[1] = static_cast<uint8_t>(std::clamp(c.g * k, 0.0f, 1.0f) * 255.0f);
+            p[2] = static_cast<uint8_t>(std::clamp(c.b * k, 0.0f, 1.0f) * 255.0f);
+            p[3] = 255;
+        }
+    }
+    return tex;
+}
+
+void LevelTerrain::onLoad() {
+    if (samples < 2 || size.x <= 0 || size.y <= 0) {
+        log::warning("LevelTerrain on \"" + object().name() + "\": needs at least 2 samples and a positive size");
+        return;
+    }
+    const int n = std::min(samples, 1025);
+    auto field = std::make_shared<HeightFieldData>();
+    field->columns = n;
+    field->rows = n;
+    field->cellSize = {size.x / static_cast<float>(n - 1), 1.0f, size.y / static_cast<float>(n - 1)};
+    field->heights.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            field->heights[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)] =
+                heightAt(-0.5f * size.x + static_cast<float>(c) * field->cellSize.x,
+                         -0.5f * size.y + static_cast<float>(r) * field->cellSize.z);
+
+    auto& filter = object().getBehaviour<MeshFilter>() ? *object().getBehaviour<MeshFilter>()
+                                                        : object().addBehaviour<MeshFilter>();
+    filter.setSharedMesh(std::make_shared<const Mesh>(shapes::terrain(field->heights, n, n, size.x, size.y, size.x)));
+    auto& renderer = object().getBehaviour<MeshRenderer>() ? *object().getBehaviour<MeshRenderer>()
+                                                            : object().addBehaviour<MeshRenderer>();
+    renderer.texture = paint(field->heights, n);
+
+    auto& collider = object().getBehaviour<TerrainCollider>() ? *object().getBehaviour<TerrainCollider>()
+                                                               : object().addBehaviour<TerrainCollider>();
+    // The height field puts its first sample at the collider's origin; the mesh is centred.
+    collider.center = {-0.5f * size.x, 0.0f, -0.5f * size.y};
+    collider.setHeightField(field);
+}
+
+KESTREL_BEHAVIOUR(LevelTerrain, "LevelTerrain", [](auto& t) {
+    t.field("size", &LevelTerrain::size);
+    t.field("samples", &LevelTerrain::samples);
+    t.field("baseHeight", &LevelTerrain::baseHeight);
+    t.field("noiseHeight", &LevelTerrain::noiseHeight);
+    t.field("noiseScale", &LevelTerrain::noiseScale);
+    t.field("seed", &LevelTerrain::seed);
+    t.field("hills", &LevelTerrain::hills);
+    t.field("seaPoint", &LevelTerrain::seaPoint);
+    t.field("seaDirection", &LevelTerrain::seaDirection);
+    t.field("seaDepth", &LevelTerrain::seaDepth);
+    t.field("shoreWidth", &LevelTerrain::shoreWidth);
+    t.field("flatCentre", &LevelTerrain::flatCentre);
+    t.field("flatHalfSize", &LevelTerrain::flatHalfSize);
+    t.field("flatBlend", &LevelTerrain::flatBlend);
+    t.field("sandColor", &LevelTerrain::sandColor);
+    t.field("grassColor", &LevelTerrain::grassColor);
+    t.field("rockColor", &LevelTerrain::rockColor);
+    t.field("snowColor", &LevelTerrain::snowColor);
+    t.field("sandHeight", &LevelTerrain::sandHeight);
+    t.field("rockHeight", &LevelTerrain::rockHeight);
+    t.field("snowHeight", &LevelTerrain::snowHeight);
+    t.field("textureSize", &LevelTerrain::textureSize);
+});
+
+} // namespace kestrel

@@ -1,0 +1,72 @@
+// The ground of a level, made at load from a few numbers instead of stored heights: gentle noise,
+// named hills (negative ones are lakes or valleys), an optional sea beyond a shore line, and a strip
+// kept flat at height 0 for the runway. It builds the drawn mesh (centred on the object), the matching
+// static height-field collider and a picture coloured by height (sand, grass, rock, snow) so every
+// level can have its own look from its palette.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "math/Color.h"
+#include "math/Vec2.h"
+#include "platform/scene/Behaviour.h"
+
+namespace kestrel {
+
+template <class S> class StructBuilder;
+class Texture;
+
+struct TerrainHill {
+    /// Centre on the ground, world x and z relative to the terrain object (metres).
+    Vec2 centre{0, 0};
+    /// Distance at which the hill has fallen to 1/e of its height (metres).
+    float radius = 300.0f;
+    /// Metres; negative digs a basin.
+    float height = 50.0f;
+    static void reflect(StructBuilder<TerrainHill>& b);
+};
+
+class LevelTerrain : public Behaviour {
+  public:
+    /// Extent along x and z (metres) and samples per side.
+    Vec2 size{6000, 6000};
+    int samples = 161;
+    /// Height of the open ground (metres) and the amplitude and feature size of its noise.
+    float baseHeight = 2.0f;
+    float noiseHeight = 12.0f;
+    float noiseScale = 500.0f;
+    int seed = 1;
+    std::vector<TerrainHill> hills;
+    /// The sea: beyond the line through seaPoint across seaDirection (pointing out to sea) the ground
+    /// falls by seaDepth over shoreWidth metres. A zero direction means no sea.
+    Vec2 seaPoint{0, 0};
+    Vec2 seaDirection{0, 0};
+    float seaDepth = 30.0f;
+    float shoreWidth = 250.0f;
+    /// The runway strip, flat at height 0: centre, half extents (metres) and the blend around it.
+    Vec2 flatCentre{0, 450};
+    Vec2 flatHalfSize{60, 650};
+    float flatBlend = 200.0f;
+    /// The picture's colours: shore (below sandHeight), grass, rock (from rockHeight) and snow
+    /// (from snowHeight). Heights in metres.
+    Color sandColor{0.76f, 0.70f, 0.52f, 1};
+    Color grassColor{0.30f, 0.48f, 0.20f, 1};
+    Color rockColor{0.45f, 0.42f, 0.38f, 1};
+    Color snowColor{0.95f, 0.96f, 0.98f, 1};
+    float sandHeight = 3.0f;
+    float rockHeight = 120.0f;
+    float snowHeight = 260.0f;
+    /// Pixels per side of the picture.
+    int textureSize = 512;
+
+    /// Ground height (metres, terrain frame) at x, z of the terrain frame.
+    float heightAt(float x, float z) const;
+
+    void onLoad() override;
+
+  private:
+    std::shared_ptr<Texture> paint(const std::vector<float>& heights, int samples) const;
+};
+
+} // namespace kestrel
