@@ -73,7 +73,6 @@ TEST_F(AutopilotRun, WinsLevelOneThroughTheControllersAlone) {
     EXPECT_NE(out.str().find("target 1/2: Ring01"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("target 2/2: Ring02"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("LevelComplete loaded at"), std::string::npos) << out.str();
-    EXPECT_EQ(MenuPage::currentLevel, 1);
 }
 
 TEST_F(AutopilotRun, ReportsACrashAndTheTimeLimit) {

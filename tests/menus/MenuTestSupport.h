@@ -184,6 +184,8 @@ class StandInAssets {
 
   private:
     void write(const std::string& relative, const std::string& text) {
+        // The real scene may be linked here: writing through the link would overwrite it.
+        std::filesystem::remove(root_ / relative);
         std::ofstream(root_ / relative) << text;
     }
     std::filesystem::path root_;
