@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -25,14 +27,58 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         // Leave out what cannot count before the (costly) exact test.
         if (o->getUserIndex() == kObjectCollider) {
             const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
-            return (q.hitTriggers || !c->isTrigger) && q.layers.contains(c->owner->layer()) &&
-                   !(q.exclude && c->body == q.exclude);
+            const bool counts = (q.hitTriggers || !c->isTrigger) && q.layers.contains(c->owner->layer()) &&
+                                !(q.exclude && c->body == q.exclude);
+            if (counts && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                // Bullet's iterative convex casts lose short rays against boxes kilometres wide (a wheel
+                // found no runway under it at a third of the points); a box is tested exactly here.
+                const_cast<RayCollector*>(this)->rayAgainstBox(*o);
+                return false;
+            }
+            return counts;
         }
         const auto* b = static_cast<const BodySlot*>(o->getUserPointer());
         if (b == q.exclude) return false;
         for (const ColliderSlot* c : b->parts)
             if (q.layers.contains(c->owner->layer())) return true;
         return false;
+    }
+
+    // Slab test in the box's own frame; reports through addSingleResult like Bullet's own hits.
+    void rayAgainstBox(const btCollisionObject& o) {
+        const auto* box = static_cast<const btBoxShape*>(o.getCollisionShape());
+        const btVector3 half = box->getHalfExtentsWithMargin();
+        const btTransform toLocal = o.getWorldTransform().inverse();
+        const btVector3 from = toLocal * q.from;
+        const btVector3 delta = toLocal * q.to - from;
+        btScalar enter = 0, exit = 1;
+        int axis = -1;
+        btScalar sign = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (btFabs(delta[i]) < SIMD_EPSILON) {
+                if (from[i] < -half[i] || from[i] > half[i]) return;
+                continue;
+            }
+            btScalar t0 = (-half[i] - from[i]) / delta[i];
+            btScalar t1 = (half[i] - from[i]) / delta[i];
+            btScalar faceSign = -1;
+            if (t0 > t1) {
+                std::swap(t0, t1);
+                faceSign = 1;
+            }
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+                sign = faceSign;
+            }
+            exit = std::min(exit, t1);
+            if (enter > exit) return;
+        }
+        if (axis < 0) return; // starts inside: no hit, as for every other shape
+        btVector3 normal(0, 0, 0);
+        normal[axis] = sign;
+        btCollisionWorld::LocalRayResult r(&o, nullptr, o.getWorldTransform().getBasis() * normal, enter);
+        addSingleResult(r, true);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

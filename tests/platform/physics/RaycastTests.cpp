@@ -188,3 +188,31 @@ TEST(PhysicsDebugDraw, OutlinesCollidersAndShowsTheRaysCastSinceTheLastDrawing) 
 
 } // namespace
 } // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// Wheel probes are short rays down onto whatever lies below; a runway or ground slab kilometres wide
+// must be found under every point of it, however short the ray.
+TEST(Raycast, ShortRaysFindAHugeBoxEverywhere) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(
+        R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0], "behaviours": [{"type": "BoxCollider", "size": [4000, 1, 4000]}]}]})"));
+    PhysicsWorld& w = physicsOf(h);
+    int misses = 0;
+    std::string firstMiss;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 origin{-1900.0f + 9.7f * i, 0.6f, 1700.0f - 8.3f * i};
+        auto hit = w.raycast(origin, Vec3::down(), 1.0f);
+        if (!hit || std::fabs(hit->distance - 0.6f) > 1e-3f || hit->normal.y < 0.999f) {
+            if (misses++ == 0)
+                firstMiss = ::testing::PrintToString(origin) +
+                            (hit ? " hit at " + std::to_string(hit->distance) + " normal y " + std::to_string(hit->normal.y)
+                                 : std::string(" no hit"));
+        }
+    }
+    EXPECT_EQ(misses, 0) << "first at " << firstMiss;
+}
+
+} // namespace
+} // namespace kestrel::test
