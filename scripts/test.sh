@@ -15,9 +15,10 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
-  echo "== sanitizer build and tests =="
+  echo "== sanitizer build, tests and short fuzz runs =="
   CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DKESTREL_WERROR=$werror -DKESTREL_SANITIZE=address,undefined -DKESTREL_BUILD_BENCH=OFF >/dev/null
+    -DKESTREL_WERROR=$werror -DKESTREL_SANITIZE=address,undefined -DKESTREL_BUILD_BENCH=OFF \
+    -DKESTREL_FUZZ=ON >/dev/null
   cmake --build build/sanitize -j "$jobs"
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"

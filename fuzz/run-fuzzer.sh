@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# run-fuzzer.sh FUZZER SEEDS WORK [libFuzzer options...]
+# Runs FUZZER over the seed corpus SEEDS, keeping what it finds (new inputs, crash files) in WORK.
+set -euo pipefail
+fuzzer=$1 seeds=$2 work=$3
+shift 3
+mkdir -p "$work/corpus" "$work/artifacts"
+exec "$fuzzer" "$work/corpus" "$seeds" -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$@"
