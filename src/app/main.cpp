@@ -23,6 +23,7 @@ int runGame(const CommandLine& cl) {
     if (auto v = cl.value("--height")) options.height = std::stoi(*v);
     options.fullscreen = cl.has("--fullscreen");
     if (auto v = cl.value("--data-dir")) options.dataDir = *v;
+    if (auto v = cl.value("--ads")) options.ads = *v == "on";
 
     HostEngine engine(options);
     std::string error;
@@ -81,6 +82,8 @@ int runGame(const CommandLine& cl) {
 int main(int argc, char** argv) {
     CommandLine cl;
     cl.addEngineOptions();
+    cl.addValue("--ads", "on|off", "show the full-screen ads or none (default: the build's service settings)",
+                CommandLine::checkOneOf({"on", "off"}));
     cl.addValue("--flight-test", "PREFAB", "fly the aeroplane prefab through the flight test and print its figures",
                 CommandLine::checkNonEmpty);
     cl.addFlag("--autopilot", "fly the level given by --scene (default LEVEL1) with the plane given by --plane "

@@ -61,6 +61,9 @@ class RecordingAds : public GameConfigs {
     };
     static inline std::vector<Call> calls;
 
+    // Only the call surface: no outside services, no start-up timeline, not kept across loads.
+    void onLoad() override { mee = this; }
+    void onStart() override {}
     void ShowAd(const std::string& placement) override { calls.push_back({placement, pending()}); }
     void ShowMoreGames() override { calls.push_back({"moregames", pending()}); }
 

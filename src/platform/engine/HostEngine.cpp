@@ -14,6 +14,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/AddressOpener.h"
+#include "platform/services/Services.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace kestrel {
@@ -43,11 +44,21 @@ HostEngine::HostEngine(EngineOptions options)
     renderer_ = Renderer::createHeadless(options_.width, options_.height);
     context_.renderer = renderer_.get();
     context_.screen = &renderer_->screen();
+    startServices({});
+}
+
+void HostEngine::startServices(ServiceSettings settings) {
+    if (options_.ads) settings.adsEnabled = *options_.ads;
+    services_ = std::make_unique<Services>(std::move(settings));
+    services_->setAddressOpener(addresses_.get());
+    services_->houseCard().attach(scenes_.get(), input_.get(), &assets_, &renderer_->screen());
+    context_.services = services_.get();
 }
 
 HostEngine::~HostEngine() {
     // Scenes end before the services their behaviours use.
     scenes_.reset();
+    services_.reset();
     renderer_.reset();
     input_.reset();
     audio_.reset();
@@ -97,6 +108,11 @@ bool HostEngine::init(std::string& error) {
         input_->readSdlEvents();
     }
 
+    // Ads stay off when the settings cannot be read; the reason is reported once.
+    auto serviceSettings = ServiceSettings::load(assets_.resolve(options_.serviceSettings));
+    if (!serviceSettings.ok()) log::warning(serviceSettings.error());
+    startServices(serviceSettings.valueOr({}));
+
     std::string listError;
     if (!scenes_->loadBuildList(assets_.resolve(options_.buildList), listError)) {
         // Tests and tools may run without a build list; scenes then load as text only.
@@ -121,6 +137,8 @@ void HostEngine::runFrame(float realDt) {
     input_->setScreenSize(screen.width(), screen.height(), screen.pixelsPerPoint());
     input_->beginFrame(clock_.unscaledDeltaTime());
     if (input_->quitRequested() && !quit_) requestQuit(0);
+    // The outside services' loads finish and their callbacks arrive here, on the main thread.
+    services_->pump(clock_.unscaledDeltaTime());
 
     // 2. A load requested during the last frame takes effect now.
     scenes_->applyPendingLoad();

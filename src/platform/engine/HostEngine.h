@@ -13,6 +13,7 @@
 #include "platform/data/AssetStore.h"
 #include "platform/scene/Context.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/ServiceSettings.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Scheduler.h"
 
@@ -20,6 +21,7 @@ namespace kestrel {
 
 class AddressOpener;
 class Renderer;
+class Services;
 
 struct EngineOptions {
     /// No window and no audio device; everything else runs.
@@ -41,6 +43,10 @@ struct EngineOptions {
     std::optional<AudioOptions> audio;
     /// Named axes and buttons, relative to the assets folder.
     std::string inputSettings = "input/input-settings.json";
+    /// The outside services' identifiers and the store page, relative to the assets folder.
+    std::string serviceSettings = "services.json";
+    /// Overrides the settings' "ads" (the command line's --ads on|off).
+    std::optional<bool> ads;
 };
 
 class Input;
@@ -86,6 +92,8 @@ public:
     Renderer& renderer() { return *renderer_; }
     /// Opens the web addresses the build's settings allow (record only when headless).
     AddressOpener& addresses() { return *addresses_; }
+    /// The ad networks, the video-ad service and the store page (pumped every frame).
+    Services& services() { return *services_; }
     /// init() failed because no display could be opened (the program exits with code 2).
     bool noDisplay() const { return noDisplay_; }
     AudioSystem& audio() { return *audio_; }
@@ -109,6 +117,8 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AddressOpener> addresses_;
+    std::unique_ptr<Services> services_;
+    void startServices(ServiceSettings settings);
     std::vector<std::function<void()>> frameListeners_;
     void dispatchPress();
 
