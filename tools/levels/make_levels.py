@@ -18,7 +18,7 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TARGETS = [2, 4, 6, 10, 12, 14, 13, 14, 12, 15]
 WATER_Y = -10.0         # the water's surface, below the reach of the wings' ground-effect rays from the runway (top at 0)
-TERRAIN_AT = (0.0, 1200.0)  # the terrain object's world x, z
+TERRAIN_AT = (0.0, 2000.0)  # the terrain object's world x, z
 TERRAIN_SIZE = 9000.0
 
 
@@ -170,11 +170,11 @@ LEVELS = [
         sun=dict(rotation=[32, 120, 0], color=[1, 0.9, 0.75, 1], intensity=1.05),
         terrain=terrain(seed=21, noiseHeight=25, noiseScale=700, rockHeight=110,
                         hills=[dict(centre=to_terrain(-1300, 2500), radius=500, height=130),
-                               dict(centre=to_terrain(1500, 4200), radius=600, height=150),
+                               dict(centre=to_terrain(2100, 4600), radius=600, height=150),
                                dict(centre=to_terrain(300, 5200), radius=300, height=-20)]),
         water=[0.2, 0.35, 0.45, 1],
         legs=[(0, 700, 60), (20, 700, 60), (35, 700, 55), (-45, 700, 60), (-45, 700, 65), (-30, 700, 60),
-              (45, 700, 55), (45, 700, 60), (40, 700, 60), (35, 700, 55)],
+              (70, 700, 55), (80, 700, 60), (60, 700, 60), (45, 700, 55)],
         obstacles=[("tower", "beside", (3, 1, 120)), ("tower", "beside", (5, -1, 120)), ("tower", "beside", (8, 1, 120)),
                    ("fuel-tank", "ground", (75, 350))],
     ),
@@ -199,16 +199,18 @@ LEVELS = [
         sun=dict(rotation=[70, 40, 0], color=[1, 0.93, 0.8, 1], intensity=1.2),
         terrain=terrain(seed=44, noiseHeight=18, baseHeight=4, sandHeight=60, sandColor=[0.82, 0.64, 0.42, 1],
                         grassColor=[0.72, 0.48, 0.30, 1], rockColor=[0.60, 0.32, 0.20, 1], rockHeight=70,
-                        hills=[dict(centre=to_terrain(-700, 3000), radius=350, height=160),
-                               dict(centre=to_terrain(700, 3300), radius=350, height=170),
-                               dict(centre=to_terrain(-900, 4800), radius=400, height=180),
-                               dict(centre=to_terrain(1500, 4700), radius=450, height=150)]),
+                        hills=[dict(centre=to_terrain(-360, 2500), radius=180, height=150),
+                               dict(centre=to_terrain(360, 2700), radius=180, height=160),
+                               dict(centre=to_terrain(-440, 3150), radius=170, height=130),
+                               dict(centre=to_terrain(480, 3450), radius=170, height=140),
+                               dict(centre=to_terrain(-700, 5600), radius=400, height=180),
+                               dict(centre=to_terrain(2100, 3500), radius=450, height=150)]),
         water=[0.25, 0.35, 0.35, 1],
         legs=[(0, 650, 35), (0, 650, 30), (0, 650, 30), (15, 650, 30), (-30, 650, 32), (20, 650, 30),
               (55, 650, 35), (55, 650, 35), (55, 650, 35), (50, 650, 35), (45, 650, 32), (45, 650, 30),
               (-30, 650, 30), (-30, 650, 35)],
-        obstacles=[("fuel-tank", "beside", (1, 1, 60)), ("fuel-tank", "beside", (2, -1, 60)),
-                   ("tower", "beside", (5, 1, 110)), ("tower", "beside", (9, -1, 110)), ("fuel-tank", "beside", (12, 1, 70))],
+        obstacles=[("fuel-tank", "beside", (1, 1, 95)), ("fuel-tank", "beside", (2, -1, 95)),
+                   ("tower", "beside", (5, 1, 110)), ("tower", "beside", (9, -1, 110)), ("fuel-tank", "beside", (12, 1, 95))],
     ),
     dict(  # 7: dusk over islands, the tightest turns.
         comment="Dusk over a chain of islands: thirteen rings with the tightest turns of the game, low over the sea.",
@@ -237,7 +239,7 @@ LEVELS = [
                         hills=[dict(centre=to_terrain(-1500, 2500), radius=700, height=380),
                                dict(centre=to_terrain(1700, 3000), radius=700, height=420),
                                dict(centre=to_terrain(-1000, 5200), radius=700, height=360),
-                               dict(centre=to_terrain(2400, 5600), radius=700, height=400),
+                               dict(centre=to_terrain(3100, 6200), radius=700, height=400),
                                dict(centre=to_terrain(300, 4300), radius=400, height=-35)]),
         water=[0.16, 0.36, 0.46, 1],
         legs=[(0, 650, 60), (0, 650, 90), (15, 650, 120), (15, 650, 140), (-20, 650, 120), (-20, 650, 90),
@@ -267,7 +269,7 @@ LEVELS = [
         terrain=terrain(seed=99, noiseHeight=20, sandHeight=WATER_Y + 6, rockHeight=80, snowHeight=170,
                         grassColor=[0.30, 0.42, 0.20, 1],
                         seaPoint=to_terrain(0, 2000), seaDirection=[0, 1], seaDepth=45, shoreWidth=250,
-                        hills=[dict(centre=to_terrain(-200, 4200), radius=500, height=260),
+                        hills=[dict(centre=to_terrain(-1750, 3500), radius=260, height=220),
                                dict(centre=to_terrain(1400, 3000), radius=250, height=90)]),
         water=[0.16, 0.22, 0.36, 1],
         legs=[(0, 650, 40), (0, 650, 30), (40, 650, 28), (50, 650, 30), (-60, 650, 35), (-70, 650, 45),

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 
@@ -79,6 +80,8 @@ struct Autopilot::State {
     float closest = std::numeric_limits<float>::max();
     int lastCount = 0;
     double completedAt = -1.0;
+    double escapeUntil = -1.0;
+    float escapeHeading = 0.0f;
 
     // Controller memory.
     float pitchTrim = 8.0f;
@@ -274,43 +277,42 @@ struct Autopilot::State {
         }
     }
 
-    float cost(const Target& t, Vec3 pos, float hdg, float speed) const {
-        const Vec3 d = t.centre - pos;
-        const float dist = std::sqrt(d.x * d.x + d.z * d.z);
-        const float turn = std::fabs(wrap180(std::atan2(d.x, d.z) * kRad2Deg - hdg)) * kDeg2Rad;
-        const float radius = std::max(speed * speed / (9.81f * std::tan(40.0f * kDeg2Rad)), 60.0f);
-        // A ring inside the turning circle needs a wide loop: count it as a full circle.
-        const float loop = dist < 2.2f * radius * std::sin(std::min(turn, 1.57f)) ? 6.28f * radius : 0.0f;
-        return dist + radius * turn + loop + std::fabs(d.y) * 3.0f;
-    }
-
-    void chooseTarget(Vec3 pos, float hdg, float speed) {
+    /// The targets in route order: the level names its rings in the order they are meant to be flown.
+    void chooseTarget(Vec3 pos) {
         if (current >= 0) {
+            if (now() < escapeUntil) return;
             const Target& t = targets[static_cast<std::size_t>(current)];
             const Vec3 d = t.centre - pos;
             const float dist = d.length();
-            // Passed it without taking it: choose afresh (it may come round again).
-            const Vec3 f = plane->transform().forward();
             if (dist < closest) closest = dist;
-            const bool behind = Vec3::dot(d, f) < 0.0f;
-            if (!(behind && dist < 150.0f && dist > closest + 5.0f)) return;
-        }
-        int best = -1;
-        float bestCost = std::numeric_limits<float>::max();
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-            if (targets[i].taken || static_cast<int>(i) == current) continue;
-            const float c = cost(targets[i], pos, hdg, speed);
-            if (c < bestCost) {
-                bestCost = c;
-                best = static_cast<int>(i);
+            const bool behind = Vec3::dot(d, plane->transform().forward()) < 0.0f;
+            if (behind && dist < 150.0f && dist > closest + 5.0f) {
+                // Missed: fly on for a while before turning back, so the ring is not left inside
+                // the turning circle.
+                if (std::getenv("KESTREL_AUTOPILOT_TRACE"))
+                    std::fprintf(stderr, "missed %s at %.1f s: closest %.1f m\n", t.name.c_str(), levelTime(), closest);
+                escapeUntil = now() + 9.0;
+                escapeHeading = heading();
+                closest = std::numeric_limits<float>::max();
             }
+            return;
         }
-        if (best < 0 && current >= 0 && !targets[static_cast<std::size_t>(current)].taken) best = current;
-        current = best;
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            if (!targets[i].taken && (current < 0 || targets[i].name < targets[static_cast<std::size_t>(current)].name))
+                current = static_cast<int>(i);
         closest = std::numeric_limits<float>::max();
     }
 
     // --- flying -------------------------------------------------------------------------------
+    void trace(Vec3 pos, float knots, float bank) {
+        static const bool on = std::getenv("KESTREL_AUTOPILOT_TRACE") != nullptr;
+        if (!on || std::fmod(levelTime(), 2.0) > 1.0 / 60.0) return;
+        const Target* t = current >= 0 ? &targets[static_cast<std::size_t>(current)] : nullptr;
+        std::fprintf(stderr, "t %6.1f pos %7.0f %5.0f %7.0f kt %4.0f bank %4.0f target %s dist %5.0f dy %5.1f\n",
+                     levelTime(), pos.x, pos.y, pos.z, knots, bank, t ? t->name.c_str() : "-",
+                     t ? (t->centre - pos).length() : 0.0f, t ? t->centre.y - pos.y : 0.0f);
+    }
+
     void fly(float dt) {
         const Vec3 pos = plane->transform().position();
         const Vec3 vel = body->velocity();
@@ -339,24 +341,45 @@ struct Autopilot::State {
             return;
         }
 
-        chooseTarget(pos, hdg, speed);
+        chooseTarget(pos);
+        trace(pos, knots, bank);
         if (current < 0) {  // nothing left: fly level and wait for the result screen
             flyTowards(pos, pos + plane->transform().forward() * 500.0f, pos.y, dt, speed, hdg, turnRate, pitch,
                        bank, vel.y);
             return;
         }
         const Target& t = targets[static_cast<std::size_t>(current)];
-        Vec3 d = t.centre - pos;
-        const float dist = std::sqrt(d.x * d.x + d.z * d.z);
-        // Line up with the ring: aim at a point before it along its facing, closer as we near it.
+        if (now() < escapeUntil) {
+            setPower(true);
+            const float rad = escapeHeading * kDeg2Rad;
+            flyTowards(pos, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, std::max(t.centre.y, pos.y), dt, speed,
+                       hdg, turnRate, pitch, bank, vel.y);
+            return;
+        }
+        // Follow the ring's approach line (through its centre along its facing): head for the line at
+        // up to 60 degrees, turning onto it as the cross-track distance shrinks.
+        const Vec3 d = t.centre - pos;
         Vec3 n = t.normal;
         if (Vec3::dot(n, d) < 0) n = -n;
-        const float lead = clamp(0.35f * dist - 30.0f, 0.0f, 220.0f);
-        const Vec3 aim = t.centre - n * lead;
+        const Vec3 right{n.z, 0.0f, -n.x};
+        const Vec3 off = pos - t.centre;
+        const float along = Vec3::dot(off, n);   // negative before the ring
+        const float cross = Vec3::dot(off, right);
+        const float lineHeading = std::atan2(n.x, n.z) * kRad2Deg;
+        const float intercept = clamp(std::atan2(cross, 80.0f) * kRad2Deg, -60.0f, 60.0f);
+        float wanted = lineHeading - intercept;
+        // Well off to the side and close along the line: the line cannot be reached in time, so aim
+        // straight at a point before the ring instead.
+        if (std::fabs(cross) > 0.8f * std::fabs(along) + 60.0f) {
+            const Vec3 aim = t.centre - n * clamp(0.3f * std::fabs(along), 0.0f, 200.0f);
+            wanted = std::atan2(aim.x - pos.x, aim.z - pos.z) * kRad2Deg;
+        }
+        const float rad = wanted * kDeg2Rad;
+        const Vec3 aim = pos + Vec3{std::sin(rad), 0.0f, std::cos(rad)} * 300.0f;
         // Power: hold the speed band, with power for climbs.
         const float climbNeeded = t.centre.y - pos.y;
-        const bool wantPower = knots < 78.0f || (climbNeeded > 15.0f && knots < 100.0f);
-        const bool cut = knots > 98.0f && climbNeeded < 10.0f;
+        const bool wantPower = knots < 72.0f || (climbNeeded > 15.0f && knots < 95.0f);
+        const bool cut = knots > 86.0f && climbNeeded < 10.0f;
         if (wantPower) setPower(true);
         else if (cut) setPower(false);
         else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
@@ -369,15 +392,19 @@ struct Autopilot::State {
         const float dist = std::max(std::sqrt(d.x * d.x + d.z * d.z), 1.0f);
         const float err = wrap180(std::atan2(d.x, d.z) * kRad2Deg - hdg);
         const float maxBank = 50.0f;
-        const float bankTarget = clamp(1.6f * err - 0.9f * turnRate, -maxBank, maxBank);
+        const float bankTarget = clamp(2.0f * err - 0.9f * turnRate, -maxBank, maxBank);
         const float a = 0.05f * (bankTarget - bank) - 0.02f * rollRate();
 
         // Height: a vertical speed that arrives at the ring's height, kept clear of the ground.
         const float arrive = std::max(dist / std::max(speed, 10.0f), 3.0f);
         float vsTarget = clamp((height - pos.y) * (0.1f + 1.0f / arrive), -7.0f, 6.0f);
-        const Vec3 ahead = pos + Vec3{body->velocity().x, 0, body->velocity().z} * 3.0f;
-        const float clearance = pos.y - std::max(groundBelow(pos), groundBelow(ahead + Vec3{0, 200, 0}));
-        if (clearance < 18.0f) vsTarget = std::max(vsTarget, 4.0f);
+        // Rising ground ahead: climb in time to pass it 25 m up.
+        const Vec3 flat{body->velocity().x, 0, body->velocity().z};
+        if (pos.y - groundBelow(pos) < 18.0f) vsTarget = std::max(vsTarget, 4.0f);
+        for (float ahead : {2.0f, 4.0f, 6.0f, 9.0f}) {
+            const float need = (groundBelow(pos + flat * ahead) + 25.0f - pos.y) / ahead;
+            vsTarget = std::max(vsTarget, std::min(need, 7.0f));
+        }
         pitchTrim = clamp(pitchTrim + 0.3f * (vsTarget - vs) * dt, -10.0f, 20.0f);
         // In a bank the nose must sit higher for the same climb.
         const float pitchCmd = clamp(pitchTrim + 1.5f * (vsTarget - vs), -12.0f, 22.0f);
