@@ -68,8 +68,18 @@ void LevelFrame(benchmark::State& state) {
     state.SetLabel(r.description());
 }
 
+// 600 frames, or KESTREL_BENCH_FRAMES.
+int64_t frameCount() {
+    const char* s = std::getenv("KESTREL_BENCH_FRAMES");
+    return s && std::atoi(s) > 0 ? std::atoi(s) : 600;
+}
+
 } // namespace
 
-BENCHMARK(LevelFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(LevelFrame)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Iterations(frameCount())
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/log/Log.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/Window.h"
 
@@ -127,6 +128,51 @@ Mat4 lightView(Vec3 position, Vec3 direction) {
 
 } // namespace
 
+namespace {
+enum SurfaceFeature : unsigned {
+    kAlphaTest = 1u << 3,
+    kProjectors = 1u << 4,
+    kPointLights = 1u << 5,
+    kCookie = 1u << 6,
+    kModeMask = 7u, // the low bits hold the shader kind
+};
+} // namespace
+
+GlDevice::Program& GlDevice::surfaceProgram(unsigned f) {
+    auto it = surfaces_.find(f);
+    if (it != surfaces_.end()) return it->second;
+    Program& prog = surfaces_[f];
+    // Features are compiled in or out: a software rasteriser pays for every instruction of a shader
+    // on every pixel, taken branch or not.
+    const std::string fs = "#version 330 core\n#define MODE " + std::to_string(f & kModeMask) +
+                           "\n#define ALPHA_TEST " + (f & kAlphaTest ? "1" : "0") + "\n#define HAS_PROJ " +
+                           (f & kProjectors ? "1" : "0") + "\n#define HAS_POINTS " +
+                           (f & kPointLights ? "1" : "0") + "\n#define HAS_COOKIE " +
+                           (f & kCookie ? "1" : "0") + "\n" + glsl::kSurfaceFragment;
+    prog.id = link(glsl::kSurfaceVertex, fs.c_str(), lastError_);
+    if (!prog.id) {
+        log::error("Surface shader " + std::to_string(f) + " does not build: " + lastError_);
+        return prog;
+    }
+    glUseProgram(prog.id);
+    glUniform1i(prog.loc("uTex"), 0);
+    glUniform1i(prog.loc("uCookieTex"), 1);
+    glUniform1i(prog.loc("uProj0"), 2);
+    glUniform1i(prog.loc("uProj1"), 3);
+    glUniform1i(prog.loc("uProj2"), 4);
+    glUniform1i(prog.loc("uProj3"), 5);
+    return prog;
+}
+
+void GlDevice::prepareSurface(Program& prog, const RenderFrame& frame, const Mat4& viewProj) {
+    if (prog.frameStamp == frames_) return;
+    prog.frameStamp = frames_;
+    uniform3(prog.loc("uCamPos"), frame.camera.position);
+    glUniform1f(prog.loc("uTime"), frame.time);
+    uniformMat4(prog.loc("uViewProj"), viewProj);
+    setupLights(frame, prog);
+}
+
 int GlDevice::Program::loc(const char* name) {
     auto it = locations.find(name);
     if (it != locations.end()) return it->second;
@@ -144,13 +190,10 @@ std::unique_ptr<GlDevice> GlDevice::create(Window& window, std::string& error) {
 }
 
 bool GlDevice::init(std::string& error) {
-    // Two builds of the surface shader: one without discard keeps early depth rejection for opaque
-    // surfaces, the other cuts out texels below the material's "_Cutoff".
-    for (int cut = 0; cut < 2; ++cut) {
-        const std::string fs = std::string("#version 330 core\n#define ALPHA_TEST ") + (cut ? "1" : "0") +
-                               "\n" + glsl::kSurfaceFragment;
-        surfaces_[cut].id = link(glsl::kSurfaceVertex, fs.c_str(), error);
-        if (!surfaces_[cut].id) return false;
+    // The plain lit surface is built up front, so a broken shader fails here and not mid-frame.
+    if (!surfaceProgram(0).id) {
+        error = lastError_;
+        return false;
     }
     sky_.id = link(glsl::kSkyVertex, glsl::kSkyFragment, error);
     if (!sky_.id) return false;
@@ -158,16 +201,11 @@ bool GlDevice::init(std::string& error) {
     if (!overlay_.id) return false;
     line_.id = link(glsl::kLineVertex, glsl::kLineFragment, error);
     if (!line_.id) return false;
+    smooth_.id = link(glsl::kSkyVertex, glsl::kSmoothFragment, error);
+    if (!smooth_.id) return false;
+    glUseProgram(smooth_.id);
+    glUniform1i(smooth_.loc("uTex"), 0);
 
-    for (Program& prog : surfaces_) {
-        glUseProgram(prog.id);
-        glUniform1i(prog.loc("uTex"), 0);
-        glUniform1i(prog.loc("uCookieTex"), 1);
-        glUniform1i(prog.loc("uProj0"), 2);
-        glUniform1i(prog.loc("uProj1"), 3);
-        glUniform1i(prog.loc("uProj2"), 4);
-        glUniform1i(prog.loc("uProj3"), 5);
-    }
     glUseProgram(overlay_.id);
     glUniform1i(overlay_.loc("uTex"), 0);
     glUseProgram(0);
@@ -213,15 +251,14 @@ GlDevice::~GlDevice() {
     }
     for (auto& [id, t] : textures_)
         glDeleteTextures(1, &t.id);
-    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
-    if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
-    if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+    releaseTargets();
+    glDeleteProgram(smooth_.id);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &overlayVbo_);
     glDeleteVertexArrays(1, &overlayVao_);
     glDeleteVertexArrays(1, &emptyVao_);
-    for (Program& prog : surfaces_)
-        glDeleteProgram(prog.id);
+    for (auto& entry : surfaces_)
+        glDeleteProgram(entry.second.id);
     glDeleteProgram(sky_.id);
     glDeleteProgram(overlay_.id);
     glDeleteProgram(line_.id);
@@ -339,11 +376,25 @@ void GlDevice::ensureTarget(int w, int h) {
     targetW_ = w;
     targetH_ = h;
     targetSamples_ = samples;
-    if (msaaFbo_) {
-        glDeleteFramebuffers(1, &msaaFbo_);
-        glDeleteRenderbuffers(1, &msaaColor_);
-        glDeleteRenderbuffers(1, &msaaDepth_);
-        msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    releaseTargets();
+    if (samples == 1) {
+        glGenFramebuffers(1, &postFbo_);
+        glGenTextures(1, &postColor_);
+        glGenRenderbuffers(1, &postDepth_);
+        glBindTexture(GL_TEXTURE_2D, postColor_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, postDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, postFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, postColor_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, postDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) releaseTargets();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
     }
     if (samples <= 1) return;
     glGenFramebuffers(1, &msaaFbo_);
@@ -367,11 +418,21 @@ void GlDevice::ensureTarget(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlDevice::releaseTargets() {
+    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+    if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+    if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+    if (postFbo_) glDeleteFramebuffers(1, &postFbo_);
+    if (postColor_) glDeleteTextures(1, &postColor_);
+    if (postDepth_) glDeleteRenderbuffers(1, &postDepth_);
+    msaaFbo_ = msaaColor_ = msaaDepth_ = postFbo_ = postColor_ = postDepth_ = 0;
+}
+
 void GlDevice::render(const RenderFrame& frame) {
     window_.refreshSize();
     const int w = std::max(1, window_.drawableWidth()), h = std::max(1, window_.drawableHeight());
     ensureTarget(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : postFbo_);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -382,12 +443,11 @@ void GlDevice::render(const RenderFrame& frame) {
 
     if (frame.hasCamera) {
         const Mat4 viewProj = frame.camera.viewProjection();
-        for (Program& prog : surfaces_) {
-            glUseProgram(prog.id);
-            uniform3(prog.loc("uCamPos"), frame.camera.position);
-            glUniform1f(prog.loc("uTime"), frame.time);
-            uniformMat4(prog.loc("uViewProj"), viewProj);
-            setupLights(frame, prog);
+        frameHasPoints_ = false;
+        frameHasCookie_ = false;
+        for (const auto& l : frame.lights) {
+            if (l.type != LightType::Directional && l.range > 0 && l.intensity > 0) frameHasPoints_ = true;
+            if (l.cookie) frameHasCookie_ = true;
         }
         // Opaque surfaces first, then the sky only where they left the far plane, then the
         // transparent ones over both.
@@ -402,6 +462,18 @@ void GlDevice::render(const RenderFrame& frame) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (postFbo_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(smooth_.id);
+        glUniform2f(smooth_.loc("uInvSize"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, postColor_);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
     }
     // Screen elements are axis-aligned rectangles: they need no multisampling.
     drawOverlay(frame.overlay);
@@ -566,14 +638,18 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         projMats[static_cast<size_t>(i)] = frame.projectors[static_cast<size_t>(i)].worldToProjectorClip();
     glActiveTexture(GL_TEXTURE0);
     uint32_t boundProjMask = ~0u;
-    auto setProjectors = [&](int layer) {
-        // Pack the applicable projectors into the first slots; slots keep their texture unit order.
+    auto projectorMask = [&](int layer) {
         uint32_t mask = 0;
         for (int i = 0; i < projCount; ++i) {
             const auto& p = frame.projectors[static_cast<size_t>(i)];
             if (layer >= 0 && layer < 32 && (p.ignoreLayers & (1u << layer))) continue;
             mask |= 1u << i;
         }
+        return mask;
+    };
+    auto setProjectors = [&](int layer) {
+        // Pack the applicable projectors into the first slots; slots keep their texture unit order.
+        const uint32_t mask = projectorMask(layer);
         if (mask == boundProjMask) return;
         boundProjMask = mask;
         int n = 0;
@@ -621,10 +697,20 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         GpuMesh* gm = meshFor(it.mesh);
         if (!gm || gm->indexCount == 0) continue;
         const Material& m = *it.material;
-        Program* wanted = &surfaces_[m.getFloat("_Cutoff", 0.0f) > 0.0f ? 1 : 0];
+        unsigned features = static_cast<unsigned>(modeOf(m.shader));
+        if (m.getFloat("_Cutoff", 0.0f) > 0.0f) features |= kAlphaTest;
+        const bool shaded = m.shader == ShaderKind::Lit || m.shader == ShaderKind::Water;
+        if (shaded && frameHasPoints_) features |= kPointLights;
+        if (shaded && frameHasCookie_) features |= kCookie;
+        if (projCount > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive &&
+            projectorMask(it.layer) != 0)
+            features |= kProjectors;
+        Program* wanted = &surfaceProgram(features);
+        if (!wanted->id) continue;
         if (wanted != prog) {
             prog = wanted;
             glUseProgram(prog->id);
+            prepareSurface(*prog, frame, viewProj);
             lastMaterial = nullptr;
             boundProjMask = ~0u;
         }

@@ -43,6 +43,7 @@ class GlDevice final : public RenderDevice {
   private:
     explicit GlDevice(Window& window);
     bool init(std::string& error);
+    std::string lastError_;
 
     struct GpuMesh {
         std::weak_ptr<const Mesh> owner;
@@ -58,6 +59,7 @@ class GlDevice final : public RenderDevice {
     struct Program {
         unsigned id = 0;
         std::map<std::string, int> locations;
+        uint64_t frameStamp = ~0ull; ///< the frame whose lights and camera it holds
         int loc(const char* name);
     };
 
@@ -67,18 +69,28 @@ class GlDevice final : public RenderDevice {
     void drawSky(const RenderFrame& frame, const Mat4& viewProj);
     void setupLights(const RenderFrame& frame, Program& prog);
     void drawItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass);
+    void releaseTargets();
     void drawLines(const std::vector<DebugLine>& lines, const Mat4& viewProj);
     void collectGarbage();
 
     Window& window_;
-    Program surfaces_[2], sky_, overlay_, line_;
+    /// The surface shader built for one combination of features (see surfaceProgram).
+    Program& surfaceProgram(unsigned features);
+    void prepareSurface(Program& prog, const RenderFrame& frame, const Mat4& viewProj);
+
+    std::map<unsigned, Program> surfaces_;
+    bool frameHasPoints_ = false, frameHasCookie_ = false;
+    Program sky_, overlay_, line_;
     unsigned emptyVao_ = 0;
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     unsigned whiteTexture_ = 0;
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    // The single-sampled 3-D view that the edge-smoothing pass reads.
+    unsigned postFbo_ = 0, postColor_ = 0, postDepth_ = 0;
+    Program smooth_;
     int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
-    int wantedSamples_ = 4;
+    int wantedSamples_ = 1;
     int maxSamples_ = 0;
     uint64_t triangles_ = 0;
     std::map<uint64_t, GpuMesh> meshes_;

@@ -28,7 +28,7 @@ in vec3 vNormal;
 in vec2 vUv;
 out vec4 fragColor;
 
-uniform int uMode;          // 0 lit, 1 unlit, 2 water, 3 multiply, 4 additive
+const int uMode = MODE;     // 0 lit, 1 unlit, 2 water, 3 multiply, 4 additive
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform float uAlphaCut;
@@ -116,7 +116,9 @@ void main() {
         vec3 l = -uSunDir;
         float ndl = max(dot(n, l), 0.0);
         vec3 sun = uSunColor;
+#if HAS_COOKIE
         if (uCookieMode == 1) sun *= cookieAt(vWorld);
+#endif
         // Sky light from above, a little bounce from below.
         vec3 light = uAmbient * (0.75 + 0.25 * n.y) + sun * ndl;
         vec3 spec = vec3(0.0);
@@ -124,6 +126,7 @@ void main() {
             vec3 h = normalize(l + v);
             spec = sun * uSpecular * pow(max(dot(n, h), 0.0), uGloss) * step(0.0, ndl);
         }
+#if HAS_POINTS
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPosRange[i].xyz - vWorld;
             float r = uPointPosRange[i].w;
@@ -138,9 +141,12 @@ void main() {
                 att *= smoothstep(uPointColor[i].w, uPointColor[i].w + 0.05, cosA);
             }
             vec3 lc = uPointColor[i].rgb * att;
+#if HAS_COOKIE
             if (uCookieMode == 2 && uCookieLight == i) lc *= cookieAt(vWorld);
+#endif
             light += lc * max(dot(n, pl), 0.0);
         }
+#endif
         c = base.rgb * light + spec;
         if (uMode == 2) {
             float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
@@ -149,12 +155,14 @@ void main() {
         }
     }
 
+#if HAS_PROJ
     if (uProjCount > 0 && uMode != 3 && uMode != 4) {
         c = projector(uProj0, 0, c, n);
         if (uProjCount > 1) c = projector(uProj1, 1, c, n);
         if (uProjCount > 2) c = projector(uProj2, 2, c, n);
         if (uProjCount > 3) c = projector(uProj3, 3, c, n);
     }
+#endif
 
     float fog = uFogOn * clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
     if (uMode == 3) {
@@ -196,11 +204,17 @@ void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCamPos);
     float y = dir.y;
-    vec3 c;
-    if (y >= 0.0) c = mix(uHorizon, uZenith, pow(y, 0.55));
-    else c = mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
+    // A gradient that climbs quickly off the horizon (about y^0.55) without a pow per pixel.
+    float up = clamp(y, 0.0, 1.0);
+    float t = up * (2.2 - 1.2 * up);
+    vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, t) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
+    // The sun: a bright disc and a soft glow around it.
     float s = max(dot(dir, -uSunDir), 0.0);
-    c += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 24.0) * 0.18);
+    float glow = s * s;
+    glow *= glow;
+    glow *= glow;
+    glow *= glow; // s^16
+    c += uSunColor * (smoothstep(0.9993, 0.9997, s) * 3.0 + glow * 0.2);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -244,6 +258,43 @@ const char* const kLineFragment = R"(#version 330 core
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
+)";
+
+// Edge smoothing over the finished 3-D view: where the luminance changes sharply, blend along the
+// edge's direction (a fast approximate anti-aliasing in one pass of a few texture reads).
+const char* const kSmoothFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uInvSize;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    // Whole texels for the neighbourhood (no filtering: cheap on a software rasteriser).
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 top = textureSize(uTex, 0) - 1;
+    vec3 m = texelFetch(uTex, p, 0).rgb;
+    vec3 nw = texelFetch(uTex, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).rgb;
+    vec3 ne = texelFetch(uTex, clamp(p + ivec2(1, -1), ivec2(0), top), 0).rgb;
+    vec3 sw = texelFetch(uTex, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).rgb;
+    vec3 se = texelFetch(uTex, clamp(p + ivec2(1, 1), ivec2(0), top), 0).rgb;
+    float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
+    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (hi - lo < max(0.05, hi * 0.125)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 uv = (vec2(p) + 0.5) * uInvSize;
+    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uInvSize;
+    vec3 a = 0.5 * (textureLod(uTex, uv + dir * (1.0 / 3.0 - 0.5), 0.0).rgb +
+                    textureLod(uTex, uv + dir * (2.0 / 3.0 - 0.5), 0.0).rgb);
+    vec3 b = a * 0.5 + 0.25 * (textureLod(uTex, uv - dir * 0.5, 0.0).rgb + textureLod(uTex, uv + dir * 0.5, 0.0).rgb);
+    float lb = luma(b);
+    fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+}
 )";
 
 } // namespace kestrel::glsl

@@ -11,6 +11,7 @@ extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
 extern const char* const kLineVertex;
 extern const char* const kLineFragment;
+extern const char* const kSmoothFragment;
 
 /// Point lights the surface shader takes at once (the nearest ones are chosen).
 constexpr int kMaxPointLights = 8;

@@ -48,7 +48,8 @@ class RenderDevice {
     void requestCapture(std::filesystem::path file) { pendingCaptures_.push_back(std::move(file)); }
     size_t pendingCaptureCount() const { return pendingCaptures_.size(); }
 
-    /// Samples for anti-aliasing (0 = off). Takes effect from the next frame.
+    /// Anti-aliasing from the next frame: 0 off, 1 an edge-smoothing pass over the finished 3-D view
+    /// (the default: cheap on a software rasteriser), 2 or more multisampling with that many samples.
     virtual void setMultisampling(int samples) = 0;
     virtual int multisampling() const = 0;
 

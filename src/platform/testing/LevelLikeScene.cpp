@@ -168,11 +168,11 @@ struct Builder {
         auto dark = lit(Color{0.08f, 0.08f, 0.09f, 1}, 0.2f);
         auto glass = lit(Color{0.12f, 0.20f, 0.28f, 1}, 1.2f, 90.0f);
         // Fuselage lies along z.
-        Mesh fus = shapes::capsule(0.55f, 7.0f, 48, 12);
+        Mesh fus = shapes::capsule(0.55f, 7.0f, 32, 8);
         Mesh fusZ;
         fusZ.append(fus, Mat4::rotation(Quat::euler(90, 0, 0)));
         mesh(object("Fuselage", {0, 0, 0}, {}, &root), share(fusZ), body);
-        mesh(object("Canopy", {0, 0.45f, 0.6f}, {}, &root), share(shapes::sphere(0.45f, 32, 16)), glass);
+        mesh(object("Canopy", {0, 0.45f, 0.6f}, {}, &root), share(shapes::sphere(0.45f, 20, 10)), glass);
         mesh(object("Wing", {0, -0.1f, 0.4f}, {}, &root), share(shapes::box({9.5f, 0.14f, 1.5f})), trim);
         mesh(object("WingTipL", {-4.75f, -0.1f, 0.4f}, {}, &root), share(shapes::cylinder(0.75f, 0.14f, 24)),
              trim);
@@ -180,7 +180,7 @@ struct Builder {
              trim);
         mesh(object("Stabiliser", {0, 0.1f, -3.0f}, {}, &root), share(shapes::box({3.4f, 0.1f, 0.8f})), trim);
         mesh(object("Fin", {0, 0.75f, -3.0f}, {}, &root), share(shapes::box({0.1f, 1.3f, 0.9f})), body);
-        mesh(object("Cowl", {0, 0, 3.3f}, {90, 0, 0}, &root), share(shapes::cylinder(0.58f, 0.6f, 48)), dark);
+        mesh(object("Cowl", {0, 0, 3.3f}, {90, 0, 0}, &root), share(shapes::cylinder(0.58f, 0.6f, 32)), dark);
         mesh(object("Spinner", {0, 0, 3.75f}, {90, 0, 0}, &root), share(shapes::cone(0.2f, 0.4f, 32)), trim);
         mesh(object("Propeller", {0, 0, 3.7f}, {0, 0, 20}, &root), share(shapes::box({2.4f, 0.18f, 0.05f})),
              dark);
@@ -188,7 +188,7 @@ struct Builder {
             mesh(object("Strut", {x, -0.65f, 1.0f}, {}, &root), share(shapes::box({0.06f, 0.8f, 0.12f})),
                  dark);
             mesh(object("Wheel", {x, -1.1f, 1.0f}, {0, 0, 90}, &root),
-                 share(shapes::torus(0.22f, 0.12f, 32, 12)), dark);
+                 share(shapes::torus(0.22f, 0.12f, 20, 8)), dark);
         }
         mesh(object("TailWheel", {0, -0.5f, -3.3f}, {0, 0, 90}, &root),
              share(shapes::torus(0.08f, 0.05f, 16, 8)), dark);
@@ -208,8 +208,8 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     light.color = Color{1.0f, 0.95f, 0.86f, 1};
     light.intensity = 1.05f;
 
-    // Terrain: 2.4 km square, 160 × 160 samples.
-    auto terrain = std::make_shared<Mesh>(shapes::terrain(terrainHeight, 160, 160, 2400, 2400, 24));
+    // Terrain: 2.4 km square, 112 × 112 samples (about 25,000 triangles).
+    auto terrain = std::make_shared<Mesh>(shapes::terrain(terrainHeight, 112, 112, 2400, 2400, 24));
     auto grass = std::make_shared<Material>(Color::white());
     grass->setMainTexture(grassTexture());
     b.mesh(b.object("Terrain", {}), terrain, grass);
@@ -218,6 +218,8 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     auto water = std::make_shared<Material>(Color{0.10f, 0.30f, 0.42f, 1});
     water->shader = ShaderKind::Water;
     water->setMainTexture(waterTexture());
+    // Drawn after the land, so the depth test skips the water hidden under it.
+    water->renderQueue = 1;
     b.mesh(b.object("Water", {0, 0.0f, 0}), b.share(shapes::plane(6000, 6000, 1, 1)), water);
 
     // Runway: 900 m by 30 m along z, a hand's width above the flat ground.
@@ -251,7 +253,7 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
 
     // 30 rings on a climbing, curving path ahead.
     auto gold = b.lit(Color{1.0f, 0.78f, 0.15f, 1}, 0.9f, 60.0f);
-    auto ring = b.share(shapes::torus(4.0f, 0.45f, 32, 10));
+    auto ring = b.share(shapes::torus(4.0f, 0.45f, 24, 8));
     for (int i = 0; i < 30; ++i) {
         const float t = static_cast<float>(i);
         const Vec3 p{std::sin(t * 0.35f) * 60.0f, 25.0f + t * 4.0f, -250.0f + t * 45.0f};

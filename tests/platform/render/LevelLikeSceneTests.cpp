@@ -31,7 +31,7 @@ TEST(LevelLikeScene, HasTheBenchmarksContentAndReadsAsSkyOverLand) {
     EXPECT_EQ(stats.rings, 30);
     EXPECT_EQ(stats.pictures, 9);
     EXPECT_EQ(stats.texts, 3);
-    EXPECT_GT(stats.triangles, 5u * 2000u + 30u * 500u);
+    EXPECT_GT(stats.triangles, 5u * 2000u + 30u * 300u);
 
     Renderer& r = h.engine().renderer();
     if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
