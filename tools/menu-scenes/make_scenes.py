@@ -265,7 +265,7 @@ def store_scene():
     write("Store", objects)
 
 
-def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None):
+def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None, button_y=-3.0):
     objects = flat_setting() + (clouds() if with_clouds else [])
     objects += [
         text("Heading", heading, (0, 3.4, 0), 0.95, heading_color),
@@ -279,7 +279,7 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
     fields = {"type": kind, "lvlScoreTxt": "/lvlScoreTxt", "totalScoreTxt": "/totalScoreTxt"}
     xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-2.4, 2.4]
     for (name, label, color), x in zip(buttons, xs):
-        objects.append(button(name, label, (x, -3.0, 0), color=color))
+        objects.append(button(name, label, (x, button_y, 0), color=color))
         fields[name] = "/" + name
     if with_clouds:
         fields.update(CLOUD_FIELDS)
@@ -332,6 +332,7 @@ def menu3d_scene():
 
     menu_buttons = obj("MenuPageBtns", (3.0, 1.5, -2), children=[
         text("Heading", "MAIN MENU", (0, 3.2, 0), 0.8, WHITE),
+        board("Board", (0, -0.3, 0.4), (5.4, 5.8)),
         button("LevelBtn", "PLAY", (0, 1.6, 0), color=GREEN, dispatch=False),
         button("StoreBtn", "STORE", (0, 0.4, 0), dispatch=False),
         button("SettingsBtn", "SETTINGS", (0, -0.8, 0), dispatch=False),
@@ -375,12 +376,14 @@ def menu3d_scene():
 
     store = obj("StorePage", (0, 16, -2), children=[
         text("Heading", "STORE", (0, 3.0, 0), 0.8, WHITE),
+        board("Board", (0, 0.85, 0.4), (9.0, 3.4)),
         text("Line1", "Every plane is earned in the air.", (0, 1.2, 0), 0.4, WHITE),
         text("Line2", "All five are yours to fly here.", (0, 0.4, 0), 0.4, YELLOW),
         button("Storeback", "BACK", (0, -1.8, 0), color=GREY, dispatch=False),
     ])
     settings = obj("SettingsPage", (0, -14, -2), children=[
         text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE),
+        board("Board", (0, -0.4, 0.4), (6.0, 4.6)),
         button("MenuStyleBtn", "USE FLAT MENU", (0, 1.0, 0), color=BLUE, size=(3.8, 0.9, 0.35), dispatch=False,
                label_size=0.38, extra_behaviours=[{"type": "MenuStyleToggle", "setTo": 0, "reloadMenu": True}]),
         button("Settingback", "BACK", (0, -1.8, 0), color=GREY, dispatch=False),
@@ -419,7 +422,7 @@ def main():
                  [("homebtn", "HOME", GREY), ("retrybtn", "RETRY", GREEN), ("moregamesbtn", "MORE GAMES", BLUE)])
     result_scene("Gamewins", "Gamewin", "YOU WON THE GAME!", YELLOW,
                  [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE)], with_clouds=False,
-                 extra=[toy_plane("Trophy", 4, (-6.3, 2.2, -1.0), rotation=(-8, -58, 12), scale=0.7)])
+                 extra=[toy_plane("Trophy", 4, (0, -2.25, -1.5), rotation=(-8, -58, 12), scale=0.5)], button_y=-3.75)
     menu3d_scene()
 
 
