@@ -188,8 +188,10 @@ TEST_F(FrontEndFlow, ThreeDimensionalMenuFromTheTitleToALevel) {
     // The front-end setting is on the settings page.
     game.press("settingsbtn", 2.9f);
     ASSERT_EQ(game.scene(), "settings");
+    EXPECT_EQ(game.h().scene()->find("menustylebtn/Label")->getBehaviour<WorldText>()->text, "3D MENU: OFF");
     game.press("menustylebtn", 1.9f, 0.1f);
     EXPECT_EQ(game.h().context().prefs->getInt(menustyle::kKey), 1);
+    EXPECT_EQ(game.h().scene()->find("menustylebtn/Label")->getBehaviour<WorldText>()->text, "3D MENU: ON");
     game.press("homebtn", 0.0f, 0.4f);
     ASSERT_EQ(game.scene(), "menu3d") << "the title page forwards to the three-dimensional menu";
 
