@@ -75,6 +75,17 @@ TEST_F(AutopilotRun, WinsLevelOneThroughTheControllersAlone) {
     EXPECT_NE(out.str().find("LevelComplete loaded at"), std::string::npos) << out.str();
 }
 
+// A subset of the ten-by-five matrix that fits the test run: the last level with the last plane
+// (the whole matrix is scripts/autopilot-matrix.sh).
+TEST_F(AutopilotRun, WinsTheLastLevelWithTheLastPlane) {
+    const AutopilotResult r = fly({"LEVEL10", 5});
+    ASSERT_TRUE(r.finished);
+    EXPECT_TRUE(r.won) << r.reason << "\n" << out.str();
+    EXPECT_EQ(r.resultScene, "Gamewins");
+    EXPECT_EQ(r.targetsTaken, 15);
+    EXPECT_EQ(r.score, 1500);
+}
+
 TEST_F(AutopilotRun, ReportsACrashAndTheTimeLimit) {
     // Planes high over open water with no ground: they fall in.
     writeLevel("level2.json", R"({"objects": [
