@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/log/Log.h"
@@ -234,7 +235,12 @@ bool PhysicsWorld::buildShape(ColliderSlot& c, bool onBody) {
     std::string problem;
     c.shape = buildColliderShape(c.desc, onBody, problem);
     c.shapeOnBody = onBody;
-    if (!problem.empty() && !c.reportedShape) {
+    // An object scaled to nothing (a button growing in from scale 0) has no shape for the moment; that
+    // is no fault of its collider, so only sizes that are wrong at a normal scale are reported.
+    const Vec3 sc = c.desc.scale;
+    const bool scaledAway = std::isfinite(sc.x) && std::isfinite(sc.y) && std::isfinite(sc.z) &&
+                            std::min({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)}) <= 1e-6f;
+    if (!problem.empty() && !c.reportedShape && !scaledAway) {
         log::warning("Physics: collider on " + nameOf(*c.owner) + " has " + problem +
                      (c.shape ? "" : "; it is left out"));
         c.reportedShape = true;

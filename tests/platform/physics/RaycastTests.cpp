@@ -216,3 +216,27 @@ TEST(Raycast, ShortRaysFindAHugeBoxEverywhere) {
 
 } // namespace
 } // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// A button that grows in from scale 0 has no shape until it has a size, and that is not a fault; a
+// collider whose own size is zero is.
+TEST(Raycast, ObjectsScaledToNothingAreSilentlyLeftOutUntilTheyGrow) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Button", "position": [0, 0, 5], "scale": [0, 0, 0], "behaviours": [{"type": "BoxCollider", "size": [2, 2, 0.2]}]},
+      {"name": "Flat", "position": [10, 0, 5], "behaviours": [{"type": "BoxCollider", "size": [2, 0, 0.2]}]}]})"));
+    PhysicsWorld& w = physicsOf(h);
+    EXPECT_FALSE(w.raycast({0, 0, 0}, Vec3::forward()).has_value());
+    h.find("Button")->transform().setLocalScale({1, 1, 1});
+    h.step();
+    auto hit = w.raycast({0, 0, 0}, Vec3::forward());
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->object().name(), "Button");
+    EXPECT_FALSE(h.log().contains("\"Button\"")) << ::testing::PrintToString(h.log().lines());
+    EXPECT_EQ(h.log().count("\"Flat\" has a box with a zero or non-finite size; it is left out"), 1);
+}
+
+} // namespace
+} // namespace kestrel::test
