@@ -35,8 +35,13 @@ int runGame(const CommandLine& cl) {
     if (auto prefab = cl.value("--flight-test")) {
         // The control surfaces log their input every frame; the table is what this run is for.
         if (!cl.value("--log-level")) log::setStderrLevel(LogLevel::Warning);
-        FlightTestOptions test;
-        test.prefab = *prefab;
+        if (*prefab == "all") {
+            const FleetReport fleetReport = runFleetFlightTest(engine);
+            std::cout << "Flight test of the fleet\n" << fleetReport.table();
+            return fleetReport.ok ? 0 : 1;
+        }
+        FlightTestOptions test = optionsFor(*prefab);
+        test.screenTakeOff = true;
         const FlightTestReport report = runFlightTest(engine, test);
         std::cout << "Flight test of " << *prefab << " (" << report.simulatedSeconds << " s flown)\n" << report.table();
         return report.loaded ? 0 : 1;
@@ -84,7 +89,8 @@ int main(int argc, char** argv) {
     cl.addEngineOptions();
     cl.addValue("--ads", "on|off", "show the full-screen ads or none (default: the build's service settings)",
                 CommandLine::checkOneOf({"on", "off"}));
-    cl.addValue("--flight-test", "PREFAB", "fly the aeroplane prefab through the flight test and print its figures",
+    cl.addValue("--flight-test", "PREFAB|all",
+                "fly the aeroplane prefab, or all five, through the flight test and print its figures",
                 CommandLine::checkNonEmpty);
     cl.addFlag("--autopilot", "fly the level given by --scene (default LEVEL1) with the plane given by --plane "
                               "through its targets; headless, exit 0 when it is won");

@@ -12,17 +12,18 @@
 #include "flight/Wing.h"
 #include "math/MathUtil.h"
 #include "platform/engine/HostEngine.h"
+#include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/ScreenImage.h"
 
 namespace kestrel {
 
 namespace {
 
 constexpr float kStep = 0.02f; // one physics step per frame
-constexpr float kRotateKnots = 50.0f;
 constexpr float kRotatePitch = 9.0f;
-constexpr float kClimbKnots = 70.0f;
 constexpr float kFeetPerMetre = 3.28084f;
 constexpr float kKnotsPerMetrePerSecond = 1.9438444f;
 
@@ -124,12 +125,99 @@ class Pilot {
     float pitchInput_ = 0.0f;
 };
 
-std::string sceneJson(const std::string& prefab) {
+std::string sceneJson(const std::string& prefab, bool withHud = false) {
     return R"({"objects": [
       {"name": "Ground", "behaviours": [{"type": "MeshCollider",
         "vertices": [[-300, 0, -1000], [300, 0, -1000], [300, 0, 5000], [-300, 0, 5000]], "triangles": [0, 2, 1, 0, 3, 2]}]},
       {"prefab": ")" +
-           prefab + R"(", "name": "FlightTestAircraft", "position": [0, 1.0, 0]}]})";
+           prefab + R"(", "name": "FlightTestAircraft", "position": [0, 1.0, 0]})" +
+           (withHud ? R"(, {"prefab": "prefabs/hud.json"})" : "") + "]}";
+}
+
+Vec2 centreOf(HostEngine& engine, const char* name) {
+    SceneObject* o = engine.scenes().find(name);
+    ScreenImage* image = o ? o->getBehaviour<ScreenImage>() : nullptr;
+    if (!image) return {-1.0f, -1.0f};
+    const PixelRect r = image->screenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// The take-off a player makes from the level HUD: a finger on the throttle button, slid onto the up
+// button and held until the aeroplane is off the ground and climbing, then lifted (held on, the
+// climb runs out of speed and stalls).
+void screenTakeOff(HostEngine& engine, const std::string& prefab, float climbKnots, FlightTestReport& r) {
+    r.screenTried = true;
+    const int loads = engine.scenes().loadCount();
+    engine.scenes().loadText(sceneJson(prefab, true), "FlightTestHud");
+    engine.runFrame(0.0f);
+    if (engine.scenes().loadCount() == loads) return; // the old scene is still there
+    SceneObject* plane = engine.scenes().find("FlightTestAircraft");
+    const Vec2 throttle = centreOf(engine, "AccelerationKey");
+    const Vec2 up = centreOf(engine, "UpKey");
+    if (!plane || throttle.x < 0 || up.x < 0) return;
+    auto* body = plane->getBehaviour<RigidBody>();
+    const auto wheels = plane->getBehavioursInChildren<WheelCollider>();
+    if (!body) return;
+    auto onGround = [&] {
+        for (const WheelCollider* w : wheels)
+            if (w->isGrounded()) return true;
+        return false;
+    };
+    float t = 0.0f;
+    float groundHeight = plane->transform().position().y;
+    auto step = [&] {
+        engine.runFrame(kStep);
+        t += kStep;
+        if (std::getenv("KESTREL_FLIGHT_TRACE") && std::fmod(t + 0.001f, 1.0f) < kStep)
+            std::fprintf(
+                stderr,
+                "screen t %6.1f x %6.1f height %7.1f kt %6.1f vs %6.1f pitch %5.1f heading %5.1f ground %d\n",
+                t, plane->transform().position().x, plane->transform().position().y - groundHeight,
+                body->velocity().length() * kKnotsPerMetrePerSecond, body->velocity().y,
+                std::asin(clamp(plane->transform().forward().y, -1.0f, 1.0f)) * kRad2Deg,
+                plane->transform().eulerAngles().y, onGround() ? 1 : 0);
+    };
+    for (int i = 0; i < 50; ++i)
+        step();
+    groundHeight = plane->transform().position().y;
+    engine.input().injectPointer(throttle, true);
+    const float pressed = t;
+    for (int i = 0; i < 5; ++i)
+        step();
+    engine.input().injectPointerMove(up);
+    // Held until clear of the ground and climbing.
+    while (t - pressed < 120.0f) {
+        step();
+        if (plane->transform().position().y - groundHeight > 3.0f && body->velocity().y > 2.0f) break;
+    }
+    engine.input().injectPointerButton(false);
+    r.screenReleaseSeconds = t - pressed;
+    if (t - pressed >= 120.0f) return;
+    // Then on up, the way a player keeps a climb going: a finger back on the up button while the nose
+    // is below the climb attitude and the speed is near the climb speed or above.
+    const float released = t, releaseHeight = plane->transform().position().y;
+    float climbSum = 0.0f;
+    int samples = 0;
+    bool holding = false;
+    r.screenMinKnots = body->velocity().length() * kKnotsPerMetrePerSecond;
+    while (t - released < 60.0f) {
+        const float knots = body->velocity().length() * kKnotsPerMetrePerSecond;
+        const float pitch = std::asin(clamp(plane->transform().forward().y, -1.0f, 1.0f)) * kRad2Deg;
+        const bool hold = knots > climbKnots - 5.0f && pitch < 10.0f;
+        if (hold && !holding) engine.input().injectPointer(up, true);
+        if (!hold && holding) engine.input().injectPointerButton(false);
+        holding = hold;
+        step();
+        r.screenMinKnots = std::min(r.screenMinKnots, knots);
+        if (t - released > 30.0f) {
+            climbSum += body->velocity().y;
+            ++samples;
+        }
+    }
+    engine.input().injectPointerButton(false);
+    r.screenGainFeet = (plane->transform().position().y - releaseHeight) * kFeetPerMetre;
+    r.screenClimbFpm = climbSum / static_cast<float>(samples) * kFeetPerMetre * 60.0f;
+    r.screenClimbed = !onGround() && r.screenGainFeet > 300.0f && r.screenClimbFpm > 200.0f;
 }
 
 // Climb or hold: the pitch target moves to bring the speed (or the vertical speed) to its target.
@@ -144,10 +232,17 @@ struct Integrator {
 FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& options) {
     FlightTestReport r;
     r.stallWarningAngle = options.stallWarningAngle;
+    if (options.screenTakeOff) screenTakeOff(engine, options.prefab, options.climbKnots, r);
+    const float rotateKnots = options.rotateKnots;
+    const float climbKnots = options.climbKnots;
+    const int loads = engine.scenes().loadCount();
     engine.scenes().loadText(sceneJson(options.prefab), "FlightTest");
     engine.runFrame(0.0f);
-    SceneObject* plane = engine.scenes().find("FlightTestAircraft");
+    // A failed load keeps the scene before it, which may hold another aeroplane of the same name.
+    SceneObject* plane =
+        engine.scenes().loadCount() == loads ? nullptr : engine.scenes().find("FlightTestAircraft");
     if (!plane) {
+        r.screenTried = false;
         r.error = engine.scenes().lastError().empty() ? "no aircraft in the flight-test scene"
                                                       : engine.scenes().lastError();
         return r;
@@ -169,7 +264,7 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     // Take-off: elevator neutral until the rotation speed, then hold the lift-off attitude.
     float lastGroundTime = p.time();
     while (p.time() < 120.0f) {
-        if (p.knots() < kRotateKnots) {
+        if (p.knots() < rotateKnots) {
             p.controls(0.0f, 0.0f, 0.0f);
         } else {
             // Rotate firmly: the tail has little authority at this speed.
@@ -201,8 +296,8 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     int climbSamples = 0;
     while (p.time() - climbStart < climbSeconds) {
         // Speed by pitch: proportional and a slow integral, so the phugoid stays damped.
-        pitchTarget.add(0.08f * (p.knots() - kClimbKnots), kStep);
-        p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - kClimbKnots), -5.0f, 20.0f));
+        pitchTarget.add(0.08f * (p.knots() - climbKnots), kStep);
+        p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - climbKnots), -5.0f, 20.0f));
         p.step();
         if (p.time() - climbStart > climbSeconds * 0.5f) {
             climbSum += p.verticalSpeed();
@@ -277,7 +372,9 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
         const float t0 = p.time();
         pitchTarget.hi = 30.0f;
         while (p.time() - t0 < 120.0f) {
-            targetKnots -= kStep; // 1 kt/s
+            // 1 kt/s, or as fast as the drag slows it with the power off: never ask for more speed
+            // than it has, or the nose goes down to find it.
+            targetKnots = std::min(targetKnots - kStep, p.knots());
             pitchTarget.add(0.08f * (p.knots() - targetKnots), kStep);
             p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - targetKnots), -10.0f, 30.0f));
             p.step();
@@ -323,7 +420,107 @@ std::string FlightTestReport::table() const {
                   rollRateDegreesPerSecond, "", "Hands-off level flight, 60 s",
                   handsOffWithinBounds ? "within" : "outside", "300 ft, 20 deg",
                   verdict(handsOffWithinBounds), handsOffAltitudeDeviationFeet, handsOffMaxBankDegrees);
-    return buf;
+    std::string out = buf;
+    if (screenTried) {
+        std::snprintf(buf, sizeof buf,
+                      "%-34s %12s %16s %s  (up let go after %.0f s; %+.0f ft, %.0f fpm, %.0f kt min)\n",
+                      "Take-off from the screen buttons", screenClimbed ? "climbs" : "no climb",
+                      "300 ft in 60 s", verdict(screenClimbed), screenReleaseSeconds, screenGainFeet,
+                      screenClimbFpm, screenMinKnots);
+        out += buf;
+    }
+    return out;
+}
+
+const std::vector<FleetAeroplane>& fleet() {
+    // Rotation a little above the lift-off speed the wing allows; the climb at the best rate.
+    static const std::vector<FleetAeroplane> planes{
+        {"Trainer", "prefabs/trainer.json", 50.0f, 70.0f}, {"Sports", "prefabs/sports.json", 55.0f, 80.0f},
+        {"Biplane", "prefabs/biplane.json", 52.0f, 75.0f}, {"Racer", "prefabs/racer.json", 65.0f, 100.0f},
+        {"Twin", "prefabs/twin.json", 58.0f, 85.0f},
+    };
+    return planes;
+}
+
+FlightTestOptions optionsFor(const std::string& prefab) {
+    FlightTestOptions o;
+    o.prefab = prefab;
+    for (const FleetAeroplane& a : fleet())
+        if (prefab == a.prefab) {
+            o.rotateKnots = a.rotateKnots;
+            o.climbKnots = a.climbKnots;
+        }
+    return o;
+}
+
+FleetReport runFleetFlightTest(HostEngine& engine, bool shortForm) {
+    FleetReport f;
+    for (const FleetAeroplane& a : fleet()) {
+        FlightTestOptions o = optionsFor(a.prefab);
+        o.shortForm = shortForm;
+        o.screenTakeOff = true;
+        f.rows.emplace_back(a.name, runFlightTest(engine, o));
+    }
+    auto leader = [&](auto better) {
+        const std::pair<std::string, FlightTestReport>* best = nullptr;
+        for (const auto& row : f.rows)
+            if (row.second.loaded && (!best || better(row.second, best->second))) best = &row;
+        return best ? best->first : std::string("none");
+    };
+    f.fastest = leader([](const FlightTestReport& a, const FlightTestReport& b) {
+        return a.maxLevelKnots > b.maxLevelKnots;
+    });
+    f.slowestStall = leader(
+        [](const FlightTestReport& a, const FlightTestReport& b) { return a.stallKnots < b.stallKnots; });
+    f.bestRoll = leader([](const FlightTestReport& a, const FlightTestReport& b) {
+        return a.rollRateDegreesPerSecond > b.rollRateDegreesPerSecond;
+    });
+    f.bestClimb =
+        leader([](const FlightTestReport& a, const FlightTestReport& b) { return a.climbFpm > b.climbFpm; });
+    f.ok = f.rows.size() == fleet().size();
+    for (const auto& row : f.rows)
+        f.ok = f.ok && row.second.loaded && row.second.screenClimbed;
+    if (!shortForm)
+        f.ok = f.ok && f.fastest == "Racer" && f.slowestStall == "Trainer" && f.bestRoll == "Biplane" &&
+               f.bestClimb == "Twin";
+    else
+        f.ok = f.ok && f.bestClimb == "Twin";
+    return f;
+}
+
+std::string FleetReport::table() const {
+    std::string out;
+    char line[512];
+    std::snprintf(line, sizeof line, "%-8s %-26s %9s %8s %16s %10s %9s %11s %s\n", "Plane", "Screen take-off",
+                  "Lift-off", "Roll", "Climb", "Max level", "Stall", "Roll rate", "Hands-off 60 s");
+    out += line;
+    for (const auto& [name, r] : rows) {
+        if (!r.loaded) {
+            out += name + ": " + r.error + "\n";
+            continue;
+        }
+        char screen[64], climb[32], handsOff[48];
+        std::snprintf(screen, sizeof screen, "%s %4.0f s, %+5.0f ft", r.screenClimbed ? "ok " : "OUT",
+                      r.screenReleaseSeconds, r.screenGainFeet);
+        std::snprintf(climb, sizeof climb, "%5.0f fpm @%3.0f kt", r.climbFpm, r.climbSpeedKnots);
+        std::snprintf(handsOff, sizeof handsOff, "%s (%.0f ft, %.1f deg)",
+                      r.handsOffWithinBounds ? "within" : "outside", r.handsOffAltitudeDeviationFeet,
+                      r.handsOffMaxBankDegrees);
+        std::snprintf(line, sizeof line,
+                      "%-8s %-26s %6.1f kt %6.0f m %16s %7.1f kt %6.1f kt %5.1f deg/s %s\n", name.c_str(),
+                      screen, r.liftOffKnots, r.groundRollMetres, climb, r.maxLevelKnots, r.stallKnots,
+                      r.rollRateDegreesPerSecond, handsOff);
+        out += line;
+    }
+    auto verdict = [](const std::string& who, const char* expected) {
+        return who + (who == expected ? " (ok)" : std::string(" (OUT: expected ") + expected + ")");
+    };
+    out += "Fastest: " + verdict(fastest, "Racer") + "; lowest stall: " + verdict(slowestStall, "Trainer") +
+           "; best roll: " + verdict(bestRoll, "Biplane") + "; best climb: " + verdict(bestClimb, "Twin") +
+           "\n";
+    out += ok ? "All five take off from the screen and rank as their types.\n"
+              : "The fleet is OUT of its figures.\n";
+    return out;
 }
 
 } // namespace kestrel

@@ -2,10 +2,15 @@
 // own controllers (manual source and the manual setters only: no forces, no teleporting) and
 // measures it: lift-off speed and ground roll at full power, steady climb, maximum level speed,
 // hands-off level flight, roll rate at full aileron, power-off stall speed and the stall warning.
-// Run with `kestrel --headless --flight-test PREFAB`; the tests run a shortened form.
+// Run with `kestrel --headless --flight-test PREFAB`; the tests run a shortened form. Before the
+// measured flight it can also take off from the level HUD alone: a pointer held on the throttle
+// button, then on the up button until the aeroplane climbs, then let go. `--flight-test all` flies
+// the whole fleet and prints one row per aeroplane.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kestrel {
 
@@ -18,6 +23,11 @@ struct FlightTestOptions {
     bool shortForm = false;
     /// Angle of attack (degrees) from which the stall warning sounds.
     float stallWarningAngle = 12.0f;
+    /// Speed at which the nose is raised for the lift-off, and the speed of the full-power climb, knots.
+    float rotateKnots = 50.0f;
+    float climbKnots = 70.0f;
+    /// First take off from the HUD's on-screen buttons alone (prefabs/hud.json).
+    bool screenTakeOff = false;
 };
 
 struct FlightTestReport {
@@ -38,6 +48,17 @@ struct FlightTestReport {
     float stallWarningKnots = 0.0f;
     float stallWarningAngle = 0.0f;
     bool stallWarningReached = false;
+    /// The take-off from the on-screen buttons: tried, and 300 ft up and climbing a minute after the
+    /// up button was first let go.
+    bool screenTried = false;
+    bool screenClimbed = false;
+    /// Seconds from the throttle press to letting go of the up button; height gained in the minute
+    /// after (the up button pressed whenever faster than the climb speed), the climb rate over its
+    /// second half and the lowest speed in it.
+    float screenReleaseSeconds = 0.0f;
+    float screenGainFeet = 0.0f;
+    float screenClimbFpm = 0.0f;
+    float screenMinKnots = 0.0f;
     /// Seconds of flight simulated.
     float simulatedSeconds = 0.0f;
 
@@ -48,5 +69,34 @@ struct FlightTestReport {
 /// Loads a scene with the prefab on a runway into the engine and flies it. The engine must be
 /// initialised; its current scene is replaced.
 FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& options);
+
+/// One aeroplane of the game and the speeds its test flight uses.
+struct FleetAeroplane {
+    const char* name;
+    const char* prefab;
+    float rotateKnots;
+    float climbKnots;
+};
+
+/// The five aeroplanes in plane-page order.
+const std::vector<FleetAeroplane>& fleet();
+
+/// The options for a prefab: its fleet speeds when it is one of the fleet, the defaults otherwise.
+FlightTestOptions optionsFor(const std::string& prefab);
+
+struct FleetReport {
+    std::vector<std::pair<std::string, FlightTestReport>> rows;
+    /// Which aeroplane leads each comparison: the highest level speed, the lowest stall speed, the
+    /// best roll rate and the best climb rate.
+    std::string fastest, slowestStall, bestRoll, bestClimb;
+    /// Every aeroplane took off from the screen and the leaders are the racer, the trainer, the
+    /// biplane and the twin.
+    bool ok = false;
+
+    std::string table() const;
+};
+
+/// Flies every aeroplane of the fleet, each with its take-off from the screen.
+FleetReport runFleetFlightTest(HostEngine& engine, bool shortForm = false);
 
 } // namespace kestrel
