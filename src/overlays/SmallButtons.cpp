@@ -1,0 +1,119 @@
+#include "overlays/SmallButtons.h"
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/ScreenImage.h"
+
+namespace kestrel {
+
+namespace {
+
+bool pointerWentDownOn(const Context& ctx, const ScreenImage* picture) {
+    return picture && ctx.input && ctx.input->pointerDown() && picture->hitTest(ctx.input->pointerPosition());
+}
+
+SceneObject* findNamed(const Context& ctx, const char* name) {
+    return ctx.scenes ? ctx.scenes->find(name) : nullptr;
+}
+
+void setFirstPicture(const SceneObject* o, bool enabled) {
+    if (!o) return;
+    if (ScreenImage* picture = o->getBehaviourInChildren<ScreenImage>()) picture->setEnabled(enabled);
+}
+
+} // namespace
+
+// --- Help popup -----------------------------------------------------------------------------------
+
+void helpnew::onStart() {
+    if (context().clock) context().clock->setTimeScale(0.0f);
+}
+
+void helpnew::Helpbtn() {
+    if (context().clock) context().clock->setTimeScale(1.0f);
+    if (helppopup) helppopup->setActive(false);
+}
+
+// --- More-games button ------------------------------------------------------------------------------
+
+void moregamesBtn::onFrame() {
+    const Input* input = context().input;
+    if (input && input->pointerDown()) downFun();
+}
+
+void moregamesBtn::downFun() {
+    if (pointerWentDownOn(context(), object().getBehaviour<ScreenImage>())) log::info("moregames....");
+}
+
+// --- More-games banner --------------------------------------------------------------------------------
+
+void closemoregames::onStart() {
+    setFirstPicture(&object(), false);
+    setFirstPicture(findNamed(context(), "banner"), false);
+}
+
+void closemoregames::onFrame() {
+    const Context& ctx = context();
+    // The close button's picture is disabled while the banner is hidden, so it is tested directly.
+    const ScreenImage* own = object().getBehaviour<ScreenImage>();
+    if (ctx.input && ctx.input->pointerDown() && own &&
+        own->screenRect().contains(ctx.input->pointerPosition())) {
+        log::info("closing the url");
+        setFirstPicture(&object(), false);
+        setFirstPicture(findNamed(ctx, "banner"), false);
+    }
+    const float w = ctx.screen ? static_cast<float>(ctx.screen->width()) : 1280.0f;
+    const float h = ctx.screen ? static_cast<float>(ctx.screen->height()) : 720.0f;
+    if (SceneObject* banner = findNamed(ctx, "banner"))
+        if (ScreenImage* picture = banner->getBehaviour<ScreenImage>())
+            picture->pixelInset = {0.0f, 0.0f, w, h};
+    if (SceneObject* close = findNamed(ctx, "webclose")) {
+        const Vec3 p = close->transform().position();
+        close->transform().setPosition({w / (w + 80.0f), h / (h + 80.0f), p.z});
+    }
+}
+
+void closemoregames::enableClose() {
+    const Context& ctx = context();
+    if (SceneObject* banner = findNamed(ctx, "banner")) {
+        log::info("in close button action in if condaion");
+        setFirstPicture(banner, true);
+    }
+    if (SceneObject* close = findNamed(ctx, "webclose")) {
+        log::info("in close button action in  second if condaion");
+        setFirstPicture(close, true);
+    }
+}
+
+// --- Screen button ----------------------------------------------------------------------------------
+
+void ScreenButton::onFrame() {
+    if (Operation.empty() || !pointerWentDownOn(context(), object().getBehaviour<ScreenImage>())) return;
+    SceneObject* target = Target ? Target : &object();
+    // Copied first: the operation may change the target's behaviours.
+    std::vector<Behaviour*> behaviours;
+    for (const auto& b : target->behaviours())
+        behaviours.push_back(b.get());
+    for (Behaviour* b : behaviours)
+        callOperation(*b, Operation);
+}
+
+KESTREL_BEHAVIOUR(helpnew, "helpnew", [](auto& t) {
+    t.field("helppopup", &helpnew::helppopup);
+    t.op("Helpbtn", &helpnew::Helpbtn);
+});
+KESTREL_BEHAVIOUR(moregamesBtn, "moregamesBtn", [](auto& t) { t.op("downFun", &moregamesBtn::downFun); });
+KESTREL_BEHAVIOUR(closemoregames, "closemoregames",
+                  [](auto& t) { t.op("enableClose", &closemoregames::enableClose); });
+KESTREL_BEHAVIOUR(ScreenButton, "ScreenButton", [](auto& t) {
+    t.field("Target", &ScreenButton::Target);
+    t.field("Operation", &ScreenButton::Operation);
+});
+
+} // namespace kestrel

@@ -1,0 +1,45 @@
+// Small on-screen controls: the help popup that holds the game until its button is pressed, the
+// more-games button that notes a press, the full-screen more-games banner with its close button,
+// and ScreenButton, a screen picture that calls a named operation when pressed.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/Behaviour.h"
+
+namespace kestrel {
+
+class helpnew : public Behaviour {
+  public:
+    SceneObject* helppopup = nullptr;
+    /// Freezes the game while the popup is shown.
+    void onStart() override;
+    /// The popup's button: play on and hide the popup.
+    void Helpbtn();
+};
+
+class moregamesBtn : public Behaviour {
+  public:
+    void onFrame() override;
+    /// Notes a press on the button's own picture.
+    void downFun();
+};
+
+class closemoregames : public Behaviour {
+  public:
+    void onStart() override;
+    void onFrame() override;
+    /// Shows the banner ("banner") and its close button ("webclose") again.
+    void enableClose();
+};
+
+/// A press on this object's screen picture calls `Operation` on every behaviour of `Target` (this
+/// object when unset) that has it.
+class ScreenButton : public Behaviour {
+  public:
+    SceneObject* Target = nullptr;
+    std::string Operation;
+    void onFrame() override;
+};
+
+} // namespace kestrel

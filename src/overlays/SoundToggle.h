@@ -1,0 +1,36 @@
+// The sound toggle: mute_sprite shows the sound-on or the muted icon and, at every scene start,
+// restores the saved choice (the preference "muteon": "true" is muted, anything else is sound on);
+// mute, on the pressable toggle, flips the master volume, the icon and the saved choice.
+#pragma once
+
+#include "platform/data/AssetStore.h"
+#include "platform/scene/Behaviour.h"
+
+namespace kestrel {
+
+struct Sprite;
+class SpriteRenderer;
+
+class mute_sprite : public Behaviour {
+  public:
+    /// The sound-on icon.
+    Asset<Sprite> sprite1;
+    /// The muted icon.
+    Asset<Sprite> sprite2;
+    /// The icon's own sprite renderer, taken at start.
+    SpriteRenderer* spriteRenderer = nullptr;
+    /// The instance that started last.
+    static inline mute_sprite* mee = nullptr;
+
+    ~mute_sprite() override;
+    void onStart() override;
+    /// Flips the icon and stores the new choice.
+    void ChangeTheDamnSprite();
+};
+
+class mute : public Behaviour {
+  public:
+    void onPressed() override;
+};
+
+} // namespace kestrel
