@@ -62,9 +62,12 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    // Offscreen asked for but another driver named in SDL_VIDEODRIVER (x11 under Xvfb, for
+    // comparison): a real window, shown, so it is drawn like a desktop one.
+    const bool offscreenDriver = driver && std::string(driver) == "offscreen";
+    if (options.offscreen && offscreenDriver) flags |= SDL_WINDOW_HIDDEN;
     std::unique_ptr<Window> w(new Window());
-    w->offscreen_ = options.offscreen;
+    w->offscreen_ = options.offscreen && offscreenDriver;
     w->fullscreen_ = options.fullscreen;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);
