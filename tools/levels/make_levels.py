@@ -342,6 +342,9 @@ def build(n, L):
         name = {"fuel-tank": "FuelTank", "tower": "Mast", "balloon": "Balloon"}[kind]
         obs.append({"prefab": f"prefabs/level/{kind}.json", "name": f"{name}{k + 1}", "position": [r1(x), r1(y), r1(z)]})
     objs.append({"name": "Obstacles", "children": obs})
+    if n == 1:
+        # The first level waits behind its help card until the player has read it.
+        objs.append({"prefab": "prefabs/overlays/help-popup.json"})
     if problems:
         for p in problems:
             print(f"level {n}: {p}", file=sys.stderr)

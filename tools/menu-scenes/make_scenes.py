@@ -233,12 +233,21 @@ def truckselection_scene():
     write("TruckSelection", objects)
 
 
+def sound_button():
+    """The sound toggle: a press flips the sound (mute) and the icon beside the label (mute_sprite)."""
+    o = button("soundbtn", "SOUND", (0, 1.6, 0), label_size=0.36, extra_behaviours=[{"type": "mute"}])
+    o["children"] = [obj("SoundIcon", (1.05, 0, -0.2), scale=0.5, behaviours=[
+        {"type": "SpriteRenderer"},
+        {"type": "mute_sprite", "sprite1": "textures/overlays/sound-on.png", "sprite2": "textures/overlays/sound-off.png"}])]
+    return o
+
+
 def settings_scene():
     objects = flat_setting() + clouds()
     objects += [
         text("Heading", "SETTINGS", (0, 3.5, 0), 0.9, WHITE),
         board("SettingsBoard", (0, -0.35, 0.5), (7.2, 7.0)),
-        button("soundbtn", "SOUND", (0, 1.6, 0)),
+        sound_button(),
         # Its pulse comes from the button dispatch, which has no action for this name.
         button("menustylebtn", "3D MENU: OFF", (0, 0.3, 0), color=BLUE, size=(3.6, 0.9, 0.35),
                extra_behaviours=[{"type": "MenuStyleToggle", "label": "/menustylebtn/Label"}]),

@@ -21,6 +21,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
 
@@ -414,6 +415,9 @@ struct Autopilot::State {
 
     void update(float dt) {
         if (result.finished || !sceneLoaded) return;
+        // Level 1 opens frozen behind its help card: the pilot reads it and taps its button.
+        if (SceneObject* help = engine.scenes().find("HelpPopup"))
+            for (const auto& b : help->behaviours()) callOperation(*b, "Helpbtn");
         if (!plane) {
             bind();
             if (!plane) {

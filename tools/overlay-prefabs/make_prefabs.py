@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Writes the overlay prefabs under assets/prefabs/overlays/:
+
+- pause-page.json: the level's pause button, photo button and pause page (upper panel with the title,
+  lower panel with retry, home and close), with the four height markers of the panels;
+- photo-page.json: the photo page (the level's background, the two panels, the fans and the next
+  button), spawned by the photo button;
+- help-popup.json: the level-1 help card that holds the level until its button is pressed;
+- more-games-banner.json: the full-screen more-games banner and its close button.
+
+Positions are anchors in screen fractions (x, y) and drawing order (z); pictures are authored in pixels
+of a 1280-pixel-wide screen and the pages size them for the screen at start.
+Usage, from the repository root:
+    python3 tools/overlay-prefabs/make_prefabs.py
+"""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "prefabs", "overlays")
+TEX = "textures/overlays/"
+
+# Panel heights (screen fractions): hidden outside the screen, shown on it.
+UP_HIDDEN, UP_SHOWN = 1.3, 0.7
+DOWN_HIDDEN, DOWN_SHOWN = -0.3, 0.33
+
+
+def picture(name, position, texture, w, h, tag=None, behaviours=(), children=None, active=True):
+    o = {"name": name, "position": list(position),
+         "behaviours": [{"type": "ScreenImage", "texture": TEX + texture if texture else None,
+                         "pixelInset": {"x": 0, "y": 0, "width": w, "height": h}}] + list(behaviours)}
+    if texture is None:
+        del o["behaviours"][0]["texture"]
+    if tag:
+        o["tag"] = tag
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def label(name, position, words, size, color=(1, 1, 1, 1), bold=True):
+    return {"name": name, "position": list(position),
+            "behaviours": [{"type": "ScreenText", "text": words, "fontSize": size, "bold": bold,
+                            "color": list(color), "anchor": "MiddleCenter"}]}
+
+
+def markers():
+    return [{"name": "pagedowndownposs", "position": [0.5, DOWN_HIDDEN, 0]},
+            {"name": "pagedownmainposs", "position": [0.5, DOWN_SHOWN, 0]},
+            {"name": "pageupupposs", "position": [0.5, UP_HIDDEN, 0]},
+            {"name": "pageupmainposs", "position": [0.5, UP_SHOWN, 0]}]
+
+
+def pause_page():
+    return {"_comment": "The level's pause page: the pause and photo buttons at the top right; the panels wait outside the screen and slide in on a pause press. Written by tools/overlay-prefabs/make_prefabs.py.",
+            "root": {"name": "PausePage",
+                     "behaviours": [{"type": "PausePages", "pauseup": "pauseup", "pausedown": "pausedown"}],
+                     "children": markers() + [
+                         picture("PausePageBtn", (0.955, 0.91, 20), "pause.png", 72, 72),
+                         picture("PhotoBtn", (0.885, 0.91, 20), "photo.png", 72, 72,
+                                 behaviours=[{"type": "PhotoPageOpener"}]),
+                         picture("pauseup", (0.5, UP_HIDDEN, 30), "panel-up.png", 512, 128, children=[
+                             label("PauseTitle", (0, 0.01, 1), "PAUSED", 44)]),
+                         picture("pausedown", (0.5, DOWN_HIDDEN, 30), "panel-down.png", 640, 200, children=[
+                             picture("RetryBtn", (-0.14, 0.02, 1), "retry.png", 110, 110),
+                             picture("HomeBtn", (0, 0.02, 1), "home.png", 110, 110),
+                             picture("CloseBtn", (0.14, 0.02, 1), "close.png", 110, 110),
+                             label("RetryLabel", (-0.14, -0.09, 1), "RETRY", 18),
+                             label("HomeLabel", (0, -0.09, 1), "HOME", 18),
+                             label("CloseLabel", (0.14, -0.09, 1), "RESUME", 18),
+                         ]),
+                     ]}}
+
+
+def photo_page():
+    bgs = [picture("MainBg%d" % n, (0.5, 0.5, 40), "bg%d.png" % n, 320, 180, tag="bg") for n in range(1, 11)]
+    return {"_comment": "The photo page: the level's background, panels sliding in, spinning fans; the screen is captured 1.3 s after it opens. The photo button spawns it; its next button closes it. Written by tools/overlay-prefabs/make_prefabs.py.",
+            "root": {"name": "PhotoPage",
+                     "behaviours": [{"type": "SceneShotPage", "menuup": "menuup", "menudown": "menudown"}],
+                     "children": markers() + bgs + [
+                         picture("menuup", (0.5, UP_HIDDEN, 45), "panel-up.png", 512, 128, children=[
+                             label("PhotoTitle", (0, 0.01, 1), "SNAPSHOT!", 44)]),
+                         picture("menudown", (0.5, DOWN_HIDDEN, 45), "panel-down.png", 640, 200, children=[
+                             label("PhotoNote", (-0.05, 0.02, 1), "Saved to your game folder", 22, bold=False),
+                             picture("NextBtn", (0.17, 0.02, 1), "next.png", 100, 100),
+                         ]),
+                         picture("LeftFan", (0.1, 0.5, 46), "fan.png", 130, 130),
+                         picture("RightFan", (0.9, 0.5, 46), "fan.png", 130, 130),
+                     ]}}
+
+
+def help_popup():
+    lines = ["HOW TO FLY",
+             "Tap the propeller button to start the engine.",
+             "Hold UP to lift off and climb, DOWN to dive.",
+             "LEFT and RIGHT bank and turn the aeroplane.",
+             "Fly through every ring to finish the level!"]
+    texts = [label("HelpLine%d" % i, (0, 0.14 - 0.065 * i, 1), t, 30 if i == 0 else 20, bold=(i == 0))
+             for i, t in enumerate(lines)]
+    return {"_comment": "The level-1 help popup: the level waits (time scale 0) until its OK button is pressed. Written by tools/overlay-prefabs/make_prefabs.py.",
+            "root": {"name": "HelpPopup", "behaviours": [{"type": "helpnew", "helppopup": "."}],
+                     "children": [
+                         {"name": "HelpShade", "position": [0, 0, 60], "behaviours": [
+                             {"type": "ScreenImage", "color": [0, 0, 0, 0.45],
+                              "pixelInset": {"x": 0, "y": 0, "width": 4000, "height": 4000}}]},
+                         picture("HelpCard", (0.5, 0.55, 61), "help-card.png", 720, 405,
+                                 children=texts),
+                         picture("HelpOk", (0.5, 0.19, 62), "next.png", 96, 96,
+                                 behaviours=[{"type": "ScreenButton", "Target": ".", "Operation": "Helpbtn"}]),
+                     ]}}
+
+
+def more_games_banner():
+    return {"_comment": "The full-screen more-games banner and its close button, hidden at start; closemoregames fits them to the screen and enableClose shows them. Written by tools/overlay-prefabs/make_prefabs.py.",
+            "root": {"name": "MoreGamesBanner", "children": [
+                {"name": "banner", "position": [0, 0, 70], "behaviours": [
+                    {"type": "ScreenImage", "texture": TEX + "banner.png",
+                     "pixelInset": {"x": 0, "y": 0, "width": 1280, "height": 720}}]},
+                picture("webclose", (0.95, 0.93, 71), "close.png", 72, 72, behaviours=[{"type": "closemoregames"}]),
+            ]}}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, doc in (("pause-page", pause_page()), ("photo-page", photo_page()), ("help-popup", help_popup()),
+                      ("more-games-banner", more_games_banner())):
+        path = os.path.join(OUT, name + ".json")
+        with open(path, "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+        print("wrote", os.path.relpath(path))
+
+
+if __name__ == "__main__":
+    main()
