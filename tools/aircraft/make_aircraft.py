@@ -533,7 +533,6 @@ def sports_model(p):
     return [
         mesh_object("Fuselage", write_mesh("sports-fuselage", fus), body),
         mesh_object("Canopy", write_mesh("sports-canopy", canopy), "#2c4a63"),
-        shape_object("Stripe", "Box", trim, (0, 0.16, -0.9), size=(1.08, 0.12, 2.2)),
         shape_object("Cowl", "Torus", trim, (0, 0.1, 1.9), rotation=(90, 0, 0), radius=0.34, height=0.06,
                      segments=24),
     ] + gear_struts(p, "#cfd4d8") + [
@@ -686,7 +685,6 @@ def racer_model(p):
         mesh_object("Canopy", write_mesh("racer-canopy", canopy), "#1c3347"),
         shape_object("NoseRing", "Cylinder", black, (0, 0.15, 2.2), rotation=(90, 0, 0), radius=0.36, height=0.3,
                      segments=24),
-        shape_object("Stripe", "Box", black, (0, 0.2, -0.6), size=(1.0, 0.1, 3.0)),
     ] + gear_struts(p, black) + [
         shape_object(w["name"] + "Spat", "Sphere", gold, add(w["pos"], (0, -w["rest"] + 0.03, 0)),
                      scale=(0.42, 1.0, 2.0), radius=w["radius"] * 1.15, segments=16) for w in p["wheels"]]
@@ -742,7 +740,6 @@ def twin_model(p):
     out = [
         mesh_object("Fuselage", write_mesh("twin-fuselage", fus), grey),
         mesh_object("Glass", write_mesh("twin-glass", glass), "#27425a"),
-        shape_object("Stripe", "Box", blue, (0, 0.3, -1.0), size=(1.1, 0.12, 4.0)),
     ]
     for e in p["engines"]:
         out.append(mesh_object(e["name"] + "Nacelle", nmesh, grey, e["pos"]))
@@ -868,7 +865,6 @@ def trainer_model(children):
                          (-0.55, 1.05, 0.6, 0.2), (-0.9, 0.98, 0.45, 0.14)], seg=24, power=3)
     model.append(mesh_object("Fuselage", write_mesh("trainer-fuselage", fus), white))
     model.append(mesh_object("Windows", write_mesh("trainer-windows", glass), "#2a4862"))
-    model.append(shape_object("Stripe", "Box", blue, (0, 0.2, -1.2), size=(1.0, 0.14, 4.2)))
     for name, mesh in (("WingRight", "trainer-wing-right"), ("WingLeft", "trainer-wing-left")):
         surface_model(find(children, name), model, white, "#e4e4df", mesh, 0.14)
     for name, mesh in (("TailRight", "trainer-tail-right"), ("TailLeft", "trainer-tail-left")):
