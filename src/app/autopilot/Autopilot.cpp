@@ -74,6 +74,7 @@ struct Autopilot::State {
     std::vector<WheelCollider*> wheels;
     float runwayHeading = 0.0f;
     LevelTerrain* terrain = nullptr;
+    Vec3 lastPosition;
     float waterTop = -1000.0f;
 
     std::vector<Target> targets;
@@ -135,7 +136,8 @@ struct Autopilot::State {
             }
             return;
         }
-        const Vec3 last = plane ? plane->transform().position() : Vec3{};
+        // The level's objects are already gone here: only what update() noted may be used.
+        const Vec3 last = lastPosition;
         const bool hadPlane = plane != nullptr;
         forgetLevel();
         if (name == "LevelComplete" || name == "Gamewins") {
@@ -429,6 +431,7 @@ struct Autopilot::State {
             finish(false, "", "the aeroplane was hidden");
             return;
         }
+        lastPosition = plane->transform().position();
         scanLog();
         watchTargets();
         if (LevelTargetmanager::LevelCompleted && completedAt < 0) completedAt = now();
@@ -448,9 +451,15 @@ struct Autopilot::State {
     }
 };
 
-Autopilot::Autopilot(HostEngine& engine, std::ostream& out) : s_(std::make_unique<State>(engine, out)) {
-    engine.scenes().addLoadListener([s = s_.get()](const std::string& name) { s->onLoad(name); });
-    engine.addFrameListener([s = s_.get()] { s->update(s->engine.clock().deltaTime()); });
+Autopilot::Autopilot(HostEngine& engine, std::ostream& out) : s_(std::make_shared<State>(engine, out)) {
+    // The engine keeps its listeners for its whole life; an autopilot that ends first leaves them idle.
+    std::weak_ptr<State> weak = s_;
+    engine.scenes().addLoadListener([weak](const std::string& name) {
+        if (auto s = weak.lock()) s->onLoad(name);
+    });
+    engine.addFrameListener([weak] {
+        if (auto s = weak.lock()) s->update(s->engine.clock().deltaTime());
+    });
 }
 
 Autopilot::~Autopilot() = default;

@@ -60,7 +60,7 @@ class Autopilot {
 
   private:
     struct State;
-    std::unique_ptr<State> s_;
+    std::shared_ptr<State> s_;
 };
 
 /// The whole program: `kestrel --autopilot [--scene LEVELn] [--plane P]`. Headless it runs as fast
