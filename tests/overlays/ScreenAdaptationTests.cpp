@@ -57,7 +57,7 @@ TEST(UIResolutionSet, CorrectsByTheRatioOfAspectRatiosAndEachObjectsWeight) {
         }
         // Load steps run before any start: adjustToScreen sees this scene's multiplier.
         EXPECT_NEAR(h.find("Stretch")->transform().position().x, 2 * M, 1e-4f);
-        EXPECT_EQ(h.find("Stretch")->transform().localScale(), Vec3(1, 1, 1));
+        EXPECT_EQ(h.find("Stretch")->transform().localScale(), (Vec3{1, 1, 1}));
     }
 }
 
@@ -77,7 +77,7 @@ TEST(UIResolutionSet, TheAuthoredShapeChangesNothing) {
     h.step();
     EXPECT_TRUE(UIResolutionSet::isDefaultResolution);
     EXPECT_FLOAT_EQ(UIResolutionSet::Multiplier, 1.0f);
-    EXPECT_EQ(h.find("A")->transform().position(), Vec3(4, 2, 1));
+    EXPECT_EQ(h.find("A")->transform().position(), (Vec3{4, 2, 1}));
 }
 
 TEST(UIResolutionSet, WithoutAnOrthographicCameraNothingIsCorrectedAndTheFactorStays) {
@@ -94,7 +94,7 @@ TEST(UIResolutionSet, WithoutAnOrthographicCameraNothingIsCorrectedAndTheFactorS
         h.step();
         EXPECT_TRUE(h.log().contains(c.message));
         EXPECT_EQ(UIResolutionSet::Multiplier, 0.5f);
-        EXPECT_EQ(h.find("A")->transform().position(), Vec3(4, 2, 1));
+        EXPECT_EQ(h.find("A")->transform().position(), (Vec3{4, 2, 1}));
     }
     Harness h;
     ASSERT_TRUE(
@@ -126,7 +126,7 @@ TEST(adjustToScreen, ScalesAlongXOrXAndYOnlyWhenAsked) {
           "behaviours": [{"type": "adjustToScreen")") +
             c.flags + "}]}]}"));
         h.step();
-        EXPECT_EQ(h.find("O")->transform().position(), Vec3(6, 5, 7));
+        EXPECT_EQ(h.find("O")->transform().position(), (Vec3{6, 5, 7}));
         EXPECT_EQ(h.find("O")->transform().localScale(), c.scale);
     }
 }

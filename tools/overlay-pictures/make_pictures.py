@@ -76,13 +76,12 @@ def segment(x, y, ax, ay, bx, by, w):
 
 
 def tri(x, y, a, b, c):
-    """Inside test of a triangle as a rough distance (negative inside)."""
-    def edge(p, q):
-        nx, ny = q[1] - p[1], p[0] - q[0]
-        n = math.hypot(nx, ny)
-        return ((x - p[0]) * nx + (y - p[1]) * ny) / n
-    s = 1 if ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) < 0 else -1
-    return max(s * edge(a, b), s * edge(b, c), s * edge(c, a))
+    """Negative inside the triangle abc (either winding), positive outside; the supersampling smooths it."""
+    def side(p, q):
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+    d1, d2, d3 = side(a, b), side(b, c), side(c, a)
+    inside = (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0)
+    return -1.0 if inside else 1.0
 
 
 def over(dst, src):

@@ -24,10 +24,12 @@ UP_HIDDEN, UP_SHOWN = 1.3, 0.7
 DOWN_HIDDEN, DOWN_SHOWN = -0.3, 0.33
 
 
-def picture(name, position, texture, w, h, tag=None, behaviours=(), children=None, active=True):
+def picture(name, position, texture, w, h, tag=None, behaviours=(), children=None, active=True, inset=None):
+    """A screen picture authored w x h; pages centre it on its anchor, others take `inset` (x, y, w, h)."""
+    x, y, w, h = inset if inset else (0, 0, w, h)
     o = {"name": name, "position": list(position),
          "behaviours": [{"type": "ScreenImage", "texture": TEX + texture if texture else None,
-                         "pixelInset": {"x": 0, "y": 0, "width": w, "height": h}}] + list(behaviours)}
+                         "pixelInset": {"x": x, "y": y, "width": w, "height": h}}] + list(behaviours)}
     if texture is None:
         del o["behaviours"][0]["texture"]
     if tag:
@@ -105,8 +107,8 @@ def help_popup():
                              {"type": "ScreenImage", "color": [0, 0, 0, 0.45],
                               "pixelInset": {"x": 0, "y": 0, "width": 4000, "height": 4000}}]},
                          picture("HelpCard", (0.5, 0.55, 61), "help-card.png", 720, 405,
-                                 children=texts),
-                         picture("HelpOk", (0.5, 0.19, 62), "next.png", 96, 96,
+                                 children=texts, inset=(-360, -202, 720, 405)),
+                         picture("HelpOk", (0.5, 0.19, 62), "next.png", 96, 96, inset=(-48, -48, 96, 96),
                                  behaviours=[{"type": "ScreenButton", "Target": ".", "Operation": "Helpbtn"}]),
                      ]}}
 
