@@ -62,12 +62,18 @@ TEST(UIResolutionSet, CorrectsByTheRatioOfAspectRatiosAndEachObjectsWeight) {
 }
 
 TEST(UIResolutionSet, RotationsAreCorrectedAsEulerAngles) {
+    const float M = 2.167f / 1.778f;
+    std::string text =
+        scene(R"({"MainObject": "/A", "transformPropery": "ROTATION", "direction": "XZ", "Multiply": 0})");
+    const std::string at = R"("position": [4, 2, 1], "scale")";
+    text.replace(text.find(at), at.size(), R"("position": [4, 2, 1], "rotation": [20, 0, 30], "scale")");
     Harness h(sized(2340, 1080));
-    ASSERT_TRUE(h.loadSceneJson(
-        scene(R"({"MainObject": "/A", "transformPropery": "ROTATION", "direction": "Z", "Multiply": 0})")));
+    ASSERT_TRUE(h.loadSceneJson(text)) << h.lastError();
     h.step();
-    // 0 degrees stays 0 whatever the factor.
-    EXPECT_NEAR(h.find("A")->transform().localEulerAngles().z, 0.0f, 1e-3f);
+    const Vec3 e = h.find("A")->transform().localEulerAngles();
+    EXPECT_NEAR(e.x, 20.0f * M, 0.01f);
+    EXPECT_NEAR(e.y, 0.0f, 0.01f);
+    EXPECT_NEAR(e.z, 30.0f * M, 0.01f);
 }
 
 TEST(UIResolutionSet, TheAuthoredShapeChangesNothing) {
