@@ -14,6 +14,10 @@ struct Color {
     float b = 0.0f;
     float a = 1.0f;
 
+    // Written out so that Color(...) works on every compiler, not only with C++20's aggregate parentheses.
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
+
     static constexpr Color white() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
     static constexpr Color black() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
     static constexpr Color red() { return {1.0f, 0.0f, 0.0f, 1.0f}; }

@@ -15,6 +15,10 @@ struct Quat {
     float z = 0.0f;
     float w = 1.0f;
 
+    // Written out so that Quat(...) works on every compiler, not only with C++20's aggregate parentheses.
+    constexpr Quat() = default;
+    constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
     static constexpr Quat identity() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
 
     /// Rotation of angleDeg degrees about axis (normalised here; a zero axis gives identity).

@@ -13,6 +13,10 @@ struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;
 
+    // Written out so that Vec2(...) works on every compiler, not only with C++20's aggregate parentheses.
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+
     static constexpr Vec2 zero() { return {0.0f, 0.0f}; }
     static constexpr Vec2 one() { return {1.0f, 1.0f}; }
     static constexpr Vec2 up() { return {0.0f, 1.0f}; }

@@ -13,6 +13,10 @@ struct Vec4 {
     float z = 0.0f;
     float w = 0.0f;
 
+    // Written out so that Vec4(...) works on every compiler, not only with C++20's aggregate parentheses.
+    constexpr Vec4() = default;
+    constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
     /// 0 = x, 1 = y, 2 = z, anything else = w.
     constexpr float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
     constexpr float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
