@@ -30,6 +30,9 @@ LAYER = 8  # the aeroplanes' layer; the ground-effect probes look only at layer 
 
 # ---------------------------------------------------------------------------------------------- math
 
+# The model's one planar shadow on the level's "ShadowPlane", under its first directional light.
+SHADOW_RIG = {"type": "PlanarShadowRig"}
+
 def rot_euler(v, e):
     """Turns v by Euler angles e (degrees): roll about z, then pitch about x, then yaw about y."""
     x, y, z = v
@@ -491,7 +494,7 @@ def aeroplane(p):
     for w in p["wheels"]:
         children.append(wheel_instance(w, p["mass"]))
     model.extend(p["model"](p))
-    children.append({"name": "Model", "children": model})
+    children.append({"name": "Model", "behaviours": [SHADOW_RIG], "children": model})
     children.extend(cockpit_children(p["cockpit"], p["engines"][0]["name"]))
     return {
         "_comment": p["comment"],
@@ -912,7 +915,7 @@ def patch_trainer():
     add_propeller_once(engine, {"propRadius": 0.95, "propOffset": (0, 0, 0.28), "spinnerColor": "#1d4e89"})
     put_behaviour(find(children, "WingRight"), {"type": "StallWarner", "StallWarnerClip": "sounds/stall-horn.wav",
                                                 "AngleOfAttackToTrigger": 12})
-    put_child(root, {"name": "Model", "children": trainer_model(children)})
+    put_child(root, {"name": "Model", "behaviours": [SHADOW_RIG], "children": trainer_model(children)})
     for child in cockpit_children({"eye": (-0.25, 0.95, 0.55), "orbit": 14, "orbitHeight": 3, "width": 0.95,
                                     "posts": True}, "Engine"):
         put_child(root, child)
