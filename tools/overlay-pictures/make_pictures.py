@@ -7,7 +7,7 @@ assets/textures/overlays/
   sound-on.png, sound-off.png: the sound toggle's icons (a speaker with waves, or crossed out);
   panel-up.png, panel-down.png: the pause and photo pages' upper and lower panels (rounded, see-through
   navy with an amber rim);
-  help-card.png: the level-1 help card (how to fly: throttle, up, down, left, right);
+  help-card.png: the level-1 help card's plain back (its text is drawn over it);
   fan.png: a three-bladed fan for the photo page;
   bg1.png ... bg10.png: the photo page's backgrounds, one sky and ground per level;
   banner.png: the more-games banner (five aeroplanes over a sunset).
@@ -249,14 +249,8 @@ def help_card():
             return (0, 0, 0, 0)
         if d > -6:
             return AMBER
-        c = mix((0.1, 0.18, 0.34, 0.95), (0.06, 0.1, 0.2, 0.95), y / h)
-        # A little plane climbing over a runway line.
-        if abs(y - 70) < 3 and 60 < x < 450:
-            c = (0.8, 0.8, 0.8, 1)
-        p = aeroplane(-(x - 300) / 80, (y - 150 - (x - 300) * 0.25) / 80, (0.9, 0.3, 0.2, 1))
-        if p:
-            c = p
-        return c
+        # Plain: the five lines of text fill the card, and a picture under them made them hard to read.
+        return mix((0.1, 0.18, 0.34, 0.95), (0.06, 0.1, 0.2, 0.95), y / h)
 
     write_png(os.path.join(ROOT, "overlays", "help-card.png"), w, h, px)
 
