@@ -81,8 +81,13 @@ void PlanarShadow::onFrame() {
     m_originalVerts = &m_originalMesh->positions();
     // The occluder is expected to keep its vertex count; if it shrinks, only what is there is read.
     const size_t n = std::min(m_shadowVerts.size(), m_originalVerts->size());
-    flatten(m_originalVerts->data(), m_shadowVerts.data(), n, _shadowBias);
-    m_shadowMesh->setPositions(m_shadowVerts);
+    if (m_shadowMesh->vertexCount() == m_nVertex) {
+        // Written straight into the shadow mesh: one pass, no allocation, no copy.
+        flatten(m_originalVerts->data(), m_shadowMesh->editPositions(), n, _shadowBias);
+    } else {
+        flatten(m_originalVerts->data(), m_shadowVerts.data(), n, _shadowBias);
+        m_shadowMesh->setPositions(m_shadowVerts);
+    }
 
     m_shadowMeshBounds.min = _shadowMeshAABBMin;
     m_shadowMeshBounds.max = _shadowMeshAABBMax;

@@ -40,6 +40,12 @@ class Mesh {
     /// Replaces the vertex positions and recomputes the bounds from them. A different count drops
     /// normals and uvs that no longer match.
     void setPositions(std::vector<Vec3> positions);
+    /// The positions to overwrite in place, keeping their count (no allocation): for meshes rewritten
+    /// every frame. Bounds are not recomputed; set them (setBounds) or call recalculateBounds.
+    Vec3* editPositions() {
+        ++version_;
+        return positions_.data();
+    }
     void setNormals(std::vector<Vec3> normals);
     void setUvs(std::vector<Vec2> uvs);
     void setIndices(std::vector<uint32_t> indices);
