@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (auto v = cl.value(name)) (void)std::stoi(*v);
         if (auto v = cl.value("--frames")) (void)std::stol(*v);
         for (const char* name : {"--seconds", "--frame-dt"})
-            if (auto v = cl.value(name)) (void)std::stod(*v);
+            if (auto v = cl.value(name))
+                if (!kestrel::CommandLine::parseNumber(*v)) std::abort();
     } catch (...) {
         std::abort(); // an accepted value the program cannot read
     }

@@ -53,9 +53,9 @@ int runGame(const CommandLine& cl) {
         AutopilotOptions pilot;
         if (auto v = cl.value("--scene")) pilot.scene = *v;
         if (auto v = cl.value("--plane")) pilot.plane = std::stoi(*v);
-        if (auto v = cl.value("--time-limit")) pilot.timeLimit = std::stod(*v);
+        if (auto v = cl.value("--time-limit")) pilot.timeLimit = CommandLine::parseNumber(*v).value_or(pilot.timeLimit);
         float frameDt = 1.0f / 60.0f;
-        if (auto v = cl.value("--frame-dt")) frameDt = std::stof(*v);
+        if (auto v = cl.value("--frame-dt")) frameDt = static_cast<float>(*CommandLine::parseNumber(*v));
         else if (!options.headless) frameDt = 0.0f;  // a window runs at the measured frame rate
         return runAutopilot(engine, pilot, frameDt, options.headless, std::cout);
     }
@@ -77,8 +77,8 @@ int runGame(const CommandLine& cl) {
 
     HostEngine::RunLimits limits;
     if (auto v = cl.value("--frames")) limits.frames = std::stol(*v);
-    if (auto v = cl.value("--seconds")) limits.seconds = std::stod(*v);
-    if (auto v = cl.value("--frame-dt")) limits.frameDt = std::stof(*v);
+    if (auto v = cl.value("--seconds")) limits.seconds = *CommandLine::parseNumber(*v);
+    if (auto v = cl.value("--frame-dt")) limits.frameDt = static_cast<float>(*CommandLine::parseNumber(*v));
     return engine.run(limits);
 }
 

@@ -84,12 +84,32 @@ std::string CommandLine::usage(std::string_view program) const {
     return s;
 }
 
-static bool parseDouble(std::string_view v, double& out) {
+static bool parseDecimal(std::string_view v, double& out) {
     if (v.empty()) return false;
     std::string s(v);
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
+}
+
+std::optional<double> CommandLine::parseNumber(std::string_view v) {
+    double out = 0;
+    if (parseDecimal(v, out)) return out;
+    // A fraction, as frame durations are usually written: "1/60".
+    const auto slash = v.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    double num = 0, den = 0;
+    if (!parseDecimal(v.substr(0, slash), num) || !parseDecimal(v.substr(slash + 1), den) || den == 0)
+        return std::nullopt;
+    out = num / den;
+    if (!std::isfinite(out)) return std::nullopt;
+    return out;
+}
+
+static bool parseDouble(std::string_view v, double& out) {
+    const auto n = CommandLine::parseNumber(v);
+    if (n) out = *n;
+    return n.has_value();
 }
 
 std::string CommandLine::checkPositiveInt(std::string_view v) {

@@ -27,6 +27,9 @@ public:
     std::optional<std::string> value(std::string_view name) const;
     std::string usage(std::string_view program) const;
 
+    /// A decimal number, or a fraction "A/B" of two ("1/60"); nothing for anything else.
+    static std::optional<double> parseNumber(std::string_view v);
+
     // Checks for common values.
     static std::string checkPositiveInt(std::string_view v);
     static std::string checkNonNegativeNumber(std::string_view v);

@@ -16,6 +16,14 @@ struct Case {
     const char* inError;
 };
 
+TEST(CommandLine, NumbersAreDecimalsOrFractions) {
+    EXPECT_DOUBLE_EQ(CommandLine::parseNumber("0.5").value(), 0.5);
+    EXPECT_DOUBLE_EQ(CommandLine::parseNumber("1/60").value(), 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(CommandLine::parseNumber("2.5/0.5").value(), 5.0);
+    for (const char* bad : {"", "1/", "a/2", "1/0", "1 / 60", "1/60/2", "1e999/2"})
+        EXPECT_FALSE(CommandLine::parseNumber(bad).has_value()) << bad;
+}
+
 TEST(CommandLine, AcceptsGoodValuesAndNamesTheBadOne) {
     const Case cases[] = {
         {{"--headless", "--scene", "LEVEL1", "--frames", "10"}, true, ""},
@@ -27,6 +35,10 @@ TEST(CommandLine, AcceptsGoodValuesAndNamesTheBadOne) {
         {{"--frames", "-3"}, false, "greater than 0"},
         {{"--frame-dt", "0"}, false, "--frame-dt"},
         {{"--frame-dt", "nan"}, false, "--frame-dt"},
+        {{"--frame-dt", "1/60"}, true, ""},
+        {{"--frame-dt", "1/0"}, false, "--frame-dt"},
+        {{"--frame-dt", "1/60/2"}, false, "--frame-dt"},
+        {{"--frame-dt", "/60"}, false, "--frame-dt"},
         {{"--seconds", "1e400"}, false, "--seconds"},
         {{"--log-level", "loud"}, false, "expected one of: info, warning, error"},
         {{"--width", "20"}, false, "from 160 to 16384"},
