@@ -25,28 +25,28 @@ std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length)) {
         error = label + ": not a readable WAV sound (" + SDL_GetError() + ")";
         return nullptr;
     }
-    if (spec.channels != 1 && spec.channels != 2) {
+    if (wav.channels != 1 && wav.channels != 2) {
         SDL_FreeWAV(buffer);
-        error = label + ": " + std::to_string(spec.channels) + " channels, expected mono or stereo";
+        error = label + ": " + std::to_string(wav.channels) + " channels, expected mono or stereo";
         return nullptr;
     }
-    if (spec.freq <= 0) {
+    if (wav.freq <= 0) {
         SDL_FreeWAV(buffer);
-        error = label + ": sample rate " + std::to_string(spec.freq) + ", expected a positive rate";
+        error = label + ": sample rate " + std::to_string(wav.freq) + ", expected a positive rate";
         return nullptr;
     }
 
     // Everything becomes signed 16-bit at the file's own rate and channel count.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels,
+                          wav.freq) < 0) {
         SDL_FreeWAV(buffer);
         error = label + ": unsupported sample format (" + SDL_GetError() + ")";
         return nullptr;
@@ -68,8 +68,8 @@ std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size
 
     auto clip = std::make_shared<AudioClip>();
     clip->name = label;
-    clip->sampleRate = spec.freq;
-    clip->channels = spec.channels;
+    clip->sampleRate = wav.freq;
+    clip->channels = wav.channels;
     clip->samples.resize(outBytes / sizeof(std::int16_t));
     if (!clip->samples.empty()) std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(std::int16_t));
     // A trailing half frame of a stereo file is dropped.

@@ -121,10 +121,10 @@ void main() {
 #endif
         // Sky light from above, a little bounce from below.
         vec3 light = uAmbient * (0.75 + 0.25 * n.y) + sun * ndl;
-        vec3 spec = vec3(0.0);
+        vec3 specularLight = vec3(0.0);
         if (uSpecular > 0.0) {
             vec3 h = normalize(l + v);
-            spec = sun * uSpecular * pow(max(dot(n, h), 0.0), uGloss) * step(0.0, ndl);
+            specularLight = sun * uSpecular * pow(max(dot(n, h), 0.0), uGloss) * step(0.0, ndl);
         }
 #if HAS_POINTS
         for (int i = 0; i < uPointCount; ++i) {
@@ -147,11 +147,11 @@ void main() {
             light += lc * max(dot(n, pl), 0.0);
         }
 #endif
-        c = base.rgb * light + spec;
+        c = base.rgb * light + specularLight;
         if (uMode == 2) {
             float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
             vec3 refl = mix(uHorizonColor, uSkyColor, clamp(reflect(-v, n).y * 2.0, 0.0, 1.0));
-            c = mix(c, refl, 0.25 + 0.6 * fres) + spec;
+            c = mix(c, refl, 0.25 + 0.6 * fres) + specularLight;
         }
     }
 
