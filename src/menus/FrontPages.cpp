@@ -8,21 +8,6 @@
 
 namespace kestrel {
 
-namespace {
-
-float gameSeconds(const Behaviour& b) {
-    return b.context().clock ? b.context().clock->time() : 0.0f;
-}
-
-template <class Page> void scrollPageClouds(const Page& page) {
-    const float t = gameSeconds(page);
-    menus::scrollCloud(page.cloudes1, t, page.movementSpeed);
-    menus::scrollCloud(page.cloudes2, t, page.movementSpeed);
-    menus::scrollCloud(page.cloudes3, t, page.movementSpeed);
-}
-
-} // namespace
-
 // --- Title page ---------------------------------------------------------------------------------
 
 void Menu::onStart() {
@@ -30,7 +15,7 @@ void Menu::onStart() {
 }
 
 void Menu::onFrame() {
-    scrollPageClouds(*this);
+    menus::scrollPageClouds(*this);
 }
 
 void Menu::anim() {
@@ -71,7 +56,7 @@ void Settings::onStart() {
 }
 
 void Settings::onFrame() {
-    scrollPageClouds(*this);
+    menus::scrollPageClouds(*this);
 }
 
 void Settings::anim() {
@@ -87,7 +72,7 @@ void Store::onStart() {
 }
 
 void Store::onFrame() {
-    scrollPageClouds(*this);
+    menus::scrollPageClouds(*this);
 }
 
 void Store::anim() {

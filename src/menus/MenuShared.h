@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/scene/Behaviour.h"
+#include "platform/time/Clock.h"
 
 namespace kestrel {
 
@@ -19,6 +20,14 @@ int storedUnlockedLevel(const Context& context);
 /// the game time since the game started, so re-entering a page does not restart the scroll.
 /// A null layer or one without a mesh renderer is skipped.
 void scrollCloud(SceneObject* layer, float seconds, float speed);
+
+/// Scrolls a page's three cloud layers (`cloudes1` to `cloudes3`) at its `movementSpeed`.
+template <class Page> void scrollPageClouds(const Page& page) {
+    const float t = page.context().clock ? static_cast<float>(page.context().clock->time()) : 0.0f;
+    scrollCloud(page.cloudes1, t, page.movementSpeed);
+    scrollCloud(page.cloudes2, t, page.movementSpeed);
+    scrollCloud(page.cloudes3, t, page.movementSpeed);
+}
 
 /// An entrance: the object jumps to local x = `fromX` and a flat scale (x = y = 0) and eases back
 /// to where the scene placed it. `moveTime` and `scaleTime` are seconds, `delay` seconds for both;

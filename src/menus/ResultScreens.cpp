@@ -28,13 +28,6 @@ void show(WorldText* levelText, WorldText* totalText) {
     if (totalText) totalText->setText(std::to_string(MenuPage::totalscore));
 }
 
-template <class Screen> void scrollScreenClouds(const Screen& s) {
-    const float t = s.context().clock ? s.context().clock->time() : 0.0f;
-    menus::scrollCloud(s.cloudes1, t, s.movementSpeed);
-    menus::scrollCloud(s.cloudes2, t, s.movementSpeed);
-    menus::scrollCloud(s.cloudes3, t, s.movementSpeed);
-}
-
 /// The game-won screen's buttons come in from behind (local z) without a scale.
 void enterFromBehind(SceneObject* object, float delay) {
     if (object)
@@ -60,7 +53,7 @@ void Levelcomplete::onStart() {
 }
 
 void Levelcomplete::onFrame() {
-    scrollScreenClouds(*this);
+    menus::scrollPageClouds(*this);
 }
 
 void Levelcomplete::anim() {
@@ -87,7 +80,7 @@ void Levelfail::onStart() {
 }
 
 void Levelfail::onFrame() {
-    scrollScreenClouds(*this);
+    menus::scrollPageClouds(*this);
 }
 
 void Levelfail::anim() {
