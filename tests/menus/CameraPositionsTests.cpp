@@ -34,12 +34,7 @@ class Menu3D : public ::testing::Test {
         h.step();
     }
 
-    StandInAssets assets;
-    Harness h{[this] {
-        HarnessOptions o;
-        o.assetsDir = assets.root();
-        return o;
-    }()};
+    Harness h;
     CameraPositions* menu = nullptr;
 };
 

@@ -1,17 +1,32 @@
-// The front end end to end, driven only by pointer presses where the camera shows the buttons, with
-// stand-in levels whose autopilot wins or crashes: the flat menus into a level and back, a failed
-// level retried, saved progress seen by a second process, and the three-dimensional menu.
+// The game end to end as a player meets it, headless: the real start-up scene, menus, levels and
+// house ads, driven only by pointer presses where the camera shows the buttons and by the autopilot.
+// The flat menus into level 1 and back with the progress seen by a second process, a level flown
+// into the sea and retried from the failed screen, and the three-dimensional menu chosen on the
+// settings page and used to start a level.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
+#include "app/autopilot/Autopilot.h"
+#include "controls/FlightInputRouter.h"
+#include "flight/InputController.h"
 #include "gamestate/GameEnums.h"
+#include "gamestate/LevelTargetmanager.h"
+#include "gamestate/LevelTerrain.h"
 #include "menus/MenuStyle.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Screen.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Services.h"
 #include "platform/ui/ScreenText.h"
 
 namespace kestrel::test {
@@ -20,6 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSecondRunDataEnv = "KESTREL_FRONTEND_SECOND_RUN_DATA";
+// A phone's 30 frames a second: the menus' tweens and easing and the autopilot's steering (once a
+// frame) are sound at it, and it halves the frames of a 60 Hz run.
+constexpr float kFrame = 1.0f / 30.0f;
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -27,97 +45,180 @@ std::string lower(std::string s) {
     return s;
 }
 
+fs::path freshDataDir(const std::string& tag) {
+    const fs::path dir = fs::temp_directory_path() / ("kestrel-frontend-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+/// A player in front of the game: sees the screen, taps it, or hands the aeroplane to the autopilot.
 class FrontEnd {
   public:
-    explicit FrontEnd(const StandInAssets& assets, fs::path dataDir = {})
-        : h_(options(assets, std::move(dataDir))) {
+    explicit FrontEnd(fs::path dataDir = {}) : h_(options(std::move(dataDir))) {
         h_.scenes().addLoadListener([this](const std::string& name) { visited.push_back(lower(name)); });
     }
     Harness& h() { return h_; }
+    PrefsStore& prefs() { return *h_.context().prefs; }
+    /// Every scene loaded, lower case, in order.
     std::vector<std::string> visited;
-
-    void startGame() {
-        h_.scenes().loadIndex(0);
-        h_.step();
-        ASSERT_EQ(h_.scenes().currentName(), "Startup");
-        h_.stepSeconds(1.1f);
-        ASSERT_EQ(h_.scenes().currentName(), "Menu");
-    }
-    /// Taps a button once the page's opening animation is over and waits for its action.
-    void press(const std::string& name, float settleSeconds, float afterSeconds = 0.3f) {
-        h_.stepSeconds(settleSeconds);
-        const Vec2 p = screenPointOf(h_, name);
-        const Screen& screen = *h_.context().screen;
-        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(screen.width()) &&
-                    p.y < static_cast<float>(screen.height()))
-            << name << " is off screen at " << p.x << ", " << p.y;
-        tap(h_, name);
-        h_.stepSeconds(afterSeconds);
+    std::vector<std::string> lastVisited(std::size_t n) const {
+        return {visited.end() - static_cast<std::ptrdiff_t>(std::min(n, visited.size())), visited.end()};
     }
     std::string scene() { return lower(h_.scenes().currentName()); }
-    std::string text(const char* name) {
+
+    /// The first scene of the build list, which moves on to the title page 1 s after start.
+    void startGame() {
+        h_.scenes().loadIndex(0);
+        h_.step(1, 0.0f);
+        ASSERT_EQ(h_.scenes().currentName(), "Startup");
+        const float start = h_.clock().time();
+        ASSERT_TRUE(waitForScene("Menu", 2.0f));
+        EXPECT_NEAR(h_.clock().time() - start, 1.0f, 1.5f * kFrame);
+    }
+
+    bool waitForScene(const std::string& name, float maxSeconds = 3.0f) {
+        for (float t = 0; scene() != lower(name); t += kFrame) {
+            if (t > maxSeconds) {
+                ADD_FAILURE() << "still in " << h_.scenes().currentName() << " " << maxSeconds << " s after waiting for "
+                              << name << " (" << h_.scenes().lastError() << ")";
+                return false;
+            }
+            h_.step(1, kFrame);
+        }
+        return true;
+    }
+
+    /// Waits until the object stands still on the screen (its page's entrance, the camera's glide or
+    /// a strip's slide is over) and returns where it shows; with `pressable`, only once a tap there
+    /// would reach it (the first collider under that point is its own).
+    std::optional<Vec2> waitStill(const std::string& name, bool pressable = false, float maxSeconds = 8.0f) {
+        std::optional<Vec2> last;
+        Vec3 lastScale;
+        int still = 0;
+        for (float t = 0; t <= maxSeconds; t += kFrame) {
+            const std::optional<Vec2> at = shownAt(name, pressable);
+            SceneObject* o = h_.find(name);
+            const Vec3 scale = o ? o->transform().lossyScale() : Vec3{};
+            if (at && last && Vec2::distance(*at, *last) < 0.5f && Vec3::distance(scale, lastScale) < 1e-3f)
+                ++still;
+            else
+                still = 0;
+            last = at;
+            lastScale = scale;
+            if (still >= 4) return at;
+            h_.step(1, kFrame);
+        }
+        ADD_FAILURE() << name << " did not come to rest " << (pressable ? "where it can be pressed " : "")
+                      << "on the screen of " << h_.scenes().currentName();
+        return std::nullopt;
+    }
+
+    /// Taps the button where the player sees it, once it has come to rest.
+    void press(const std::string& name) {
+        if (const std::optional<Vec2> at = waitStill(name, true)) tapAt(*at);
+    }
+
+    /// Closes the full-screen house ad with the button in its corner; false when none shows.
+    bool closeAd() {
+        HouseAdCard& card = h_.engine().services().houseCard();
+        if (!card.isOpen()) return false;
+        const Screen& s = *h_.context().screen;
+        const PixelRect r = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
+        tapAt({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
+        EXPECT_FALSE(card.isOpen()) << "the ad's close button did not close it";
+        return true;
+    }
+
+    /// The autopilot takes over the level on the screen and flies it until a result screen loads.
+    AutopilotResult fly(std::ostream& out, double maxGameSeconds = 600.0) {
+        Autopilot pilot(h_.engine(), out);
+        if (!pilot.attach()) return pilot.result();
+        for (int i = 0; i < maxGameSeconds / kFrame && !pilot.finished(); ++i)
+            h_.step(1, kFrame);
+        return pilot.result();
+    }
+
+    std::string text(const std::string& name) {
         SceneObject* o = h_.find(name);
         auto* t = o ? o->getBehaviour<WorldText>() : nullptr;
-        return t ? t->text : "<missing>";
+        return t ? t->text : "<no text " + name + ">";
+    }
+    SceneObject* player() { return h_.scene() ? h_.scene()->findWithTag("Player") : nullptr; }
+    std::string playerName() {
+        SceneObject* p = player();
+        return p ? p->name() : "<no aeroplane tagged Player>";
     }
 
   private:
-    static HarnessOptions options(const StandInAssets& assets, fs::path dataDir) {
+    static HarnessOptions options(fs::path dataDir) {
         HarnessOptions o;
-        o.assetsDir = assets.root();
         o.dataDir = std::move(dataDir);
         return o;
+    }
+    std::optional<Vec2> shownAt(const std::string& name, bool pressable) {
+        SceneObject* o = h_.find(name);
+        const Camera* cam = Camera::main(h_.context());
+        if (!o || !cam) return std::nullopt;
+        const Vec3 p = cam->worldToScreenPoint(o->transform().position());
+        const Screen& screen = *h_.context().screen;
+        if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= static_cast<float>(screen.width()) ||
+            p.y >= static_cast<float>(screen.height()))
+            return std::nullopt;
+        if (pressable) {
+            const auto hit = h_.engine().physics().raycast(cam->screenPointToRay({p.x, p.y}));
+            if (!hit || !hit->collider || &hit->collider->object() != o) return std::nullopt;
+        }
+        return Vec2{p.x, p.y};
+    }
+    void tapAt(Vec2 p) {
+        h_.pressPointer(p);
+        h_.step(1, kFrame);
+        h_.releasePointer();
+        h_.step(1, kFrame);
     }
     Harness h_;
 };
 
 class FrontEndFlow : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetGameState();
-        RecordingAds::calls.clear();
-        Autopilot::outcome = Autopilot::Outcome::Win;
-        Autopilot::flown.clear();
-        Autopilot::planes.clear();
-    }
+    void SetUp() override { resetGameState(); }
     void TearDown() override { resetGameState(); }
-    StandInAssets assets;
 };
 
 TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
-    const fs::path data = fs::temp_directory_path() / ("kestrel-frontend-data-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    const fs::path data = freshDataDir("progress");
     {
-        FrontEnd game(assets, data);
+        FrontEnd game(data);
         game.startGame();
-        game.press("playbtn", 2.9f);
-        ASSERT_EQ(game.scene(), "selectlevel");
-        game.press("level1", 1.8f, 0.0f);
-        game.h().stepSeconds(0.3f);
-        ASSERT_EQ(game.scene(), "truckselection");
-        game.press("arrowrighttsel", 1.4f, 0.8f);
-        game.press("flightupg2", 0.0f, 0.0f);
-        game.h().stepSeconds(0.3f);
-        ASSERT_EQ(game.scene(), "level1");
+        game.press("playbtn");
+        ASSERT_TRUE(game.waitForScene("Selectlevel"));
+        game.press("level1");
+        ASSERT_TRUE(game.waitForScene("TruckSelection"));
+        game.press("arrowrighttsel");
+        game.press("flightupg2");
+        ASSERT_TRUE(game.waitForScene("LEVEL1"));
         EXPECT_EQ(MenuPage::planenumber, 2);
+        EXPECT_EQ(game.playerName(), "flight2");
 
-        game.h().stepSeconds(2.4f); // the autopilot takes both targets
+        std::ostringstream flight;
+        const AutopilotResult r = game.fly(flight);
+        ASSERT_TRUE(r.won) << r.reason << "\n" << flight.str();
         ASSERT_EQ(game.scene(), "levelcomplete");
         EXPECT_EQ(game.text("lvlScoreTxt"), "200");
         EXPECT_EQ(game.text("totalScoreTxt"), "200");
 
-        game.press("nextbtn", 1.9f, 0.6f);
-        EXPECT_EQ(game.scene(), "menu");
-        const std::vector<std::string> expected = {
-            "startup", "menu",   "selectlevel",   "loading", "truckselection",
-            "loading", "level1", "levelcomplete", "loading", "menu"};
+        game.press("nextbtn");
+        ASSERT_TRUE(game.waitForScene("Menu"));
+        EXPECT_TRUE(game.closeAd()) << "the next button shows the level-complete ad";
+        const std::vector<std::string> expected = {"startup", "menu",   "selectlevel",   "loading", "truckselection",
+                                                   "loading", "level1", "levelcomplete", "loading", "menu"};
         EXPECT_EQ(game.visited, expected);
-        ASSERT_EQ(RecordingAds::calls.size(), 1u);
-        EXPECT_EQ(RecordingAds::calls[0].what, "levelcomplete");
         EXPECT_EQ(MenuPage::lvlscore, 0);
+        EXPECT_EQ(game.prefs().getInt(GameEnums::Totalscore), 200);
+        EXPECT_EQ(game.prefs().getInt(GameEnums::TotalUnlockedLevs), 2);
     }
 
-    // A new process with the same data folder.
+    // A new process of this program with the same data folder.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -128,84 +229,135 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the second run failed (status " << status << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second run failed (status " << status << ")";
     fs::remove_all(data);
 }
 
 // Runs only as the second process of the test above.
 TEST_F(FrontEndFlow, SecondRun) {
     const char* data = std::getenv(kSecondRunDataEnv);
-    if (!data) GTEST_SKIP() << "started by FirstLevelWonAndProgressKeptForTheNextRun";
-    FrontEnd game(assets, data);
-    EXPECT_EQ(game.h().context().prefs->getInt(GameEnums::Totalscore), 200);
+    if (!data) GTEST_SKIP() << "the second process of FirstLevelWonAndProgressKeptForTheNextRun";
+    FrontEnd game(data);
+    EXPECT_EQ(game.prefs().getInt(GameEnums::Totalscore), 200);
     game.startGame();
-    game.press("playbtn", 2.9f);
-    ASSERT_EQ(game.scene(), "selectlevel");
-    SceneObject* lock2 = game.h().scene()->find("Bikes/level2")->findChild("lock2");
-    EXPECT_FALSE(lock2->activeSelf()) << "level 2 is open";
-    game.press("level2", 1.8f, 0.3f);
-    ASSERT_EQ(game.scene(), "truckselection");
-    game.press("flightupg1", 1.4f, 0.3f);
-    ASSERT_EQ(game.scene(), "level2");
-    game.h().stepSeconds(2.4f);
+    game.press("playbtn");
+    ASSERT_TRUE(game.waitForScene("Selectlevel"));
+    for (int level : {2, 3}) {
+        SceneObject* tile = game.h().find("Bikes/level" + std::to_string(level));
+        SceneObject* lock = tile ? tile->findChild("lock" + std::to_string(level)) : nullptr;
+        ASSERT_NE(lock, nullptr) << "level " << level;
+        EXPECT_EQ(lock->activeSelf(), level == 3) << "only level 3 shows its lock";
+    }
+    game.press("level2");
+    ASSERT_TRUE(game.waitForScene("TruckSelection"));
+    game.press("flightupg1");
+    ASSERT_TRUE(game.waitForScene("LEVEL2"));
+    std::ostringstream flight;
+    const AutopilotResult r = game.fly(flight);
+    ASSERT_TRUE(r.won) << r.reason << "\n" << flight.str();
     ASSERT_EQ(game.scene(), "levelcomplete");
     EXPECT_EQ(game.text("lvlScoreTxt"), "400");
     EXPECT_EQ(game.text("totalScoreTxt"), "600") << "the first run's 200 is kept";
-    EXPECT_EQ(game.h().context().prefs->getInt(GameEnums::TotalUnlockedLevs), 3);
+    EXPECT_EQ(game.prefs().getInt(GameEnums::TotalUnlockedLevs), 3);
 }
 
-TEST_F(FrontEndFlow, CrashIntoWaterThenRetry) {
-    Autopilot::outcome = Autopilot::Outcome::Crash;
-    FrontEnd game(assets);
+TEST_F(FrontEndFlow, LevelFlownIntoTheSeaThenRetried) {
+    FrontEnd game;
+    // A player who has opened level 3 and banked 1000 points.
+    game.prefs().setInt(GameEnums::TotalUnlockedLevs, 3);
+    game.prefs().setInt(GameEnums::Totalscore, 1000);
     game.startGame();
-    game.press("playbtn", 2.9f);
-    game.press("level1", 1.8f, 0.3f);
-    game.press("flightupg1", 1.4f, 0.3f);
-    ASSERT_EQ(game.scene(), "level1");
-    game.h().stepSeconds(3.2f); // one target, then the water
-    ASSERT_EQ(game.scene(), "levelfail");
+    game.press("playbtn");
+    ASSERT_TRUE(game.waitForScene("Selectlevel"));
+    game.press("level3");
+    ASSERT_TRUE(game.waitForScene("TruckSelection"));
+    game.press("flightupg1");
+    ASSERT_TRUE(game.waitForScene("LEVEL3"));
+    SceneObject* plane = game.player();
+    ASSERT_NE(plane, nullptr);
+    const Vec3 onRunway = plane->transform().position();
+
+    // The autopilot takes off and flies through the first ring; once the aeroplane is out over the
+    // sea, the player takes the controls back and pushes the stick fully forward.
+    const LevelTerrain* terrain = game.h().scene()->findBehaviour<LevelTerrain>();
+    ASSERT_NE(terrain, nullptr);
+    auto groundBelow = [&](Vec3 p) {
+        const Vec3 origin = terrain->transform().position();
+        return terrain->heightAt(p.x - origin.x, p.z - origin.z) + origin.y;
+    };
+    {
+        std::ostringstream flight;
+        Autopilot pilot(game.h().engine(), flight);
+        ASSERT_TRUE(pilot.attach());
+        for (double t = 0; LevelTargetmanager::TargetsFinished < 1 || groundBelow(plane->transform().position()) > -20;
+             t += kFrame) {
+            ASSERT_LT(t, 200.0) << "not out over the sea after the first ring\n" << flight.str();
+            ASSERT_FALSE(pilot.finished()) << pilot.result().reason << "\n" << flight.str();
+            game.h().step(1, kFrame);
+        }
+    }
+    int elevators = 0;
+    for (Behaviour* b : plane->getBehavioursInChildren<Behaviour>(true))
+        for (InputController* c : FlightInputRouter::controllersOf(*b))
+            if (c->AxisName == "Pitch") {
+                c->SetManualInputMinusOneToOne(-1.0f);
+                ++elevators;
+            }
+    ASSERT_GT(elevators, 0);
+    ASSERT_TRUE(game.waitForScene("LevelFail", 30.0f));
+    EXPECT_TRUE(game.h().log().contains("FailtagWaterEffect"));
     EXPECT_EQ(game.text("lvlScoreTxt"), "100");
-    EXPECT_EQ(game.text("totalScoreTxt"), "100");
-    EXPECT_EQ(game.h().context().prefs->getInt(GameEnums::TotalUnlockedLevs), 1);
+    EXPECT_EQ(game.text("totalScoreTxt"), "1100");
+    EXPECT_EQ(game.prefs().getInt(GameEnums::TotalUnlockedLevs), 3);
 
-    game.press("retrybtn", 1.9f, 0.25f);
+    game.press("retrybtn");
+    ASSERT_TRUE(game.waitForScene("level3"));
+    EXPECT_TRUE(game.closeAd()) << "the retry button shows the level-failed ad";
+    EXPECT_EQ(game.lastVisited(3), (std::vector<std::string>{"levelfail", "loading", "level3"}));
+    EXPECT_EQ(Loading::levelName, "level3");
     EXPECT_EQ(MenuPage::lvlscore, 0);
-    game.h().stepSeconds(0.3f);
-    EXPECT_EQ(game.scene(), "level1");
-    EXPECT_EQ(Loading::levelName, "level1");
-    ASSERT_EQ(Autopilot::flown.size(), 2u);
-    EXPECT_EQ(Autopilot::planes, (std::vector<int>{1, 1}));
-    ASSERT_FALSE(RecordingAds::calls.empty());
-    EXPECT_EQ(RecordingAds::calls.back().what, "levelfail");
-    const std::vector<std::string> tail(game.visited.end() - 3, game.visited.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"levelfail", "loading", "level1"}));
+    EXPECT_EQ(LevelTargetmanager::TargetsFinished, 0);
+    ASSERT_NE(game.player(), nullptr);
+    EXPECT_EQ(game.playerName(), "flight");
+    EXPECT_LT(Vec3::distance(game.player()->transform().position(), onRunway), 1.0f) << "back on the runway";
 }
 
-TEST_F(FrontEndFlow, ThreeDimensionalMenuFromTheTitleToALevel) {
-    FrontEnd game(assets);
-    game.startGame();
-    // The front-end setting is on the settings page.
-    game.press("settingsbtn", 2.9f);
-    ASSERT_EQ(game.scene(), "settings");
-    EXPECT_EQ(game.h().scene()->find("menustylebtn/Label")->getBehaviour<WorldText>()->text, "3D MENU: OFF");
-    game.press("menustylebtn", 1.9f, 0.1f);
-    EXPECT_EQ(game.h().context().prefs->getInt(menustyle::kKey), 1);
-    EXPECT_EQ(game.h().scene()->find("menustylebtn/Label")->getBehaviour<WorldText>()->text, "3D MENU: ON");
-    game.press("homebtn", 0.0f, 0.4f);
-    ASSERT_EQ(game.scene(), "menu3d") << "the title page forwards to the three-dimensional menu";
+TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {
+    const fs::path data = freshDataDir("menu3d");
+    {
+        FrontEnd game(data);
+        game.startGame();
+        game.press("settingsbtn");
+        ASSERT_TRUE(game.waitForScene("Settings"));
+        EXPECT_TRUE(game.closeAd()) << "the settings button shows the menu ad";
+        EXPECT_EQ(game.text("menustylebtn/Label"), "3D MENU: OFF");
+        game.press("menustylebtn");
+        EXPECT_EQ(game.text("menustylebtn/Label"), "3D MENU: ON");
+        EXPECT_EQ(game.prefs().getInt(menustyle::kKey), 1);
+        game.press("homebtn");
+        ASSERT_TRUE(game.waitForScene("Menu3D"));
+        EXPECT_EQ(game.lastVisited(3), (std::vector<std::string>{"settings", "menu", "menu3d"}))
+            << "the title page forwards to the three-dimensional menu";
 
-    game.press("StartBtn", 4.8f, 0.0f);
-    game.press("LevelBtn", 1.5f, 0.0f);
-    game.press("01", 1.5f, 0.0f);
-    EXPECT_EQ(MenuPage::currentLevel, 1);
-    game.press("PlaneNextBtn", 1.5f, 0.0f);
-    game.press("PlaneNextBtn", 1.5f, 0.0f);
-    game.press("AirPlane3", 1.2f, 0.0f);
-    EXPECT_EQ(game.scene(), "level1");
-    EXPECT_EQ(MenuPage::planenumber, 3);
-    const std::vector<std::string> tail(game.visited.end() - 2, game.visited.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"menu3d", "level1"})) << "no loading scene in between";
+        game.press("StartBtn");
+        game.press("LevelBtn");
+        game.press("01");
+        EXPECT_EQ(MenuPage::currentLevel, 1);
+        for (int i = 0; i < 2; ++i) {
+            game.press("PlaneNextBtn");
+            game.waitStill("AirPlane2");
+        }
+        game.press("AirPlane3");
+        ASSERT_TRUE(game.waitForScene("level1"));
+        EXPECT_EQ(game.lastVisited(2), (std::vector<std::string>{"menu3d", "level1"})) << "no loading scene between";
+        EXPECT_EQ(MenuPage::planenumber, 3);
+        EXPECT_EQ(game.playerName(), "flight3");
+    }
+    // The setting is kept: the next start goes from the title page on to the three-dimensional menu.
+    FrontEnd again(data);
+    again.startGame();
+    EXPECT_TRUE(again.waitForScene("Menu3D"));
+    fs::remove_all(data);
 }
 
 } // namespace

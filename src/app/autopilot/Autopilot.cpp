@@ -493,6 +493,19 @@ bool Autopilot::begin(const AutopilotOptions& options) {
     return true;
 }
 
+bool Autopilot::attach() {
+    const std::string name = s_->engine.scenes().current() ? s_->engine.scenes().currentName() : std::string();
+    if (levelNumber(name) == 0) {
+        s_->finish(false, "", "\"" + name + "\" is not a level scene (LEVEL1 to LEVEL10)");
+        return false;
+    }
+    s_->options.scene = name;
+    s_->options.plane = MenuPage::planenumber;
+    s_->sceneLoaded = true;
+    s_->levelStart = s_->now();
+    return true;
+}
+
 bool Autopilot::finished() const { return s_->result.finished; }
 const AutopilotResult& Autopilot::result() const { return s_->result; }
 

@@ -8,6 +8,7 @@
 //     pilot.begin({.scene = "LEVEL3", .plane = 2});   // sets the level and plane, loads the scene
 //     while (!pilot.finished()) engine.runFrame(1.0f / 60.0f);
 //     pilot.result();                                   // won or not, why, game time and score
+// A level reached through the menus is flown as it is with attach() instead of begin().
 #pragma once
 
 #include <iosfwd>
@@ -52,6 +53,10 @@ class Autopilot {
     /// Sets the level and plane statics and asks for the level scene; false (with the reason in the
     /// result) when the scene name is no level.
     bool begin(const AutopilotOptions& options);
+    /// Flies the level scene that is already loaded (reached through the menus, with the level and
+    /// plane they chose) without loading it again; false (with the reason in the result) when the
+    /// current scene is no level.
+    bool attach();
     bool finished() const;
     const AutopilotResult& result() const;
 
