@@ -94,7 +94,15 @@ void closemoregames::enableClose() {
 // --- Screen button ----------------------------------------------------------------------------------
 
 void ScreenButton::onFrame() {
-    if (Operation.empty() || !pointerWentDownOn(context(), object().getBehaviour<ScreenImage>())) return;
+    // A picture that takes presses gets them through onPressed.
+    const ScreenImage* picture = object().getBehaviour<ScreenImage>();
+    if (picture && !picture->takesPresses && pointerWentDownOn(context(), picture)) fire();
+}
+
+void ScreenButton::onPressed() { fire(); }
+
+void ScreenButton::fire() {
+    if (Operation.empty()) return;
     SceneObject* target = Target ? Target : &object();
     // Copied first: the operation may change the target's behaviours.
     std::vector<Behaviour*> behaviours;

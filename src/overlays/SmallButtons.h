@@ -33,13 +33,18 @@ class closemoregames : public Behaviour {
     void enableClose();
 };
 
-/// A press on this object's screen picture calls `Operation` on every behaviour of `Target` (this
-/// object when unset) that has it.
+/// A press on this object calls `Operation` on every behaviour of `Target` (this object when unset)
+/// that has it: a press on its screen picture, or one the host engine delivers (a picture that takes
+/// presses, or a collider).
 class ScreenButton : public Behaviour {
   public:
     SceneObject* Target = nullptr;
     std::string Operation;
     void onFrame() override;
+    void onPressed() override;
+
+  private:
+    void fire();
 };
 
 } // namespace kestrel

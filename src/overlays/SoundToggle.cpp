@@ -6,6 +6,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/ScreenImage.h"
 
 namespace kestrel {
 
@@ -25,32 +26,48 @@ mute_sprite::~mute_sprite() {
     if (mee == this) mee = nullptr;
 }
 
+bool mute_sprite::shows(const Asset<Sprite>& s) const {
+    if (spriteRenderer) return spriteRenderer->sprite == s;
+    return screenIcon && s && screenIcon->texture == s->texture;
+}
+
+bool mute_sprite::showsNothing() const {
+    if (spriteRenderer) return !spriteRenderer->sprite;
+    return screenIcon && !screenIcon->texture;
+}
+
+void mute_sprite::show(const Asset<Sprite>& s) {
+    if (spriteRenderer) spriteRenderer->setSprite(s);
+    else if (screenIcon) screenIcon->texture = s ? s->texture : nullptr;
+}
+
 void mute_sprite::onStart() {
     const Context& ctx = context();
     mee = this;
     spriteRenderer = object().getBehaviour<SpriteRenderer>();
-    if (!spriteRenderer) return;
-    if (!spriteRenderer->sprite) spriteRenderer->setSprite(sprite1);
+    if (!spriteRenderer) screenIcon = object().getBehaviour<ScreenImage>();
+    if (!spriteRenderer && !screenIcon) return;
+    if (showsNothing()) show(sprite1);
     if (savedMuted(ctx)) {
         log::info("in muteeeeeeeeee");
         setVolume(ctx, 0.0f);
-        spriteRenderer->setSprite(sprite2);
+        show(sprite2);
     } else {
         setVolume(ctx, 1.0f);
         log::info("sounddddddddddd");
-        spriteRenderer->setSprite(sprite1);
+        show(sprite1);
     }
 }
 
 void mute_sprite::ChangeTheDamnSprite() {
-    if (!spriteRenderer) return;
+    if (!spriteRenderer && !screenIcon) return;
     PrefsStore* prefs = context().prefs;
-    if (spriteRenderer->sprite == sprite1) {
+    if (shows(sprite1)) {
         if (prefs) prefs->setString("muteon", "true");
-        spriteRenderer->setSprite(sprite2);
+        show(sprite2);
     } else {
         if (prefs) prefs->setString("muteon", "false");
-        spriteRenderer->setSprite(sprite1);
+        show(sprite1);
     }
 }
 

@@ -1,6 +1,8 @@
 // The sound toggle: mute_sprite shows the sound-on or the muted icon and, at every scene start,
 // restores the saved choice (the preference "muteon": "true" is muted, anything else is sound on);
 // mute, on the pressable toggle, flips the master volume, the icon and the saved choice.
+// The icon is drawn by a sprite renderer in the world (menus) or, when the object has none, by its
+// screen picture (the level's top bar, a picture that takes presses): the sprite's texture is shown.
 #pragma once
 
 #include "platform/data/AssetStore.h"
@@ -9,6 +11,7 @@
 namespace kestrel {
 
 struct Sprite;
+class ScreenImage;
 class SpriteRenderer;
 
 class mute_sprite : public Behaviour {
@@ -19,6 +22,8 @@ class mute_sprite : public Behaviour {
     Asset<Sprite> sprite2;
     /// The icon's own sprite renderer, taken at start.
     SpriteRenderer* spriteRenderer = nullptr;
+    /// The icon's screen picture, taken at start when there is no sprite renderer.
+    ScreenImage* screenIcon = nullptr;
     /// The instance that started last.
     static inline mute_sprite* mee = nullptr;
 
@@ -26,6 +31,11 @@ class mute_sprite : public Behaviour {
     void onStart() override;
     /// Flips the icon and stores the new choice.
     void ChangeTheDamnSprite();
+
+  private:
+    bool shows(const Asset<Sprite>& s) const;
+    bool showsNothing() const;
+    void show(const Asset<Sprite>& s);
 };
 
 class mute : public Behaviour {

@@ -119,45 +119,63 @@ struct ToggleState {
     std::string saved;
 };
 
-ToggleState stateOf(Harness& h) {
-    auto* icon = h.find("SoundIcon")->getBehaviour<mute_sprite>();
-    return {h.audio().masterVolume(), icon->spriteRenderer->sprite == icon->sprite2,
-            h.context().prefs->getString("muteon")};
+ToggleState stateOf(Harness& h, const std::string& icon) {
+    auto* toggle = h.find(icon)->getBehaviour<mute_sprite>();
+    const bool muted = toggle->spriteRenderer ? toggle->spriteRenderer->sprite == toggle->sprite2
+                                              : toggle->screenIcon->texture == toggle->sprite2->texture;
+    return {h.audio().masterVolume(), muted, h.context().prefs->getString("muteon")};
 }
 
+// The menus' toggle is a sprite in the world with a collider; the levels' is a picture in the top
+// bar of the pause page that takes presses (every level scene carries it through the level kit).
 TEST(mute, TheChoiceFlipsOnEveryPressAndSurvivesARestart) {
-    const auto data = std::filesystem::temp_directory_path() / ("kestrel-mute-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    {
-        Harness h(withData(data));
-        ASSERT_TRUE(h.loadSceneJson(kToggle)) << h.lastError();
-        h.step();
-        EXPECT_TRUE(h.log().contains("sounddddddddddd"));
-        auto s = stateOf(h);
-        EXPECT_EQ(s.volume, 1.0f);
-        EXPECT_FALSE(s.mutedIcon);
-        tapAt(h, {640, 360}); // the icon sits in the middle of the view
-        s = stateOf(h);
-        EXPECT_EQ(s.volume, 0.0f);
-        EXPECT_TRUE(s.mutedIcon);
-        EXPECT_EQ(s.saved, "true");
+    struct Case {
+        const char* label;
+        const char* icon;
+        bool level;
+    };
+    for (const Case c : {Case{"sprite in the world", "SoundIcon", false}, Case{"level 2's top bar", "SoundBtn", true}}) {
+        SCOPED_TRACE(c.label);
+        resetLevelState(2);
+        const auto data = std::filesystem::temp_directory_path() / ("kestrel-mute-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(data);
+        auto load = [&](Harness& h) {
+            if (c.level) return h.loadScene("level2");
+            return h.loadSceneJson(kToggle);
+        };
+        auto press = [&](Harness& h) { tapAt(h, c.level ? centreOf(h, c.icon) : Vec2{640, 360}); };
+        {
+            Harness h(withData(data));
+            ASSERT_TRUE(load(h)) << h.lastError();
+            h.step();
+            EXPECT_TRUE(h.log().contains("sounddddddddddd"));
+            auto s = stateOf(h, c.icon);
+            EXPECT_EQ(s.volume, 1.0f);
+            EXPECT_FALSE(s.mutedIcon);
+            press(h);
+            s = stateOf(h, c.icon);
+            EXPECT_EQ(s.volume, 0.0f);
+            EXPECT_TRUE(s.mutedIcon);
+            EXPECT_EQ(s.saved, "true");
+            EXPECT_EQ(timeScale(h), 1.0f) << "the press went to the toggle alone";
+        }
+        {
+            Harness h(withData(data));
+            h.audio().setMasterVolume(1.0f);
+            ASSERT_TRUE(load(h));
+            h.step();
+            EXPECT_TRUE(h.log().contains("in muteeeeeeeeee"));
+            auto s = stateOf(h, c.icon);
+            EXPECT_EQ(s.volume, 0.0f) << "the muted choice is restored at start";
+            EXPECT_TRUE(s.mutedIcon);
+            press(h);
+            s = stateOf(h, c.icon);
+            EXPECT_EQ(s.volume, 1.0f);
+            EXPECT_FALSE(s.mutedIcon);
+            EXPECT_EQ(s.saved, "false");
+        }
+        std::filesystem::remove_all(data);
     }
-    {
-        Harness h(withData(data));
-        h.audio().setMasterVolume(1.0f);
-        ASSERT_TRUE(h.loadSceneJson(kToggle));
-        h.step();
-        EXPECT_TRUE(h.log().contains("in muteeeeeeeeee"));
-        auto s = stateOf(h);
-        EXPECT_EQ(s.volume, 0.0f) << "the muted choice is restored at start";
-        EXPECT_TRUE(s.mutedIcon);
-        tapAt(h, {640, 360});
-        s = stateOf(h);
-        EXPECT_EQ(s.volume, 1.0f);
-        EXPECT_FALSE(s.mutedIcon);
-        EXPECT_EQ(s.saved, "false");
-    }
-    std::filesystem::remove_all(data);
 }
 
 // --- Help popup and more games ----------------------------------------------------------------------

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/input/Input.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/AddressOpener.h"
 #include "platform/services/Services.h"
 #include "platform/testing/Harness.h"
+#include "platform/ui/ScreenImage.h"
 #include "services/GSConfig.h"
 #include "services/GameConfigs.h"
 
@@ -311,6 +314,76 @@ TEST(HouseAds, AVideoIsReadyAfterTheDelayAndAgainAfterItCloses) {
     EXPECT_FALSE(video.isReady("video"));
     video.pump(0.5f);
     EXPECT_TRUE(video.isReady("video"));
+}
+
+// What the game beneath the card sees: presses the engine delivers (3-D colliders and pictures that
+// take presses) and the pointer read directly, as the on-screen buttons do.
+class PointerNotes : public Behaviour {
+  public:
+    int pressed = 0, downs = 0, heldFrames = 0;
+    bool showsCard = false; // the first press opens the card, as a button asking for an ad does
+    void onPressed() override { ++pressed; }
+    void onFrame() override {
+        const Input& in = *context().input;
+        if (in.pointerDown() && showsCard) {
+            showsCard = false;
+            context().services->houseCard().show("video", {});
+        }
+        downs += in.pointerDown() ? 1 : 0;
+        heldFrames += in.pointerHeld() || !in.touches().empty() ? 1 : 0;
+    }
+};
+KESTREL_BEHAVIOUR(PointerNotes, "PointerNotes", [](auto& t) { t.field("showsCard", &PointerNotes::showsCard); });
+
+TEST(HouseAds, TheCardTakesEveryPressWhileItIsShown) {
+    // A 3-D button straight ahead, a picture that takes presses under the card's close button, and
+    // a reader of the pointer after the object whose press opens the card.
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "behaviours": [{"type": "Camera"}]},
+      {"name": "Opener", "behaviours": [{"type": "PointerNotes", "showsCard": true}]},
+      {"name": "Crate", "position": [0, 0, 5], "behaviours": [{"type": "BoxCollider"}, {"type": "PointerNotes"}]},
+      {"name": "Corner", "position": [0.95, 0.93, 5], "behaviours": [{"type": "ScreenImage", "takesPresses": true,
+        "pixelInset": {"x": -40, "y": -40, "width": 80, "height": 80}}, {"type": "PointerNotes"}]}]})"))
+        << h.lastError();
+    HouseAdCard& card = h.engine().services().houseCard();
+    auto notes = [&](const char* name) { return h.find(name)->getBehaviour<PointerNotes>(); };
+    auto tap = [&](Vec2 p) {
+        h.pressPointer(p);
+        h.step();
+        h.releasePointer();
+        h.step();
+    };
+    const PixelRect close = HouseAdCard::closeRect(1280, 720);
+    const Vec2 onClose{close.x + 0.5f * close.width, close.y + 0.5f * close.height};
+    ASSERT_TRUE(notes("Corner")->object().getBehaviour<ScreenImage>()->hitTest(onClose));
+
+    tap({100, 100});
+    ASSERT_TRUE(card.isOpen());
+    EXPECT_EQ(notes("Crate")->downs, 0) << "the press that opened the card goes no further";
+
+    // Pressed, held and dragged over the card: nothing beneath sees it.
+    h.touch(1, {640, 360}, true);
+    h.step(5);
+    h.touch(1, {600, 300}, true);
+    h.step();
+    h.touch(1, {600, 300}, false);
+    h.step();
+    tap({640, 360});
+    tap(onClose);
+    EXPECT_FALSE(card.isOpen());
+    for (const char* name : {"Crate", "Corner"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(notes(name)->pressed, 0);
+        EXPECT_EQ(notes(name)->downs, 0);
+        EXPECT_EQ(notes(name)->heldFrames, 0);
+    }
+
+    // Closed: the game's buttons work again.
+    tap({640, 360});
+    tap(onClose);
+    EXPECT_EQ(notes("Crate")->pressed, 1);
+    EXPECT_EQ(notes("Corner")->pressed, 1);
 }
 
 // --- Settings ---------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the overlay prefabs under assets/prefabs/overlays/:
 
-- pause-page.json: the level's pause button, photo button and pause page (upper panel with the title,
+- pause-page.json: the level's pause, photo and sound buttons and pause page (upper panel with the title,
   lower panel with retry, home and close), with the four height markers of the panels;
 - photo-page.json: the photo page (the level's background, the two panels, the fans and the next
   button), spawned by the photo button;
@@ -54,14 +54,25 @@ def markers():
             {"name": "pageupmainposs", "position": [0.5, UP_SHOWN, 0]}]
 
 
+def sound_toggle(position):
+    """The sound toggle of the level's top bar: a picture that takes presses (mute) and shows the
+    saved choice (mute_sprite puts the sprite's texture on it)."""
+    o = picture("SoundBtn", position, "sound-on.png", 72, 72, behaviours=[
+        {"type": "mute"},
+        {"type": "mute_sprite", "sprite1": TEX + "sound-on.png", "sprite2": TEX + "sound-off.png"}])
+    o["behaviours"][0]["takesPresses"] = True
+    return o
+
+
 def pause_page():
-    return {"_comment": "The level's pause page: the pause and photo buttons at the top right; the panels wait outside the screen and slide in on a pause press. Written by tools/overlay-prefabs/make_prefabs.py.",
+    return {"_comment": "The level's pause page: the pause, photo and sound buttons at the top right; the panels wait outside the screen and slide in on a pause press. Written by tools/overlay-prefabs/make_prefabs.py.",
             "root": {"name": "PausePage",
                      "behaviours": [{"type": "PausePages", "pauseup": "pauseup", "pausedown": "pausedown"}],
                      "children": markers() + [
                          picture("PausePageBtn", (0.955, 0.91, 20), "pause.png", 72, 72),
                          picture("PhotoBtn", (0.885, 0.91, 20), "photo.png", 72, 72,
                                  behaviours=[{"type": "PhotoPageOpener"}]),
+                         sound_toggle((0.815, 0.91, 20)),
                          picture("pauseup", (0.5, UP_HIDDEN, 30), "panel-up.png", 512, 128, children=[
                              label("PauseTitle", (0, 0.01, 1), "PAUSED", 44)]),
                          picture("pausedown", (0.5, DOWN_HIDDEN, 30), "panel-down.png", 640, 200, children=[

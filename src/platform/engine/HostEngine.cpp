@@ -11,6 +11,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/PressDispatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/AddressOpener.h"
@@ -155,7 +156,8 @@ void HostEngine::runFrame(float realDt) {
         clock_.endPhysicsStep();
     }
 
-    // 5. Presses: the pointer went down on an object with a collider.
+    // 5. Presses: the pointer went down on a screen picture that takes presses, or on an object with
+    // a collider.
     if (input_->pointerDown()) dispatchPress();
 
     // 6. Frame hooks.
@@ -183,22 +185,7 @@ void HostEngine::runFrame(float realDt) {
     for (auto& fn : frameListeners_) fn();
 }
 
-void HostEngine::dispatchPress() {
-    // A ray from the main camera through the pointer; the object of the nearest collider it hits is
-    // the one pressed.
-    const Camera* camera = Camera::main(context_);
-    if (!camera) return;
-    const Ray ray = camera->screenPointToRay(input_->pointerPosition());
-    const auto hit = physics_->raycast(ray);
-    if (!hit || !hit->collider) return;
-    SceneObject& pressed = hit->collider->object();
-    // Copied first: a press handler may add or remove behaviours.
-    std::vector<Behaviour*> targets;
-    for (const auto& b : pressed.behaviours())
-        if (b->isLive()) targets.push_back(b.get());
-    for (Behaviour* b : targets)
-        if (b->isLive()) b->onPressed();
-}
+void HostEngine::dispatchPress() { kestrel::dispatchPress(context_, input_->pointerPosition()); }
 
 int HostEngine::run(const RunLimits& limits) {
     using Steady = std::chrono::steady_clock;

@@ -388,6 +388,13 @@ void Input::beginFrame(float unscaledDt) {
     }
 }
 
+void Input::consumePointer() {
+    pointer_.frameDown = pointer_.frameUp = pointer_.frameHeld = false;
+    pointer_.frameDelta = Vec2{0.0f, 0.0f};
+    frameTouches_.clear();
+    frameWheel_ = 0.0f;
+}
+
 void Input::updateAxis(AxisState& a, float dt) {
     const AxisSettings& s = a.settings;
 

@@ -118,6 +118,10 @@ class Input {
     float wheelDelta() const { return frameWheel_; }
     /// Every finger on the screen this frame, in the order they touched down.
     const std::vector<Touch>& touches() const { return frameTouches_; }
+    /// Takes this frame's pointer away from every later reader: no press, hold, release, movement,
+    /// wheel or touch is seen until the next beginFrame (the position stays). A full-screen layer
+    /// over the game (an ad) calls it after reading the pointer, so nothing beneath it is pressed.
+    void consumePointer();
 
     // --- Gamepads ----------------------------------------------------------------------------------
 

@@ -66,6 +66,9 @@ void HouseAdCard::show(std::string kind, std::function<void()> onClosed, std::fu
     onClosed_ = std::move(onClosed);
     onClicked_ = std::move(onClicked);
     build();
+    // Shown during a frame (a button's press asked for the ad): the rest of the frame does not see
+    // that press either.
+    if (input_) input_->consumePointer();
     log::info("House ad shown (" + kind_ + ")");
 }
 
@@ -108,7 +111,8 @@ void HouseAdCard::build() {
     cross.texture = loadTexture(assets_, kCloseButton);
     if (!cross.texture) cross.color = Color{0.9f, 0.9f, 0.9f, 1.0f};
     root_ = &root;
-    pump();
+    layOut(screen_ ? static_cast<float>(screen_->width()) : 1280.0f,
+           screen_ ? static_cast<float>(screen_->height()) : 720.0f);
 }
 
 void HouseAdCard::destroy() {
@@ -116,10 +120,7 @@ void HouseAdCard::destroy() {
     root_ = nullptr;
 }
 
-void HouseAdCard::pump() {
-    if (!open_) return;
-    const float w = screen_ ? static_cast<float>(screen_->width()) : 1280.0f;
-    const float h = screen_ ? static_cast<float>(screen_->height()) : 720.0f;
+void HouseAdCard::layOut(float w, float h) {
     if (root_) {
         if (auto* img = root_->getBehaviour<ScreenImage>()) img->pixelInset = {0, 0, w, h};
         if (SceneObject* p = root_->findChild("HouseAdPicture"))
@@ -127,8 +128,20 @@ void HouseAdCard::pump() {
         if (SceneObject* c = root_->findChild("HouseAdClose"))
             if (auto* img = c->getBehaviour<ScreenImage>()) img->pixelInset = closeRect(w, h);
     }
-    if (!input_ || !input_->pointerDown()) return;
+}
+
+void HouseAdCard::pump() {
+    if (!open_) return;
+    const float w = screen_ ? static_cast<float>(screen_->width()) : 1280.0f;
+    const float h = screen_ ? static_cast<float>(screen_->height()) : 720.0f;
+    layOut(w, h);
+    if (!input_) return;
+    const bool pressed = input_->pointerDown();
     const Vec2 p = input_->pointerPosition();
+    // The card covers the game: nothing beneath it sees this frame's pointer, the press that closes
+    // it included.
+    input_->consumePointer();
+    if (!pressed) return;
     if (closeRect(w, h).contains(p)) {
         close();
         return;

@@ -35,11 +35,13 @@ class HouseAdCard {
     void close();
     /// The close button on a screen of the given size (px, origin bottom-left).
     static PixelRect closeRect(float screenWidth, float screenHeight);
-    /// Follows the screen size and handles the player's presses.
+    /// Follows the screen size and handles the player's presses. While open the card takes the
+    /// pointer (Input::consumePointer): no press reaches the game's buttons beneath it.
     void pump();
 
   private:
     void build();
+    void layOut(float screenWidth, float screenHeight);
     void destroy();
 
     SceneManager* scenes_ = nullptr;

@@ -52,6 +52,8 @@ void ScreenImage::submit(FrameBuilder& b) {
         q.uvMin.y = 1;
         q.uvMax.y = 0;
     }
+    q.uvMin = Vec2{q.uvMin.x + textureOffset.x, q.uvMin.y + textureOffset.y};
+    q.uvMax = Vec2{q.uvMax.x + textureOffset.x, q.uvMax.y + textureOffset.y};
     q.color = color;
     q.texture = texture;
     b.addOverlay(transform().position().z, {q});
@@ -61,6 +63,8 @@ KESTREL_BEHAVIOUR(ScreenImage, "ScreenImage", [](auto& t) {
     t.field("pixelInset", &ScreenImage::pixelInset);
     t.field("texture", &ScreenImage::texture);
     t.field("color", &ScreenImage::color);
+    t.field("textureOffset", &ScreenImage::textureOffset);
+    t.field("takesPresses", &ScreenImage::takesPresses);
 });
 
 } // namespace kestrel

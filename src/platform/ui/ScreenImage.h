@@ -21,6 +21,12 @@ class ScreenImage : public RenderComponent {
     Asset<Texture> texture;
     /// Multiplied into the texture; alpha fades the picture.
     Color color{1, 1, 1, 1};
+    /// Shift of the texture across the picture, in texture widths and heights (a repeating texture
+    /// scrolls through it).
+    Vec2 textureOffset{0, 0};
+    /// A press inside the visible picture goes to its object's behaviours (onPressed) instead of
+    /// the 3-D objects behind it; the topmost such picture under the pointer takes it.
+    bool takesPresses = false;
 
     /// Anchor in screen fractions: the object's world position x and y.
     Vec2 anchor() const;

@@ -1,9 +1,10 @@
-// Presses: when the pointer goes down, the ray from the main camera through it picks the object
-// whose behaviours get onPressed.
+// Presses: when the pointer goes down, the topmost screen picture that takes presses under it, or
+// else the ray from the main camera through it, picks the object whose behaviours get onPressed.
 #include <gtest/gtest.h>
 
 #include "platform/scene/Reflect.h"
 #include "platform/testing/Harness.h"
+#include "platform/ui/ScreenImage.h"
 
 namespace kestrel {
 namespace {
@@ -73,6 +74,56 @@ TEST(PressDispatch, NoMainCameraMeansNoPress) {
     h.pressPointer({640, 360});
     h.step();
     EXPECT_EQ(pressesOf(h, "Front"), 0);
+}
+
+
+// Two pictures over the front box: "Low" (z 1) covers 600..700 x 300..400, "High" (z 2) covers
+// 650..750 x 300..400, "Plain" at the far left does not take presses.
+constexpr const char* kPictures = R"({"objects": [
+  {"name": "Cam", "tag": "MainCamera", "behaviours": [{"type": "Camera", "fieldOfView": 60}]},
+  {"name": "Front", "position": [0, 0, 5], "scale": [30, 30, 1], "behaviours": [{"type": "BoxCollider"}, {"type": "PressCounter"}]},
+  {"name": "Low", "position": [0.5, 0.5, 1], "behaviours": [{"type": "ScreenImage", "takesPresses": true,
+    "pixelInset": {"x": -40, "y": -60, "width": 100, "height": 100}}, {"type": "PressCounter"}]},
+  {"name": "High", "position": [0.5, 0.5, 2], "behaviours": [{"type": "ScreenImage", "takesPresses": true,
+    "pixelInset": {"x": 10, "y": -60, "width": 100, "height": 100}}, {"type": "PressCounter"}]},
+  {"name": "Plain", "position": [0.1, 0.5, 3], "behaviours": [{"type": "ScreenImage",
+    "pixelInset": {"x": -50, "y": -50, "width": 100, "height": 100}}, {"type": "PressCounter"}]}
+]})";
+
+TEST(PressDispatch, APictureThatTakesPressesCoversWhatIsBehindIt) {
+    struct Case {
+        Vec2 at;
+        const char* disabled; // a picture switched off first, or null
+        const char* pressed;
+        const char* label;
+    };
+    for (const Case c : {Case{{620, 350}, nullptr, "Low", "only the low picture"},
+                         Case{{680, 350}, nullptr, "High", "overlap: the higher z is on top"},
+                         Case{{680, 350}, "High", "Low", "the high one disabled"},
+                         Case{{600, 300}, nullptr, "Low", "left and bottom edges are inside"},
+                         Case{{750, 350}, nullptr, "Front", "the right edge is outside"},
+                         Case{{620, 400}, nullptr, "Front", "the top edge is outside"},
+                         Case{{128, 360}, nullptr, "Front", "a picture that does not take presses"}}) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        ASSERT_TRUE(h.loadSceneJson(kPictures)) << h.lastError();
+        h.step();
+        if (c.disabled) h.find(c.disabled)->getBehaviour<ScreenImage>()->setEnabled(false);
+        h.pressPointer(c.at);
+        h.step();
+        for (const char* name : {"Front", "Low", "High", "Plain"})
+            EXPECT_EQ(pressesOf(h, name), std::string(name) == c.pressed ? 1 : 0) << name;
+    }
+}
+
+TEST(PressDispatch, PicturesArePressedWithoutACamera) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Low", "position": [0.5, 0.5, 1], "behaviours": [{"type": "ScreenImage", "takesPresses": true,
+        "pixelInset": {"x": -50, "y": -50, "width": 100, "height": 100}}, {"type": "PressCounter"}]}]})"));
+    h.pressPointer({640, 360});
+    h.step();
+    EXPECT_EQ(pressesOf(h, "Low"), 1);
 }
 
 } // namespace

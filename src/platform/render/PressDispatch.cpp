@@ -1,0 +1,58 @@
+#include "platform/render/PressDispatch.h"
+
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/ScreenImage.h"
+
+namespace kestrel {
+
+namespace {
+
+SceneObject* pictureUnder(const Context& ctx, Vec2 p) {
+    if (!ctx.scenes) return nullptr;
+    SceneObject* top = nullptr;
+    float topDepth = 0.0f;
+    auto scan = [&](const Scene& scene) {
+        for (ScreenImage* picture : scene.findBehaviours<ScreenImage>()) {
+            if (!picture->takesPresses || !picture->visible() || !picture->hitTest(p)) continue;
+            const float depth = picture->transform().position().z;
+            if (!top || depth >= topDepth) {
+                top = &picture->object();
+                topDepth = depth;
+            }
+        }
+    };
+    scan(ctx.scenes->persistent());
+    if (const Scene* current = ctx.scenes->current()) scan(*current);
+    return top;
+}
+
+} // namespace
+
+SceneObject* pressedObject(const Context& ctx, Vec2 p) {
+    if (SceneObject* picture = pictureUnder(ctx, p)) return picture;
+    const Camera* camera = Camera::main(ctx);
+    if (!camera || !ctx.physics) return nullptr;
+    const auto hit = ctx.physics->raycast(camera->screenPointToRay(p));
+    if (!hit || !hit->collider) return nullptr;
+    return &hit->collider->object();
+}
+
+void dispatchPress(const Context& ctx, Vec2 p) {
+    SceneObject* pressed = pressedObject(ctx, p);
+    if (!pressed) return;
+    // Copied first: a press handler may add or remove behaviours.
+    std::vector<Behaviour*> targets;
+    for (const auto& b : pressed->behaviours())
+        if (b->isLive()) targets.push_back(b.get());
+    for (Behaviour* b : targets)
+        if (b->isLive()) b->onPressed();
+}
+
+} // namespace kestrel
