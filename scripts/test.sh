@@ -22,4 +22,10 @@ if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
   cmake --build build/sanitize -j "$jobs"
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+  # The game itself, headless, under the sanitizers with leak detection: the start-up scene, the
+  # menus and two levels with the autopilot, twice (the full soak: see bench/README.md).
+  echo "== soak under the sanitizers (short form) =="
+  SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build/sanitize/kestrel --soak --passes 2 --levels 1,2
 fi

@@ -1,10 +1,14 @@
 // The kestrel program: parses the command line, starts the host engine, loads the first scene and
 // runs frames until the player quits or a limit given on the command line is reached.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/autopilot/Autopilot.h"
+#include "app/soak/ProcessStats.h"
+#include "app/soak/Soak.h"
 #include "flight/FlightTest.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/HostEngine.h"
@@ -16,20 +20,62 @@ namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
+/// --bench: the figures of the run, printed to standard output when it ends.
+struct BenchReport {
+    std::optional<double> sceneLoadMs;
+    ~BenchReport() {
+        if (sceneLoadMs) std::printf("bench: scene loaded in %.1f ms\n", *sceneLoadMs);
+        std::printf("bench: resident memory %.1f MB at the end, %.1f MB at the peak\n",
+                    static_cast<double>(process::residentKb()) / 1024.0,
+                    static_cast<double>(process::peakResidentKb()) / 1024.0);
+    }
+};
+
 int runGame(const CommandLine& cl) {
     EngineOptions options;
-    options.headless = cl.has("--headless");
+    options.headless = cl.has("--headless") || cl.has("--soak");
     if (auto v = cl.value("--width")) options.width = std::stoi(*v);
     if (auto v = cl.value("--height")) options.height = std::stoi(*v);
     options.fullscreen = cl.has("--fullscreen");
     if (auto v = cl.value("--data-dir")) options.dataDir = *v;
     if (auto v = cl.value("--ads")) options.ads = *v == "on";
 
+    // A soak plays with progress of its own, never the player's.
+    std::optional<SoakDataFolder> soakData;
+    if (cl.has("--soak") && !cl.value("--data-dir")) options.dataDir = soakData.emplace().path();
+
     HostEngine engine(options);
     std::string error;
     if (!engine.init(error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
         return engine.noDisplay() ? 2 : 1;
+    }
+
+    std::optional<BenchReport> bench;
+    if (cl.has("--bench")) {
+        bench.emplace();
+        // Frame listeners run once the frame has been presented.
+        engine.addFrameListener([first = true]() mutable {
+            if (!first) return;
+            first = false;
+            std::printf("bench: first frame presented %.1f ms after process start\n", process::millisecondsSinceStart());
+            std::fflush(stdout);
+        });
+    }
+
+    if (cl.has("--soak")) {
+        // The control surfaces log their input every frame; the soak prints what matters.
+        if (!cl.value("--log-level")) log::setStderrLevel(LogLevel::Warning);
+        SoakOptions soak;
+        if (auto v = cl.value("--passes")) soak.passes = std::stoi(*v);
+        if (auto v = cl.value("--levels")) soak.levels = *parseLevelList(*v, error);
+        if (auto v = cl.value("--plane")) soak.plane = std::stoi(*v);
+        if (auto v = cl.value("--frame-dt")) soak.frameDt = static_cast<float>(*CommandLine::parseNumber(*v));
+        const SoakReport report = runSoak(engine, soak, std::cout);
+        std::cout << report.table();
+        for (const std::string& fault : report.faults) std::cout << "FAULT: " << fault << "\n";
+        std::cout << (report.ok() ? "soak passed\n" : "soak FAILED\n");
+        return report.ok() ? 0 : 1;
     }
 
     if (auto prefab = cl.value("--flight-test")) {
@@ -70,7 +116,11 @@ int runGame(const CommandLine& cl) {
         return 1;
     }
     // The first load happens in the first frame; a scene asked for by name that fails ends the run.
-    if (!engine.scenes().applyPendingLoad()) {
+    const auto loadStart = std::chrono::steady_clock::now();
+    const bool loaded = engine.scenes().applyPendingLoad();
+    if (bench)
+        bench->sceneLoadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    if (!loaded) {
         std::fprintf(stderr, "kestrel: %s\n", engine.scenes().lastError().c_str());
         return requested ? 3 : 1;
     }
@@ -97,6 +147,18 @@ int main(int argc, char** argv) {
     cl.addValue("--plane", "P", "the aeroplane the autopilot flies, 1 to 5 (default 1)", CommandLine::checkIntRange(1, 5));
     cl.addValue("--time-limit", "S", "game seconds after which the autopilot gives up (default 900)",
                 CommandLine::checkPositiveNumber);
+    cl.addFlag("--soak", "headless, with saved progress in a fresh temporary folder: play the start-up scene, "
+                         "the menus and the levels with the autopilot, --passes times, and check that the "
+                         "resident memory stays within 5 % of the first pass's; exit 0 when all is well");
+    cl.addValue("--passes", "N", "passes of the soak (default 2)", CommandLine::checkPositiveInt);
+    cl.addValue("--levels", "LIST", "levels of each soak pass, such as 1,2 or 1-10 (default 1-10)",
+                [](std::string_view v) {
+                    std::string why;
+                    parseLevelList(std::string(v), why);
+                    return why;
+                });
+    cl.addFlag("--bench", "print the time from process start to the first presented frame, the first scene's "
+                          "load time and the resident memory at the end");
     std::string error;
     if (!cl.parse(argc, argv, error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());

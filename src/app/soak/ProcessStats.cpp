@@ -1,0 +1,54 @@
+#include "app/soak/ProcessStats.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kestrel::process {
+
+namespace {
+
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::istringstream value(line.substr(prefix.size()));
+        long kb = 0;
+        value >> kb;
+        return kb;
+    }
+    return 0;
+}
+
+} // namespace
+
+long residentKb() { return statusKb("VmRSS"); }
+long peakResidentKb() { return statusKb("VmHWM"); }
+
+double millisecondsSinceStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name (field 2) is in parentheses and may hold spaces: count from its end.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // Field 3 (the state) is the first after the name; the start time is field 22.
+    for (int i = 3; i < 22; ++i)
+        if (!(fields >> field)) return -1.0;
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return -1.0;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    timespec now{};
+    // The start time counts from boot, suspended time included.
+    if (ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
+    const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+    return nowMs - static_cast<double>(startTicks) * 1000.0 / static_cast<double>(ticksPerSecond);
+}
+
+} // namespace kestrel::process
