@@ -22,6 +22,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/services/HouseAds.h"
+#include "platform/services/Services.h"
 
 namespace kestrel {
 
@@ -77,6 +79,8 @@ class Player {
         Vec2 last{-1, -1};
         int still = 0;
         for (long i = 0, n = framesFor(12.0); i < n; ++i) {
+            // A full-screen ad takes every press until it is closed with its close button.
+            if (closeAd()) continue;
             const std::optional<Vec2> p = screenPoint(name);
             if (p && onScreen(*p) && hits(*p, name)) {
                 still = (std::fabs(p->x - last.x) < 0.5f && std::fabs(p->y - last.y) < 0.5f) ? still + 1 : 0;
@@ -129,6 +133,16 @@ class Player {
         for (const SceneObject* o = &hit->collider->object(); o; o = o->parent())
             if (o->name() == name) return true;
         return false;
+    }
+    bool closeAd() {
+        HouseAdCard& card = engine_.services().houseCard();
+        if (!card.isOpen()) return false;
+        const Screen& screen = engine_.renderer().screen();
+        const PixelRect r =
+            HouseAdCard::closeRect(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
+        tap({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
+        if (card.isOpen()) fault("the close button of the full-screen ad did not close it");
+        return true;
     }
     bool settled(const char* name) {
         const std::optional<Vec2> p = screenPoint(name);
