@@ -10,6 +10,7 @@
 #include "overlays/SoundToggle.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace kestrel::test {
@@ -235,6 +236,36 @@ TEST(closemoregames, FitsTheBannerHidesItOnCloseAndShowsItAgain) {
     EXPECT_TRUE(h.log().contains("closing the url"));
     EXPECT_FALSE(picture(h, "banner")->enabled());
     EXPECT_FALSE(picture(h, "webclose")->enabled());
+}
+
+// The title page as the game loads it: the more-games button shows the banner, which then takes
+// every press until its close button hides it.
+TEST(closemoregames, TheTitlePagesMoreGamesButtonShowsTheBannerOverThePage) {
+    Harness h(sized(1920, 1080));
+    ASSERT_TRUE(h.loadScene("Menu")) << h.lastError();
+    h.stepSeconds(3.5f); // the buttons have slid in
+    auto onScreen = [&](const char* name) {
+        const Vec3 p = Camera::main(h.context())->worldToScreenPoint(h.find(name)->transform().position());
+        return Vec2{p.x, p.y};
+    };
+    EXPECT_FALSE(picture(h, "banner")->enabled());
+    tapAt(h, onScreen("moregamesbtn"));
+    ASSERT_TRUE(picture(h, "banner")->enabled());
+    EXPECT_TRUE(picture(h, "webclose")->enabled());
+    const PixelRect b = picture(h, "banner")->screenRect();
+    EXPECT_EQ(b.x, 0);
+    EXPECT_EQ(b.y, 0);
+    EXPECT_EQ(b.width, 1920);
+    EXPECT_EQ(b.height, 1080);
+
+    tapAt(h, onScreen("playbtn"));
+    h.stepSeconds(0.5f);
+    EXPECT_EQ(h.scenes().currentName(), "Menu") << "the banner covers the play button";
+    tapAt(h, centreOf(h, "webclose"));
+    EXPECT_FALSE(picture(h, "banner")->enabled());
+    tapAt(h, onScreen("playbtn"));
+    h.stepSeconds(0.5f);
+    EXPECT_EQ(h.scenes().currentName(), "Selectlevel");
 }
 
 TEST(closemoregames, EnableCloseWithNoBannerWritesNothing) {

@@ -154,7 +154,10 @@ def menu_scene():
         button("playbtn", "PLAY", (4.6, 2.1, 0), color=GREEN),
         button("settingsbtn", "SETTINGS", (4.6, 0.8, 0)),
         button("storebtn", "STORE", (4.6, -0.5, 0)),
-        button("moregamesbtn", "MORE GAMES", (4.6, -1.8, 0), color=BLUE),
+        # Besides the store page (Onbtnclick), the press shows the more-games banner over the page.
+        button("moregamesbtn", "MORE GAMES", (4.6, -1.8, 0), color=BLUE, extra_behaviours=[
+            {"type": "ScreenButton", "Target": "/MoreGamesBanner/webclose", "Operation": "enableClose"}]),
+        {"prefab": "prefabs/overlays/more-games-banner.json"},
         obj("Menu", behaviours=[
             dict({"type": "Menu", "Aeroplane": "/Aeroplane", "title": "/title", "playbtn": "/playbtn",
                   "settingsbtn": "/settingsbtn", "storebtn": "/storebtn", "moregamesbtn": "/moregamesbtn"},

@@ -125,12 +125,15 @@ def help_popup():
 
 
 def more_games_banner():
-    return {"_comment": "The full-screen more-games banner and its close button, hidden at start; closemoregames fits them to the screen and enableClose shows them. Written by tools/overlay-prefabs/make_prefabs.py.",
+    # Both take presses, so while shown no press reaches the page's 3-D buttons behind them.
+    close = picture("webclose", (0.95, 0.93, 71), "close.png", 72, 72, behaviours=[{"type": "closemoregames"}])
+    close["behaviours"][0]["takesPresses"] = True
+    return {"_comment": "The full-screen more-games banner and its close button, hidden at start; closemoregames fits them to the screen and enableClose shows them (the title page's more-games button calls it). Written by tools/overlay-prefabs/make_prefabs.py.",
             "root": {"name": "MoreGamesBanner", "children": [
                 {"name": "banner", "position": [0, 0, 70], "behaviours": [
-                    {"type": "ScreenImage", "texture": TEX + "banner.png",
+                    {"type": "ScreenImage", "texture": TEX + "banner.png", "takesPresses": True,
                      "pixelInset": {"x": 0, "y": 0, "width": 1280, "height": 720}}]},
-                picture("webclose", (0.95, 0.93, 71), "close.png", 72, 72, behaviours=[{"type": "closemoregames"}]),
+                close,
             ]}}
 
 
