@@ -1,5 +1,6 @@
 #include "overlays/PhotoPageOpener.h"
 
+#include "overlays/SceneShotPage.h"
 #include "platform/data/AssetStore.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
@@ -31,6 +32,9 @@ void PhotoPageOpener::onFrame() {
         } else if (pressedOn(page_->findChild("menudown/NextBtn"), p)) {
             object().scene()->destroy(page_);
             page_ = nullptr;
+        } else if (pressedOn(page_->findChild("menudown/Fb"), p)) {
+            // A copy to share: saveScreenshot captures the page into its own file when it starts.
+            object().scene()->createObject("PhotoShare", page_).addBehaviour<saveScreenshot>();
         }
         return;
     }

@@ -1,6 +1,7 @@
 // The photo button of a level: a press on its picture while the game runs opens a fresh photo page
 // (a new instance of the page's prefab, so every opening runs the page's timeline and captures anew);
-// a press on the page's next button closes it again.
+// a press on the page's next button closes it again, one on its share button ("Fb") saves a copy of
+// the screen to share ("Screenshot_new.jpg", through saveScreenshot).
 #pragma once
 
 #include <string>

@@ -73,11 +73,15 @@ void SceneShotPage::onFrame() {
     // Per frame, not per second: the spin follows the frame rate.
     if (left_fan) left_fan->transform().rotate(Vec3{0.0f, 0.0f, 1.0f}, 1000.0f);
     if (right_fan) right_fan->transform().rotate(Vec3{0.0f, 0.0f, 1.0f}, 1000.0f);
-    if (menuSky1)
-        if (auto* renderer = menuSky1->getBehaviour<MeshRenderer>()) {
-            const float t = ctx.clock ? ctx.clock->time() : 0.0f;
-            renderer->material().setTextureOffset({t * movementSpeed, 0.0f});
-        }
+    if (menuSky1) {
+        const Vec2 offset{(ctx.clock ? ctx.clock->time() : 0.0f) * movementSpeed, 0.0f};
+        // A sky surface in the world, or a sky picture on the page (a level's photo page lies over
+        // the 3-D view, so its sky is a picture).
+        if (auto* renderer = menuSky1->getBehaviour<MeshRenderer>())
+            renderer->material().setTextureOffset(offset);
+        else if (auto* picture = menuSky1->getBehaviour<ScreenImage>())
+            picture->textureOffset = offset;
+    }
 }
 
 Sequence SceneShotPage::forscore() {

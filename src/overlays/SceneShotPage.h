@@ -20,7 +20,7 @@ class SceneShotPage : public Behaviour, public PageLayout {
     SceneObject* menuup = nullptr;
     SceneObject* menudown = nullptr;
     std::vector<ScreenImage*> allscreens;
-    /// The sky surface ("Plane") whose texture scrolls.
+    /// The sky ("Plane") whose texture scrolls: a surface's material, or else a screen picture.
     SceneObject* menuSky1 = nullptr;
     /// Sky scroll speed, texture-offset units per second.
     float movementSpeed = 10.0f;

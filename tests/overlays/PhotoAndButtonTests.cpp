@@ -32,7 +32,9 @@ std::string photoPage() {
         {"name": "menuup", "position": [0.5, 1.5, 2], "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 400, "height": 100}}]},
         {"name": "menudown", "position": [0.5, -0.5, 2], "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 400, "height": 100}}],
          "children": [{"name": "NextBtn", "position": [0, 0, 3], "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 90, "height": 90}}]}]},
-        {"name": "LeftFan", "position": [0.2, 0.5, 3], "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 64, "height": 64}}]}
+        {"name": "LeftFan", "position": [0.2, 0.5, 3], "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 64, "height": 64}}]},
+        {"name": "Plane", "position": [0.5, 0.6, 1], "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 1280, "height": 300}}]},
+        {"name": "Fb", "position": [0.7, 0.2, 3], "behaviours": [{"type": "ScreenImage", "pixelInset": {"x": 0, "y": 0, "width": 90, "height": 90}}]}
        ]}
     ]})";
 }
@@ -80,20 +82,57 @@ TEST(SceneShotPage, FrozenFromTheStartItNeverCaptures) {
     EXPECT_FALSE(std::filesystem::exists(h.dataDir() / "KestrelScreenshot.jpg"));
 }
 
-TEST(SceneShotPage, PressesOnThePageChangeNothingAndFansTurnPerFrame) {
+TEST(SceneShotPage, PressesOnThePageChangeNothingFansTurnPerFrameAndTheSkyScrolls) {
     resetLevelState(2);
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(photoPage()));
     h.stepSeconds(1.5f);
     const Vec3 before = h.find("menudown")->transform().position();
-    tapAt(h, centreOf(h, "NextBtn"));
+    for (const char* button : {"NextBtn", "Fb"})
+        tapAt(h, centreOf(h, button));
     EXPECT_EQ(h.find("menudown")->transform().position(), before);
     EXPECT_NE(h.find("PhotoPage"), nullptr);
+    // The sky picture's texture moves 10 widths per second of game time since the run started.
+    EXPECT_NEAR(picture(h, "Plane")->textureOffset.x, h.clock().time() * 10.0f, 1e-3f);
+    EXPECT_EQ(picture(h, "Plane")->textureOffset.y, 0.0f);
     // 1000 degrees per frame is 280 past a full turn.
     const float z0 = h.find("LeftFan")->transform().localEulerAngles().z;
     h.step();
     const float z1 = h.find("LeftFan")->transform().localEulerAngles().z;
     EXPECT_NEAR(std::fmod(z1 - z0 + 720.0f, 360.0f), 280.0f, 0.05f);
+}
+
+// The photo button of a level (level 2 through the level kit): frozen it does nothing; running it
+// opens a page that captures 1.3 s later, whose share button saves a copy and whose next button
+// closes it; the next opening captures anew.
+TEST(PhotoPageOpener, OpensAPageThatCapturesSharesAndClosesInALevel) {
+    resetLevelState(2);
+    Harness h;
+    ASSERT_TRUE(h.loadScene("level2")) << h.lastError();
+    h.step();
+    const auto shot = h.dataDir() / "KestrelScreenshot.jpg";
+    const auto shared = h.dataDir() / "Screenshot_new.jpg";
+    h.clock().setTimeScale(0.0f);
+    tapAt(h, centreOf(h, "PhotoBtn"));
+    EXPECT_EQ(h.find("PhotoPage"), nullptr) << "a frozen game would never reach the capture";
+    h.clock().setTimeScale(1.0f);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        std::filesystem::remove(shot);
+        tapAt(h, centreOf(h, "PhotoBtn"));
+        ASSERT_NE(h.find("PhotoPage"), nullptr);
+        EXPECT_NE(h.find("MainBg2"), nullptr);
+        h.stepSeconds(1.4f);
+        EXPECT_TRUE(std::filesystem::exists(shot));
+        EXPECT_FALSE(std::filesystem::exists(shared));
+        tapAt(h, centreOf(h, "Fb"));
+        EXPECT_TRUE(std::filesystem::exists(shared));
+        std::filesystem::remove(shared);
+        tapAt(h, centreOf(h, "NextBtn"));
+        EXPECT_EQ(h.find("PhotoPage"), nullptr);
+        EXPECT_EQ(timeScale(h), 1.0f);
+    }
 }
 
 TEST(saveScreenshot, HidesTheNoticeAndCapturesAtOnce) {

@@ -9,6 +9,8 @@ assets/textures/overlays/
   navy with an amber rim);
   help-card.png: the level-1 help card's plain back (its text is drawn over it);
   fan.png: a three-bladed fan for the photo page;
+  share.png: the photo page's share button (three linked dots);
+  photo-sky.png: the photo page's drifting clouds, a band that repeats seamlessly from side to side;
   bg1.png ... bg10.png: the photo page's backgrounds, one sky and ground per level;
   banner.png: the more-games banner (five aeroplanes over a sunset).
 assets/textures/ads/
@@ -169,6 +171,12 @@ def speaker(u, v):
                tri(u, v, (-0.3, -0.16), (0.05, 0.42), (0.05, -0.42)))
 
 
+def share_symbol(u, v):
+    dots = min(circle(u - 0.3, v - 0.32, 0.15), circle(u - 0.3, v + 0.32, 0.15), circle(u + 0.32, v, 0.15))
+    links = min(segment(u, v, -0.32, 0, 0.3, 0.32, 0.09), segment(u, v, -0.32, 0, 0.3, -0.32, 0.09))
+    return min(dots, links)
+
+
 def sound_on_symbol(u, v):
     waves = 1
     for r in (0.25, 0.45):
@@ -218,6 +226,27 @@ def fan():
         return (0, 0, 0, 0)
 
     write_png(os.path.join(ROOT, "overlays", "fan.png"), s, s, px)
+
+
+def photo_sky():
+    """Soft white clouds on a clear band; distances wrap across the width so the band tiles."""
+    w, h = 512, 128
+    puffs = [(40, 52, 30), (85, 60, 38), (130, 50, 26), (205, 70, 34), (250, 58, 42), (300, 64, 30),
+             (372, 48, 28), (420, 62, 40), (470, 54, 30)]
+
+    def px(x, y):
+        d = 1e9
+        for cx, cy, r in puffs:
+            for shift in (-w, 0, w):
+                d = min(d, circle(x - cx - shift, (y - cy) * 1.6, r))
+        d = max(d, 30 - y)  # flat bottoms
+        if d >= 12:
+            return (1, 1, 1, 0)
+        a = 0.85 * min(1.0, (12 - d) / 16)
+        shade = mix((0.86, 0.9, 0.96), (1, 1, 1), (y - 30) / 70)
+        return shade + (a,)
+
+    write_png(os.path.join(ROOT, "overlays", "photo-sky.png"), w, h, px)
 
 
 def aeroplane(u, v, colour):
@@ -343,11 +372,13 @@ def main():
     round_button("photo.png", (0.45, 0.3, 0.75, 1), photo_symbol)
     round_button("next.png", (0.25, 0.65, 0.3, 1), next_symbol)
     round_button("help.png", (0.25, 0.65, 0.3, 1), help_symbol)
+    round_button("share.png", (0.2, 0.4, 0.75, 1), share_symbol)
     round_button("sound-on.png", (0.2, 0.6, 0.55, 1), sound_on_symbol, 128)
     round_button("sound-off.png", (0.55, 0.55, 0.58, 1), sound_off_symbol, 128)
     panel("panel-up.png", 512, 128, True)
     panel("panel-down.png", 640, 200, False)
     fan()
+    photo_sky()
     help_card()
     for i, (top, horizon, ground) in enumerate(LEVEL_SKIES):
         background(i + 1, top, horizon, ground)

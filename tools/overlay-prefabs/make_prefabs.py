@@ -3,8 +3,8 @@
 
 - pause-page.json: the level's pause, photo and sound buttons and pause page (upper panel with the title,
   lower panel with retry, home and close), with the four height markers of the panels;
-- photo-page.json: the photo page (the level's background, the two panels, the fans and the next
-  button), spawned by the photo button;
+- photo-page.json: the photo page (the level's background with drifting clouds, the two panels, the
+  fans, the share and next buttons), spawned by the photo button;
 - help-popup.json: the level-1 help card that holds the level until its button is pressed;
 - more-games-banner.json: the full-screen more-games banner and its close button.
 
@@ -88,15 +88,19 @@ def pause_page():
 
 def photo_page():
     bgs = [picture("MainBg%d" % n, (0.5, 0.5, 40), "bg%d.png" % n, 320, 180, tag="bg") for n in range(1, 11)]
-    return {"_comment": "The photo page: the level's background, panels sliding in, spinning fans; the screen is captured 1.3 s after it opens. The photo button spawns it; its next button closes it. Written by tools/overlay-prefabs/make_prefabs.py.",
+    return {"_comment": "The photo page: the level's background under drifting clouds, panels sliding in, spinning fans; the screen is captured 1.3 s after it opens. The photo button spawns it; its share button (Fb) saves a copy to share, its next button closes it. Written by tools/overlay-prefabs/make_prefabs.py.",
             "root": {"name": "PhotoPage",
-                     "behaviours": [{"type": "SceneShotPage", "menuup": "menuup", "menudown": "menudown"}],
+                     # The sky band moves a twenty-fifth of its width per second.
+                     "behaviours": [{"type": "SceneShotPage", "menuup": "menuup", "menudown": "menudown",
+                                     "movementSpeed": 0.04}],
                      "children": markers() + bgs + [
+                         picture("Plane", (0.5, 0.62, 41), "photo-sky.png", 1280, 320),
                          picture("menuup", (0.5, UP_HIDDEN, 45), "panel-up.png", 512, 128, children=[
                              label("PhotoTitle", (0, 0.01, 1), "SNAPSHOT!", 44)]),
                          picture("menudown", (0.5, DOWN_HIDDEN, 45), "panel-down.png", 640, 200, children=[
-                             label("PhotoNote", (-0.05, 0.02, 1), "Saved to your game folder", 22, bold=False),
-                             picture("NextBtn", (0.17, 0.02, 1), "next.png", 100, 100),
+                             label("PhotoNote", (-0.09, 0.02, 1), "Saved to your game folder", 22, bold=False),
+                             picture("Fb", (0.1, 0.02, 1), "share.png", 100, 100),
+                             picture("NextBtn", (0.18, 0.02, 1), "next.png", 100, 100),
                          ]),
                          picture("LeftFan", (0.1, 0.5, 46), "fan.png", 130, 130),
                          picture("RightFan", (0.9, 0.5, 46), "fan.png", 130, 130),
