@@ -340,6 +340,11 @@ TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {
             << "the title page forwards to the three-dimensional menu";
 
         game.press("StartBtn");
+        // Its own settings page switches the sound off, then back to the buttons and on to a level.
+        game.press("SettingsBtn");
+        game.press("SoundBtn");
+        EXPECT_EQ(game.prefs().getString("muteon"), "true");
+        game.press("Settingback");
         game.press("LevelBtn");
         game.press("01");
         EXPECT_EQ(MenuPage::currentLevel, 1);

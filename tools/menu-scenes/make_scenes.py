@@ -132,6 +132,16 @@ def board(name, position, size):
     return quad(name, "materials/menus/board.json", position, size)
 
 
+def board_behind(name, centre, depth, size, camera=(0, 0, -10)):
+    """A board `depth` behind the buttons around `centre` (x, y on the page plane z = 0), placed and
+    sized along the camera's rays (`camera` in the page's frame) so it shows centred on them with
+    even margins; a board straight behind would look shifted toward the middle of the screen."""
+    k = (depth - camera[2]) / (0 - camera[2])
+    x = camera[0] + (centre[0] - camera[0]) * k
+    y = camera[1] + (centre[1] - camera[1]) * k
+    return board(name, (round(x, 3), round(y, 3), depth), (round(size[0] * k, 3), round(size[1] * k, 3)))
+
+
 def write(name, objects):
     path = os.path.join(OUT, name + ".json")
     with open(path, "w") as f:
@@ -150,7 +160,7 @@ def menu_scene():
         ]),
         # Bobbing, when scene data starts it, swings the local y between -1 and -1.4.
         toy_plane("Aeroplane", 0, (-3.4, -1.2, 0), rotation=(-8, -58, 12), scale=1.25),
-        board("ButtonsBoard", (4.6, -0.1, 0.5), (5.0, 6.6)),
+        board_behind("ButtonsBoard", (4.6, 0.15), 0.5, (5.0, 6.6)),
         button("playbtn", "PLAY", (4.6, 2.1, 0), color=GREEN),
         button("settingsbtn", "SETTINGS", (4.6, 0.8, 0)),
         button("storebtn", "STORE", (4.6, -0.5, 0)),
@@ -236,9 +246,9 @@ def truckselection_scene():
     write("TruckSelection", objects)
 
 
-def sound_button():
+def sound_button(name="soundbtn", position=(0, 1.6, 0), dispatch=True):
     """The sound toggle: a press flips the sound (mute) and the icon beside the label (mute_sprite)."""
-    o = button("soundbtn", "SOUND", (0, 1.6, 0), label_size=0.36, extra_behaviours=[{"type": "mute"}])
+    o = button(name, "SOUND", position, label_size=0.36, dispatch=dispatch, extra_behaviours=[{"type": "mute"}])
     o["children"] = [obj("SoundIcon", (1.05, 0, -0.2), scale=0.5, behaviours=[
         {"type": "SpriteRenderer"},
         {"type": "mute_sprite", "sprite1": "textures/overlays/sound-on.png", "sprite2": "textures/overlays/sound-off.png"}])]
@@ -277,7 +287,7 @@ def store_scene():
     write("Store", objects)
 
 
-def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None, button_y=-3.0):
+def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None):
     objects = flat_setting() + (clouds() if with_clouds else [])
     objects += [
         text("Heading", heading, (0, 3.4, 0), 0.95, heading_color),
@@ -289,9 +299,9 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
     ]
     objects += extra or []
     fields = {"type": kind, "lvlScoreTxt": "/lvlScoreTxt", "totalScoreTxt": "/totalScoreTxt"}
-    xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-2.4, 2.4]
+    xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-3.2, 3.2]
     for (name, label, color), x in zip(buttons, xs):
-        objects.append(button(name, label, (x, button_y, 0), color=color))
+        objects.append(button(name, label, (x, -3.0, 0), color=color))
         fields[name] = "/" + name
     if with_clouds:
         fields.update(CLOUD_FIELDS)
@@ -344,7 +354,8 @@ def menu3d_scene():
 
     menu_buttons = obj("MenuPageBtns", (3.0, 1.5, -2), children=[
         text("Heading", "MAIN MENU", (0, 3.2, 0), 0.8, WHITE),
-        board("Board", (0, -0.3, 0.4), (5.4, 5.8)),
+        # The group sits right of the camera's line (at CamViewFront: 3 left, level, 8 in front).
+        board_behind("Board", (0, -0.3), 0.4, (5.4, 5.8), camera=(-3, 0, -8)),
         button("LevelBtn", "PLAY", (0, 1.6, 0), color=GREEN, dispatch=False),
         button("StoreBtn", "STORE", (0, 0.4, 0), dispatch=False),
         button("SettingsBtn", "SETTINGS", (0, -0.8, 0), dispatch=False),
@@ -395,10 +406,11 @@ def menu3d_scene():
     ])
     settings = obj("SettingsPage", (0, -14, -2), children=[
         text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE),
-        board("Board", (0, -0.4, 0.4), (6.0, 4.6)),
-        button("MenuStyleBtn", "USE FLAT MENU", (0, 1.0, 0), color=BLUE, size=(3.8, 0.9, 0.35), dispatch=False,
+        board_behind("Board", (0, -0.1), 0.4, (6.0, 5.4), camera=(0, 0.5, -8)),
+        sound_button("SoundBtn", (0, 1.3, 0), dispatch=False),
+        button("MenuStyleBtn", "USE FLAT MENU", (0, 0.1, 0), color=BLUE, size=(3.8, 0.9, 0.35), dispatch=False,
                label_size=0.38, extra_behaviours=[{"type": "MenuStyleToggle", "setTo": 0, "reloadMenu": True}]),
-        button("Settingback", "BACK", (0, -1.8, 0), color=GREY, dispatch=False),
+        button("Settingback", "BACK", (0, -1.5, 0), color=GREY, dispatch=False),
     ])
 
     sky_clouds = [
@@ -434,7 +446,7 @@ def main():
                  [("homebtn", "HOME", GREY), ("retrybtn", "RETRY", GREEN), ("moregamesbtn", "MORE GAMES", BLUE)])
     result_scene("Gamewins", "Gamewin", "YOU WON THE GAME!", YELLOW,
                  [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE)], with_clouds=False,
-                 extra=[toy_plane("Trophy", 4, (0, -2.25, -1.5), rotation=(-8, -58, 12), scale=0.5)], button_y=-3.75)
+                 extra=[toy_plane("Trophy", 4, (0, -2.75, -1.5), rotation=(-8, -58, 12), scale=0.5)])
     menu3d_scene()
 
 

@@ -1,7 +1,8 @@
 // menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME]
 // Loads each front-end scene with a fresh data folder, lets its opening animation finish and writes
-// OUTPUT_FOLDER/<scene>.png; then walks the three-dimensional menu through its pages by pressing its
-// buttons where the camera shows them. Drawn into SDL's offscreen window, or with --window into a
+// OUTPUT_FOLDER/<scene>.png (and the level and plane pages' further strip pages, <scene>-<n>.png);
+// then walks the three-dimensional menu through its pages by pressing its buttons where the camera
+// shows them. Drawn into SDL's offscreen window, or with --window into a
 // real one (for example under Xvfb). --unlocked stores that "LevelsUnlock1" first.
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,13 @@ int main(int argc, char** argv) {
         }
         s->seconds(3.2f);
         if (!shoot(*s, out, scene + ".png")) ++failures;
+        // The strips' further pages, as the arrows show them.
+        const char* arrow = scene == "Selectlevel" ? "arrowright" : scene == "TruckSelection" ? "arrowrighttsel" : nullptr;
+        for (int page = 2; arrow && page <= (scene == "Selectlevel" ? 2 : 3); ++page) {
+            if (!pressObject(*s, arrow)) ++failures;
+            s->seconds(1.2f);
+            if (!shoot(*s, out, scene + "-" + std::to_string(page) + ".png")) ++failures;
+        }
         fs::remove_all(s->data);
     }
     if (!only.empty() && only != "Menu3D") return failures == 0 ? 0 : 1;
