@@ -278,6 +278,9 @@ void CameraPositions::pickLevel(int level) {
     levelBtnBool = false;
     setActive(selectLevel, false);
     setActive(selectFlight, true);
+    // The level strip is out of sight from here on: its slide stops, so it no longer spends the
+    // budget both strips share and a plane strip press moves the planes a whole place.
+    prewBtnBool = nextBtnBool = false;
     if (bool* flag = levelFlag(level)) *flag = true;
     MenuPage::currentLevel = level;
 }

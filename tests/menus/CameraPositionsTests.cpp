@@ -146,9 +146,13 @@ TEST_F(Menu3D, StripsShareOnePositionCounter) {
     EXPECT_NEAR(first->transform().localPosition().x - x0, 3 * 0.78f, 0.1f);
 
     menu->press("01");
+    SceneObject* plane = menu->airplanes->children().front();
+    const float z0 = plane->transform().localPosition().z;
     menu->press("PlaneNextBtn");
     h.stepSeconds(1.2f);
     EXPECT_EQ(menu->currentMove, 4) << "the plane strip counts on from the level strip";
+    // The hidden level strip has stopped: the plane strip gets the whole budget, 5 x 5.6 units.
+    EXPECT_NEAR(plane->transform().localPosition().z - z0, -28.0f, 0.5f);
     EXPECT_FALSE(menu->planeNextBtn->activeSelf());
     EXPECT_TRUE(menu->planePrewBtn->activeSelf());
     EXPECT_TRUE(h.log().contains("current plane.. 4"));
