@@ -9,6 +9,7 @@
 #include "math/MathUtil.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Reflect.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/ScreenText.h"
 
@@ -97,14 +98,26 @@ float Aircraft::GetBankDegrees() const {
     return transform().localEulerAngles().z;
 }
 
+void Aircraft::checkEngines() const {
+    const Scene* scene = object().scene();
+    const std::uint64_t version = scene ? scene->structureVersion() : 0;
+    if (scene == checkedScene_ && version == checkedVersion_ && checkedEngines_ == AircraftEngines) return;
+    // Pointers are only compared here, never followed: one in the list may be gone already.
+    const auto below = object().getBehavioursInChildren<Engine>(true);
+    engineHere_.assign(AircraftEngines.size(), false);
+    for (std::size_t i = 0; i < AircraftEngines.size(); ++i)
+        engineHere_[i] = AircraftEngines[i] && std::find(below.begin(), below.end(), AircraftEngines[i]) != below.end();
+    checkedEngines_ = AircraftEngines;
+    checkedScene_ = scene;
+    checkedVersion_ = version;
+}
+
 float Aircraft::GetEngineRPM(int engineIndex) const {
     if (AircraftEngines.empty()) return 0.0f;
     const int i = std::clamp(engineIndex, 0, static_cast<int>(AircraftEngines.size()) - 1);
-    const Engine* engine = AircraftEngines[i];
     // The list holds what start found; an engine destroyed since then reads 0.
-    const auto live = object().getBehavioursInChildren<Engine>(true);
-    if (!engine || std::find(live.begin(), live.end(), engine) == live.end()) return 0.0f;
-    return engine->CurrentRPM;
+    checkEngines();
+    return engineHere_[static_cast<std::size_t>(i)] ? AircraftEngines[static_cast<std::size_t>(i)]->CurrentRPM : 0.0f;
 }
 
 KESTREL_BEHAVIOUR(AircraftAttachment, "AircraftAttachment",

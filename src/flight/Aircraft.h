@@ -4,6 +4,7 @@
 // rigid body's state into display units (knots, feet, feet per minute, degrees, RPM) on demand.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "flight/InputController.h"
@@ -16,6 +17,7 @@ class AircraftAttachment;
 class AircraftCamera;
 class Engine;
 class RigidBody;
+class Scene;
 class ScreenText;
 
 class Aircraft : public Behaviour {
@@ -64,6 +66,14 @@ class Aircraft : public Behaviour {
 
   private:
     void updateLabels();
+    /// Marks which of AircraftEngines are still below the aircraft (an engine destroyed or moved away
+    /// since start reads 0). Looked up again only when the list or the scene's shape has changed.
+    void checkEngines() const;
+
+    mutable std::vector<Engine*> checkedEngines_;
+    mutable std::vector<bool> engineHere_;
+    mutable const Scene* checkedScene_ = nullptr;
+    mutable std::uint64_t checkedVersion_ = 0;
 };
 
 } // namespace kestrel

@@ -161,6 +161,13 @@ TEST(Aircraft, EngineRPMByClampedIndex) {
     EXPECT_EQ(f.aircraft->GetEngineRPM(-3), first);
     EXPECT_EQ(f.aircraft->GetEngineRPM(), first);
 
+    // Engines that leave the aircraft after start read 0, also once their RPM has been read before.
+    SceneObject* left = f.h.find("Left");
+    SceneObject* parent = left->parent();
+    left->setParent(nullptr);
+    EXPECT_EQ(f.aircraft->GetEngineRPM(0), 0.0f) << "an engine moved off the aircraft reads 0";
+    left->setParent(parent);
+    EXPECT_EQ(f.aircraft->GetEngineRPM(0), first) << "and reads again once back";
     f.h.scene()->destroy(f.h.find("Right"));
     f.h.step();
     EXPECT_EQ(f.aircraft->GetEngineRPM(1), 0.0f) << "an engine destroyed since start reads 0";

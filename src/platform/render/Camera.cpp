@@ -12,10 +12,10 @@ Camera* Camera::main(const Context& context) {
     Camera* tagged = nullptr;
     Camera* first = nullptr;
     auto look = [&](Scene& s) {
-        for (Camera* c : s.findBehaviours<Camera>()) {
-            if (!tagged && c->object().compareTag("MainCamera")) tagged = c;
-            if (!first) first = c;
-        }
+        s.forEachBehaviour<Camera>([&](Camera& c) {
+            if (!tagged && c.object().compareTag("MainCamera")) tagged = &c;
+            if (!first) first = &c;
+        });
     };
     // The scene in play first, so its cameras win over a kept object's.
     if (Scene* current = context.scenes->current()) look(*current);

@@ -33,8 +33,35 @@ void Scene::addRoot(SceneObject& object) {
 
 void Scene::removeRoot(SceneObject& object) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end()); }
 
+const Scene::KindIndex& Scene::kindIndex(CastFn cast) const {
+    for (const auto& k : kinds_)
+        if (k->cast == cast) return *k;
+    // First asked for: built from the scene as it is, then kept up to date as behaviours come and go.
+    auto k = std::make_unique<KindIndex>();
+    k->cast = cast;
+    for (Behaviour* b : behaviours_)
+        if (b)
+            if (void* t = cast(b)) k->members.emplace_back(b, t);
+    kinds_.push_back(std::move(k));
+    return *kinds_.back();
+}
+
+void Scene::indexBehaviour(Behaviour& b) {
+    for (const auto& k : kinds_)
+        if (void* t = k->cast(&b)) k->members.emplace_back(&b, t);
+}
+
+void Scene::unindexBehaviours(const std::function<bool(const Behaviour*)>& gone) {
+    for (const auto& k : kinds_)
+        k->members.erase(std::remove_if(k->members.begin(), k->members.end(),
+                                        [&](const std::pair<Behaviour*, void*>& m) { return gone(m.first); }),
+                         k->members.end());
+}
+
 void Scene::registerBehaviour(Behaviour& b) {
     behaviours_.push_back(&b);
+    indexBehaviour(b);
+    structureChanged();
     pendingLoad_.push_back(&b);
     if (batch_ == 0) runPendingLoads();
 }
@@ -150,6 +177,8 @@ void Scene::destroyNow(SceneObject& object) {
     for (auto& b : behaviours_)
         if (b && goneB.count(b)) b = nullptr;
     compactBehaviours_ = true;
+    unindexBehaviours([&](const Behaviour* b) { return goneB.count(b) != 0; });
+    structureChanged();
     auto dropGone = [&](std::vector<Behaviour*>& v) {
         v.erase(std::remove_if(v.begin(), v.end(), [&](Behaviour* b) { return goneB.count(b) != 0; }), v.end());
     };
@@ -190,6 +219,8 @@ void Scene::clear() {
     for (SceneObject* r : roots) destroyNow(*r);
     toDestroy_.clear();
     behaviours_.clear();
+    kinds_.clear();
+    structureChanged();
     pendingLoad_.clear();
     pendingStart_.clear();
     objects_.clear();
@@ -219,9 +250,13 @@ void Scene::transferTo(SceneObject& object, Scene& other) {
     for (auto& b : behaviours_)
         if (b && movingB.count(b)) {
             other.behaviours_.push_back(b);
+            other.indexBehaviour(*b);
             b = nullptr;
             compactBehaviours_ = true;
         }
+    unindexBehaviours([&](const Behaviour* b) { return movingB.count(b) != 0; });
+    structureChanged();
+    other.structureChanged();
     auto move = [&](std::vector<Behaviour*>& from, std::vector<Behaviour*>& to) {
         for (Behaviour* b : from)
             if (movingB.count(b)) to.push_back(b);

@@ -2,6 +2,7 @@
 // for the frame's hooks, and runs their lifecycle (load, start, destroy at the end of the frame).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,16 @@ public:
     /// Every behaviour of the kind on live objects, in scene order.
     template <class T> std::vector<T*> findBehaviours() const;
     template <class T> T* findBehaviour() const;
+    /// Calls fn(T&) for every live behaviour of the kind in scene order, without building a list;
+    /// fn must not add or destroy behaviours. The scene keeps an index per kind asked for, so this
+    /// costs the kind's members, not the whole scene.
+    template <class T, class Fn> void forEachBehaviour(Fn&& fn) const;
+
+    /// Changes whenever the tree's shape changes: an object destroyed, re-parented or moved to another
+    /// scene, or a behaviour added. Lets callers cache what they found in the tree and look again
+    /// only when this moves.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
 
     // Hook dispatch, used by the frame loop.
     void runPendingLoads();
@@ -73,6 +84,17 @@ public:
     std::size_t objectCount() const { return objects_.size(); }
 
 private:
+    // The behaviours of one kind (T and everything derived from it), in creation order, live or not.
+    using CastFn = void* (*)(Behaviour*);
+    struct KindIndex {
+        CastFn cast;                                          // dynamic_cast to T*, as void*
+        std::vector<std::pair<Behaviour*, void*>> members;    // the behaviour and its T* address
+    };
+    template <class T> static void* castTo(Behaviour* b) { return dynamic_cast<T*>(b); }
+    const KindIndex& kindIndex(CastFn cast) const;
+    void indexBehaviour(Behaviour& b);
+    void unindexBehaviours(const std::function<bool(const Behaviour*)>& gone);
+
     void loadIfLive(Behaviour& b);
     void destroyNow(SceneObject& object);
     void collectSubtree(SceneObject& object, std::vector<SceneObject*>& out);
@@ -88,21 +110,26 @@ private:
     bool compactBehaviours_ = false;
     int batch_ = 0;
     bool inLoads_ = false;
+    std::uint64_t structureVersion_ = 0;
+    mutable std::vector<std::unique_ptr<KindIndex>> kinds_;
 };
 
 template <class T> std::vector<T*> Scene::findBehaviours() const {
     std::vector<T*> out;
-    for (Behaviour* b : behaviours_)
-        if (b && b->isLive())
-            if (auto* t = dynamic_cast<T*>(b)) out.push_back(t);
+    for (const auto& [b, t] : kindIndex(&castTo<T>).members)
+        if (b->isLive()) out.push_back(static_cast<T*>(t));
     return out;
 }
 
 template <class T> T* Scene::findBehaviour() const {
-    for (Behaviour* b : behaviours_)
-        if (b && b->isLive())
-            if (auto* t = dynamic_cast<T*>(b)) return t;
+    for (const auto& [b, t] : kindIndex(&castTo<T>).members)
+        if (b->isLive()) return static_cast<T*>(t);
     return nullptr;
+}
+
+template <class T, class Fn> void Scene::forEachBehaviour(Fn&& fn) const {
+    for (const auto& [b, t] : kindIndex(&castTo<T>).members)
+        if (b->isLive()) fn(*static_cast<T*>(t));
 }
 
 } // namespace kestrel

@@ -59,6 +59,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         scene_->removeRoot(*this);
     }
     parent_ = parent;
+    if (scene_) scene_->structureChanged();
     if (parent_)
         parent_->children_.push_back(this);
     else if (scene_)

@@ -149,6 +149,52 @@ TEST(Instantiate, CopiesFieldsAndRemapsInnerReferences) {
     EXPECT_TRUE(p->loaded());
 }
 
+// Finding behaviours by kind is served from an index the scene keeps up to date: it must see objects
+// shown, hidden, added, destroyed and moved across loads, in creation order, as a full scan would.
+TEST(SceneTree, BehavioursByKindFollowTheTreeAsItChanges) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "A", "behaviours": [{"type": "Probe"}]},
+      {"name": "B", "active": false, "behaviours": [{"type": "Probe"}]},
+      {"name": "P", "children": [{"name": "C", "behaviours": [{"type": "Probe"}]}]}]})"))
+        << h.lastError();
+    Scene& s = *h.scene();
+    auto names = [&s] {
+        std::vector<std::string> out;
+        for (Probe* p : s.findBehaviours<Probe>()) out.push_back(p->object().name());
+        std::vector<std::string> each;
+        s.forEachBehaviour<Probe>([&](Probe& p) { each.push_back(p.object().name()); });
+        EXPECT_EQ(each, out) << "the visiting form sees the same list";
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
+
+    s.createObject("D").addBehaviour<Probe>();
+    s.roots()[1]->setActive(true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D"})) << "creation order, not activation order";
+
+    s.instantiate(*s.find("P"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D", "C"}));
+
+    s.find("A")->getBehaviour<Probe>()->setEnabled(false);
+    s.find("P")->setActive(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "D", "C"}));
+    EXPECT_EQ(&s.findBehaviour<Probe>()->object(), s.find("B"));
+
+    s.destroy(s.find("B"));
+    h.step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"D", "C"}));
+
+    // An object kept across loads leaves this scene's index for the kept scene's.
+    Scene& kept = h.scenes().persistent();
+    const auto keptBefore = kept.findBehaviours<Behaviour>().size();
+    Probe* d = s.find("D")->getBehaviour<Probe>();
+    h.scenes().keepAcrossLoads(*s.find("D"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(kept.findBehaviours<Probe>(), std::vector<Probe*>{d});
+    EXPECT_EQ(kept.findBehaviours<Behaviour>().size(), keptBefore + 1) << "a base kind sees it too";
+}
+
 TEST(Reflection, ReadsFieldsAndCallsOperationsByName) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "A", "behaviours": [
