@@ -452,17 +452,21 @@ struct Autopilot::State {
 };
 
 Autopilot::Autopilot(HostEngine& engine, std::ostream& out) : s_(std::make_shared<State>(engine, out)) {
-    // The engine keeps its listeners for its whole life; an autopilot that ends first leaves them idle.
+    // The listeners go with the autopilot: a game that flies many levels one after another keeps
+    // no idle ones.
     std::weak_ptr<State> weak = s_;
-    engine.scenes().addLoadListener([weak](const std::string& name) {
+    loadListener_ = engine.scenes().addLoadListener([weak](const std::string& name) {
         if (auto s = weak.lock()) s->onLoad(name);
     });
-    engine.addFrameListener([weak] {
+    frameListener_ = engine.addFrameListener([weak] {
         if (auto s = weak.lock()) s->update(s->engine.clock().deltaTime());
     });
 }
 
-Autopilot::~Autopilot() = default;
+Autopilot::~Autopilot() {
+    s_->engine.scenes().removeLoadListener(loadListener_);
+    s_->engine.removeFrameListener(frameListener_);
+}
 
 int Autopilot::levelNumber(const std::string& scene) {
     if (scene.size() < 6 || !sameName(scene.substr(0, 5), "level")) return 0;

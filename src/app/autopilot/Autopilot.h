@@ -66,6 +66,8 @@ class Autopilot {
   private:
     struct State;
     std::shared_ptr<State> s_;
+    int loadListener_ = 0;
+    int frameListener_ = 0;
 };
 
 /// The whole program: `kestrel --autopilot [--scene LEVELn] [--plane P]`. Headless it runs as fast

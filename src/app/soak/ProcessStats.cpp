@@ -1,11 +1,23 @@
 #include "app/soak/ProcessStats.h"
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTREL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTREL_ASAN 1
+#endif
+#endif
+#if defined(KESTREL_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace kestrel::process {
 
@@ -29,6 +41,23 @@ long statusKb(const char* key) {
 
 long residentKb() { return statusKb("VmRSS"); }
 long peakResidentKb() { return statusKb("VmHWM"); }
+
+long heapInUseKb() {
+#if defined(KESTREL_ASAN)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
+}
+
+void returnFreeMemory() {
+#if defined(KESTREL_ASAN)
+    __sanitizer_purge_allocator();
+#else
+    ::malloc_trim(0);
+#endif
+}
 
 double millisecondsSinceStart() {
     std::ifstream in("/proc/self/stat");

@@ -6,6 +6,12 @@ namespace kestrel::process {
 
 /// Resident memory now ("VmRSS" of /proc/self/status), kibibytes; 0 when it cannot be read.
 long residentKb();
+/// Bytes the program holds from the allocator now, kibibytes (AddressSanitizer's count in a sanitizer
+/// build, the C library's otherwise).
+long heapInUseKb();
+/// Hands the allocator's free pages back to the system (AddressSanitizer also empties its quarantine
+/// of freed blocks), so that the resident memory measured next is what the program holds.
+void returnFreeMemory();
 /// The highest resident memory so far ("VmHWM"), kibibytes; 0 when it cannot be read.
 long peakResidentKb();
 /// Milliseconds since the kernel started this process (its start time in /proc/self/stat, which has

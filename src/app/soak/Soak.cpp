@@ -140,6 +140,8 @@ class Player {
         const Screen& screen = engine_.renderer().screen();
         const PixelRect r =
             HouseAdCard::closeRect(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
+        out_ << "soak:   closed a full-screen ad (" << card.kind() << ") in \"" << engine_.scenes().currentName()
+             << "\"\n";
         tap({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
         if (card.isOpen()) fault("the close button of the full-screen ad did not close it");
         return true;
@@ -202,9 +204,9 @@ SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, st
     run.score = result.score;
     run.wallSeconds = secondsSince(t0);
     char line[200];
-    std::snprintf(line, sizeof line, "soak:   %s: %s, %.1f s of game time in %.1f s, score %d\n", scene.c_str(),
-                  result.won ? result.resultScene.c_str() : "not won", result.gameTime, run.wallSeconds,
-                  result.score);
+    std::snprintf(line, sizeof line, "soak:   %s: %s, %.1f s of game time in %.1f s, score %d, %.1f MB resident\n",
+                  scene.c_str(), result.won ? result.resultScene.c_str() : "not won", result.gameTime,
+                  run.wallSeconds, result.score, static_cast<double>(process::residentKb()) / 1024.0);
     out << line << std::flush;
     if (!pilot.finished()) {
         player.fault(scene + ": the autopilot did not finish");
@@ -243,9 +245,13 @@ SoakPass playPass(Player& player, const SoakOptions& options, int number, std::o
         pass.levels.push_back(playLevel(player, options, level, out, pass.levelPeakKb));
         backToMenu(player);
     }
-    // Let the title page's opening moves end before measuring.
+    // Let the title page's opening moves end before measuring. The allocator keeps freed pages
+    // (and, in a sanitizer build, a quarantine of freed blocks) as it sees fit: they go back first,
+    // so the figure is what the game holds.
     player.seconds(3.0);
+    process::returnFreeMemory();
     pass.residentKb = process::residentKb();
+    pass.heapKb = process::heapInUseKb();
     pass.wallSeconds = secondsSince(t0);
     return pass;
 }
@@ -260,13 +266,14 @@ double SoakReport::residentGrowth() const {
 
 std::string SoakReport::table() const {
     std::ostringstream t;
-    t << "pass  levels won  wall s  resident MB at the end  peak in a level MB\n";
+    t << "pass  levels won  wall s  resident MB at the end  heap in use MB  peak in a level MB\n";
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const SoakPass& p = passes[i];
         const auto won = std::count_if(p.levels.begin(), p.levels.end(), [](const SoakLevelRun& r) { return r.won; });
         char line[160];
-        std::snprintf(line, sizeof line, "%4zu  %5zd/%-4zu  %6.1f  %22.1f  %18.1f\n", i + 1, static_cast<std::ptrdiff_t>(won),
-                      p.levels.size(), p.wallSeconds, static_cast<double>(p.residentKb) / 1024.0,
+        std::snprintf(line, sizeof line, "%4zu  %5zd/%-4zu  %6.1f  %22.2f  %14.3f  %18.1f\n", i + 1,
+                      static_cast<std::ptrdiff_t>(won), p.levels.size(), p.wallSeconds,
+                      static_cast<double>(p.residentKb) / 1024.0, static_cast<double>(p.heapKb) / 1024.0,
                       static_cast<double>(p.levelPeakKb) / 1024.0);
         t << line;
     }

@@ -43,8 +43,11 @@ struct SoakLevelRun {
 
 struct SoakPass {
     std::vector<SoakLevelRun> levels;
-    /// Resident memory back on the title page at the end of the pass, kibibytes.
+    /// Resident memory back on the title page at the end of the pass, once the allocator has handed
+    /// its free pages back, kibibytes.
     long residentKb = 0;
+    /// What the game holds from the allocator then, kibibytes.
+    long heapKb = 0;
     /// The highest resident memory sampled during the pass's levels, kibibytes.
     long levelPeakKb = 0;
     double wallSeconds = 0.0;

@@ -182,7 +182,7 @@ void HostEngine::runFrame(float realDt) {
         audio_->setListener(camera->transform().position(), camera->transform().rotation());
     audio_->update(clock_.unscaledDeltaTime());
 
-    for (auto& fn : frameListeners_) fn();
+    for (auto& [id, fn] : frameListeners_) fn();
 }
 
 void HostEngine::dispatchPress() { kestrel::dispatchPress(context_, input_->pointerPosition()); }

@@ -100,7 +100,14 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
     /// Called at the end of every frame (tools that watch the game: the autopilot, the flight test).
-    void addFrameListener(std::function<void()> fn) { frameListeners_.push_back(std::move(fn)); }
+    /// Returns the number that removes the listener again (tools that end before the engine).
+    int addFrameListener(std::function<void()> fn) {
+        frameListeners_.emplace_back(++lastFrameListener_, std::move(fn));
+        return lastFrameListener_;
+    }
+    void removeFrameListener(int id) {
+        std::erase_if(frameListeners_, [id](const auto& l) { return l.first == id; });
+    }
 
 private:
     EngineOptions options_;
@@ -119,7 +126,8 @@ private:
     std::unique_ptr<AddressOpener> addresses_;
     std::unique_ptr<Services> services_;
     void startServices(ServiceSettings settings);
-    std::vector<std::function<void()>> frameListeners_;
+    std::vector<std::pair<int, std::function<void()>>> frameListeners_;
+    int lastFrameListener_ = 0;
     void dispatchPress();
 
     bool quit_ = false;

@@ -165,7 +165,7 @@ bool SceneManager::applyPendingLoad() {
     currentName_ = name;
     ++loadCount_;
     current_->endBatch();
-    for (auto& fn : listeners_) fn(currentName_);
+    for (auto& [id, fn] : listeners_) fn(currentName_);
     return true;
 }
 

@@ -69,7 +69,14 @@ public:
     SceneObject* findWithTag(std::string_view tag) const;
 
     /// Called after each successful load with the new scene's name.
-    void addLoadListener(std::function<void(const std::string&)> fn) { listeners_.push_back(std::move(fn)); }
+    /// Returns the number that removes the listener again (tools that end before the engine).
+    int addLoadListener(std::function<void(const std::string&)> fn) {
+        listeners_.emplace_back(++lastListener_, std::move(fn));
+        return lastListener_;
+    }
+    void removeLoadListener(int id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
     int loadCount() const { return loadCount_; }
     const std::string& lastError() const { return lastError_; }
 
@@ -89,7 +96,8 @@ private:
     std::unique_ptr<Scene> current_;
     std::string currentName_;
     std::optional<Request> pending_;
-    std::vector<std::function<void(const std::string&)>> listeners_;
+    std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
+    int lastListener_ = 0;
     int loadCount_ = 0;
     std::string lastError_;
 };

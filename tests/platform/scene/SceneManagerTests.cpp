@@ -85,3 +85,20 @@ TEST(BuildList, MalformedListsAreRefusedWithTheFileAndPath) {
 }
 
 } // namespace
+
+// Tools that watch the game (the autopilot, the soak) come and go while the engine runs; the ones
+// that went must not be called again, the others go on.
+TEST_F(Flow, RemovedListenersAreNotCalledAgain) {
+    std::vector<std::string> calls;
+    HostEngine& engine = h_->engine();
+    const int gone = engine.scenes().addLoadListener([&](const std::string& n) { calls.push_back("gone load " + n); });
+    engine.scenes().addLoadListener([&](const std::string& n) { calls.push_back("load " + n); });
+    const int goneFrame = engine.addFrameListener([&] { calls.push_back("gone frame"); });
+    engine.addFrameListener([&] { calls.push_back("frame"); });
+    engine.scenes().removeLoadListener(gone);
+    engine.removeFrameListener(goneFrame);
+    engine.removeFrameListener(12345);  // a number never handed out changes nothing
+    engine.scenes().load("Menu");
+    h_->step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"load Menu", "frame"}));
+}
