@@ -25,9 +25,10 @@ struct BenchReport {
     std::optional<double> sceneLoadMs;
     ~BenchReport() {
         if (sceneLoadMs) std::printf("bench: scene loaded in %.1f ms\n", *sceneLoadMs);
-        std::printf("bench: resident memory %.1f MB at the end, %.1f MB at the peak\n",
+        std::printf("bench: resident memory %.1f MB at the end, %.1f MB at the peak; heap in use %.1f MB\n",
                     static_cast<double>(process::residentKb()) / 1024.0,
-                    static_cast<double>(process::peakResidentKb()) / 1024.0);
+                    static_cast<double>(process::peakResidentKb()) / 1024.0,
+                    static_cast<double>(process::heapInUseKb()) / 1024.0);
     }
 };
 

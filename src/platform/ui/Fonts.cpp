@@ -9,7 +9,11 @@
 namespace kestrel {
 
 namespace {
+// The atlas is as wide as its largest size and starts a few rows high: most faces hold a few dozen
+// glyphs of one size, a few percent of the largest atlas (each atlas is kept once on the CPU and once
+// by the GL).
 constexpr int kAtlasSize = 1024;
+constexpr int kAtlasFirstHeight = 64;
 constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 } // namespace
@@ -17,13 +21,28 @@ constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 FontAtlas::FontAtlas(TTF_Font* font, int pixelSize) : font_(font), pixelSize_(pixelSize) {
     lineSkip_ = TTF_FontLineSkip(font_);
     height_ = TTF_FontHeight(font_);
-    texture_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, Color{1, 1, 1, 0});
+    texture_ = std::make_shared<Texture>(kAtlasSize, kAtlasFirstHeight, Color{1, 1, 1, 0});
     texture_->wrap = TextureWrap::Clamp;
     texture_->mipmaps = false;
     texture_->setName("glyphs" + std::to_string(pixelSize));
 }
 
 FontAtlas::~FontAtlas() = default;
+
+void FontAtlas::grow() {
+    const int oldHeight = texture_->height();
+    const int newHeight = std::min(oldHeight * 2, kAtlasSize);
+    const std::vector<uint8_t> old = texture_->pixels();
+    texture_->resize(kAtlasSize, newHeight, Color{1, 1, 1, 0});
+    // Rows run bottom-up at the same width, so the glyphs placed so far keep their pixels; only
+    // their vertical texture coordinates shrink.
+    std::copy(old.begin(), old.end(), texture_->editPixels().begin());
+    const float k = static_cast<float>(oldHeight) / static_cast<float>(newHeight);
+    for (auto& [cp, g] : glyphs_) {
+        g.uvMin.y *= k;
+        g.uvMax.y *= k;
+    }
+}
 
 int FontAtlas::kerning(char32_t previous, char32_t next) const {
     return TTF_GetFontKerningSizeGlyphs32(font_, previous, next);
@@ -53,12 +72,14 @@ const FontAtlas::Glyph* FontAtlas::glyph(char32_t cp) {
                 penY_ += rowHeight_ + 1;
                 rowHeight_ = 0;
             }
-            if (penY_ + s->h + 1 > kAtlasSize) {
+            while (penY_ + s->h + 1 > texture_->height() && texture_->height() < kAtlasSize) grow();
+            if (penY_ + s->h + 1 > texture_->height()) {
                 // Full: start over. Texts laid out earlier this frame keep stale uvs for one frame.
                 glyphs_.clear();
-                texture_->resize(kAtlasSize, kAtlasSize, Color{1, 1, 1, 0});
+                texture_->resize(kAtlasSize, kAtlasFirstHeight, Color{1, 1, 1, 0});
                 penX_ = penY_ = 1;
                 rowHeight_ = 0;
+                while (penY_ + s->h + 1 > texture_->height() && texture_->height() < kAtlasSize) grow();
             }
             auto& px = texture_->editPixels();
             SDL_LockSurface(s);
@@ -76,9 +97,10 @@ const FontAtlas::Glyph* FontAtlas::glyph(char32_t cp) {
                 }
             }
             SDL_UnlockSurface(s);
-            const float inv = 1.0f / kAtlasSize;
-            g.uvMin = {static_cast<float>(penX_) * inv, static_cast<float>(penY_) * inv};
-            g.uvMax = {static_cast<float>(penX_ + s->w) * inv, static_cast<float>(penY_ + s->h) * inv};
+            const float invW = 1.0f / static_cast<float>(kAtlasSize);
+            const float invH = 1.0f / static_cast<float>(texture_->height());
+            g.uvMin = {static_cast<float>(penX_) * invW, static_cast<float>(penY_) * invH};
+            g.uvMax = {static_cast<float>(penX_ + s->w) * invW, static_cast<float>(penY_ + s->h) * invH};
             penX_ += s->w + 1;
             rowHeight_ = std::max(rowHeight_, s->h);
             SDL_FreeSurface(s);

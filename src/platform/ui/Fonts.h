@@ -63,6 +63,9 @@ class FontAtlas {
     std::shared_ptr<Texture> texture() const { return texture_; }
 
   private:
+    /// Doubles the atlas's height (up to its width), keeping the glyphs placed so far.
+    void grow();
+
     TTF_Font* font_;
     int pixelSize_;
     int lineSkip_ = 0, height_ = 0;
