@@ -12,7 +12,7 @@ assets/textures/overlays/
   share.png: the photo page's share button (three linked dots);
   photo-sky.png: the photo page's drifting clouds, a band that repeats seamlessly from side to side;
   bg1.png ... bg10.png: the photo page's backgrounds, one sky and ground per level;
-  banner.png: the more-games banner (five aeroplanes over a sunset).
+  banner.png: the more-games banner (five aeroplanes over a sunset under its title, in stroke letters).
 assets/textures/ads/
   house-ad.png: the full-screen house ad (the trainer aeroplane over the clouds), close.png its button.
 
@@ -222,7 +222,8 @@ def fan():
         if circle(u, v, 0.16) < 0:
             return AMBER
         if blade < 0:
-            return (0.85, 0.88, 0.92, 1)
+            # Navy: pale blades were lost against the snow and cloud backgrounds.
+            return mix((0.2, 0.32, 0.55, 1), (0.1, 0.17, 0.32, 1), r)
         return (0, 0, 0, 0)
 
     write_png(os.path.join(ROOT, "overlays", "fan.png"), s, s, px)
@@ -314,6 +315,36 @@ def background(n, top, horizon, ground, w=320, h=180):
     write_png(os.path.join(ROOT, "overlays", "bg%d.png" % n), w, h, px)
 
 
+# Stroke letters in a unit box (x 0..1, y 0..1 up), as polylines.
+LETTERS = {
+    "M": [[(0, 0), (0, 1), (0.5, 0.45), (1, 1), (1, 0)]],
+    "O": [[(0.5 + 0.5 * math.cos(a * math.pi / 12), 0.5 + 0.5 * math.sin(a * math.pi / 12)) for a in range(25)]],
+    "R": [[(0, 0), (0, 1), (0.7, 1), (0.9, 0.88), (0.9, 0.62), (0.7, 0.5), (0, 0.5)], [(0.45, 0.5), (0.95, 0)]],
+    "E": [[(0.9, 1), (0, 1), (0, 0), (0.9, 0)], [(0, 0.5), (0.7, 0.5)]],
+    "G": [[(0.5 + 0.5 * math.cos(a * math.pi / 12), 0.5 + 0.5 * math.sin(a * math.pi / 12)) for a in range(2, 24)]
+          + [(1, 0.45), (0.6, 0.45)]],
+    "A": [[(0, 0), (0.5, 1), (1, 0)], [(0.22, 0.42), (0.78, 0.42)]],
+    "S": [[(0.95, 0.85), (0.75, 1), (0.2, 1), (0, 0.82), (0.1, 0.6), (0.9, 0.4), (1, 0.18), (0.8, 0), (0.25, 0), (0, 0.15)]],
+}
+
+
+def lettering(x, y, words, left, bottom, height, stroke):
+    """Signed distance to capital stroke letters; each letter is 0.7 of the height wide."""
+    d = 1e9
+    width, gap = 0.7 * height, 0.35 * height
+    for i, ch in enumerate(words):
+        if ch == " ":
+            continue
+        ox = left + i * (width + gap)
+        if abs(x - ox - width / 2) > width or abs(y - bottom - height / 2) > height:
+            continue
+        for line in LETTERS[ch]:
+            for (ax, ay), (bx, by) in zip(line, line[1:]):
+                d = min(d, segment(x, y, ox + ax * width, bottom + ay * height, ox + bx * width,
+                                   bottom + by * height, stroke))
+    return d
+
+
 def banner():
     w, h = 640, 360
     colours = [(0.9, 0.3, 0.2, 1), (0.2, 0.5, 0.9, 1), (0.95, 0.75, 0.2, 1), (0.3, 0.7, 0.35, 1), (0.7, 0.35, 0.8, 1)]
@@ -325,10 +356,13 @@ def banner():
             p = aeroplane(-(x - cx) / 45, (y - cy) / 45, col)
             if p:
                 c = p
-        if abs(y - 300) < 22 and abs(x - 320) < 230:
-            d = box(x - 320, y - 300, 230, 22, 20)
+        if abs(y - 300) < 26 and abs(x - 320) < 230:
+            d = box(x - 320, y - 300, 230, 26, 24)
             if d < 0:
-                c = (0.08, 0.13, 0.24, 0.9)
+                c = (0.08, 0.13, 0.24, 1)
+                # "MORE GAMES" centred in the strip: 10 places of 0.7 + 0.35 heights, less one gap.
+                if lettering(x, y, "MORE GAMES", 320 - (10 * 1.05 - 0.35) * 24 / 2, 288, 24, 5) < 0:
+                    c = AMBER
         return c
 
     write_png(os.path.join(ROOT, "overlays", "banner.png"), w, h, px)
