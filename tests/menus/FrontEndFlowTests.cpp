@@ -45,11 +45,20 @@ std::string lower(std::string s) {
     return s;
 }
 
-fs::path freshDataDir(const std::string& tag) {
-    const fs::path dir = fs::temp_directory_path() / ("kestrel-frontend-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    return dir;
-}
+/// A data folder two engines share in turn; removed with the object, however the test ends.
+struct SharedDataDir {
+    explicit SharedDataDir(const std::string& tag)
+        : path(fs::temp_directory_path() / ("kestrel-frontend-" + tag + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path);
+    }
+    ~SharedDataDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    SharedDataDir(const SharedDataDir&) = delete;
+    SharedDataDir& operator=(const SharedDataDir&) = delete;
+    const fs::path path;
+};
 
 /// A player in front of the game: sees the screen, taps it, or hands the aeroplane to the autopilot.
 class FrontEnd {
@@ -186,9 +195,9 @@ class FrontEndFlow : public ::testing::Test {
 };
 
 TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
-    const fs::path data = freshDataDir("progress");
+    const SharedDataDir data("progress");
     {
-        FrontEnd game(data);
+        FrontEnd game(data.path);
         game.startGame();
         game.press("playbtn");
         ASSERT_TRUE(game.waitForScene("Selectlevel"));
@@ -222,7 +231,7 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        setenv(kSecondRunDataEnv, data.c_str(), 1);
+        setenv(kSecondRunDataEnv, data.path.c_str(), 1);
         execl("/proc/self/exe", "tests_menus", "--gtest_filter=FrontEndFlow.SecondRun", "--gtest_brief=1",
               static_cast<char*>(nullptr));
         _exit(127);
@@ -230,7 +239,6 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second run failed (status " << status << ")";
-    fs::remove_all(data);
 }
 
 // Runs only as the second process of the test above.
@@ -323,9 +331,9 @@ TEST_F(FrontEndFlow, LevelFlownIntoTheSeaThenRetried) {
 }
 
 TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {
-    const fs::path data = freshDataDir("menu3d");
+    const SharedDataDir data("menu3d");
     {
-        FrontEnd game(data);
+        FrontEnd game(data.path);
         game.startGame();
         game.press("settingsbtn");
         ASSERT_TRUE(game.waitForScene("Settings"));
@@ -359,10 +367,9 @@ TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {
         EXPECT_EQ(game.playerName(), "flight3");
     }
     // The setting is kept: the next start goes from the title page on to the three-dimensional menu.
-    FrontEnd again(data);
+    FrontEnd again(data.path);
     again.startGame();
     EXPECT_TRUE(again.waitForScene("Menu3D"));
-    fs::remove_all(data);
 }
 
 } // namespace
