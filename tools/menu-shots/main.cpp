@@ -47,7 +47,11 @@ std::unique_ptr<Session> open(bool window, int unlocked, std::string& error) {
     o.dataDir = s->data;
     o.assetsDir = KESTREL_SOURCE_DIR "/assets";
     s->engine = std::make_unique<HostEngine>(o);
-    if (!s->engine->init(error)) return nullptr;
+    if (!s->engine->init(error)) {
+        s->engine.reset();
+        fs::remove_all(s->data);
+        return nullptr;
+    }
     if (unlocked) s->engine->prefs().setInt("LevelsUnlock1", unlocked);
     return s;
 }
