@@ -138,6 +138,9 @@ void HostEngine::runFrame(float realDt) {
     input_->setScreenSize(screen.width(), screen.height(), screen.pixelsPerPoint());
     input_->beginFrame(clock_.unscaledDeltaTime());
     if (input_->quitRequested() && !quit_) requestQuit(0);
+    // A window in the background holds play still and quiet until it is in front again.
+    if (input_->focusLost()) focusPause_.focusLost(clock_, *audio_);
+    if (input_->focusGained()) focusPause_.focusGained(clock_, *audio_);
     // The outside services' loads finish and their callbacks arrive here, on the main thread.
     services_->pump(clock_.unscaledDeltaTime());
 

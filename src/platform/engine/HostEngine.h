@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/AssetStore.h"
+#include "platform/engine/FocusPause.h"
 #include "platform/scene/Context.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/ServiceSettings.h"
@@ -129,6 +130,7 @@ private:
     std::vector<std::pair<int, std::function<void()>>> frameListeners_;
     int lastFrameListener_ = 0;
     void dispatchPress();
+    FocusPause focusPause_;
 
     bool quit_ = false;
     bool noDisplay_ = false;

@@ -227,7 +227,8 @@ void Input::handleEvent(const SDL_Event& e) {
             setKey(pad(e.cbutton.which).buttons[static_cast<int>(*b)], e.type == SDL_CONTROLLERBUTTONDOWN);
         return;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) injectFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) injectFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
             // Pointer pixels are drawable pixels: on a high-density screen the window's points are larger.
             if (SDL_Window* w = SDL_GetWindowFromID(e.window.windowID)) {
@@ -319,6 +320,11 @@ void Input::injectGamepadButton(GamepadButton button, bool down, int padIndex) {
     setKey(pad(-1 - static_cast<std::int64_t>(padIndex)).buttons[static_cast<int>(button)], down);
 }
 
+void Input::injectFocus(bool focused) {
+    liveFocused_ = focused;
+    if (!focused) releaseAll();
+}
+
 void Input::releaseAll() {
     for (KeyState& k : keys_)
         setKey(k, false);
@@ -351,6 +357,8 @@ void Input::beginFrame(float unscaledDt) {
     frameTouches_ = liveTouches_;
     frameWheel_ = pendingWheel_;
     pendingWheel_ = 0.0f;
+    focusChanged_ = frameFocused_ != liveFocused_;
+    frameFocused_ = liveFocused_;
 
     framePadAxes_.fill(0.0f);
     framePadButtons_.fill(false);

@@ -93,6 +93,17 @@ class Input {
     void injectGamepadButton(GamepadButton button, bool down, int pad = 0);
     /// Lets go of every key, button and touch (the window lost focus).
     void releaseAll();
+    /// The window got (true) or lost (false) the keyboard focus; losing it also lets go of everything.
+    void injectFocus(bool focused);
+
+    // --- Window focus ------------------------------------------------------------------------------
+
+    /// The window has the keyboard focus this frame; true from the start and whenever there is no window.
+    bool focused() const { return frameFocused_; }
+    /// The focus went away / came back since the previous frame (a loss and a return between two
+    /// frames is neither).
+    bool focusLost() const { return focusChanged_ && !frameFocused_; }
+    bool focusGained() const { return focusChanged_ && frameFocused_; }
 
     // --- Keys --------------------------------------------------------------------------------------
 
@@ -225,6 +236,9 @@ class Input {
     bool pointerFingerActive_ = false;
     std::int64_t pointerFinger_ = 0;
     float pendingWheel_ = 0.0f;
+    bool liveFocused_ = true;
+    bool frameFocused_ = true;
+    bool focusChanged_ = false;
     float frameWheel_ = 0.0f;
     // Keyed by SDL's joystick instance id; injected pads use negative ids.
     std::map<std::int64_t, PadState> pads_;

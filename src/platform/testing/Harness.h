@@ -85,6 +85,8 @@ public:
     void setButton(std::string_view name, bool held) { input().setVirtualButton(name, held); }
     void setGamepadAxis(GamepadAxis axis, float value) { input().injectGamepadAxis(axis, value); }
     void setGamepadButton(GamepadButton button, bool down) { input().injectGamepadButton(button, down); }
+    /// The window going to the background (false) or coming to the front again (true).
+    void setFocus(bool focused) { input().injectFocus(focused); }
 
 private:
     std::filesystem::path dataDir_;

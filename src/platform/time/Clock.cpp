@@ -21,6 +21,7 @@ void Clock::setTimeScale(float scale) {
         return;
     }
     timeScale_ = scale;
+    ++timeScaleChanges_;
 }
 
 void Clock::setMaximumDeltaTime(float seconds) {

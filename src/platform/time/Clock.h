@@ -17,6 +17,9 @@ public:
     void setFixedDeltaTime(float seconds);
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale);
+    /// How many times the time scale has been set (a value equal to the old one counts too), so that
+    /// whoever paused the game can tell whether anyone else has set it since.
+    unsigned long timeScaleChanges() const { return timeScaleChanges_; }
     /// Longest real frame taken into account, so one slow frame cannot blow up the physics (seconds).
     float maximumDeltaTime() const { return maxDt_; }
     void setMaximumDeltaTime(float seconds);
@@ -39,6 +42,7 @@ private:
     float unscaledDt_ = 0.0f;
     float fixedDt_ = 0.02f;
     float timeScale_ = 1.0f;
+    unsigned long timeScaleChanges_ = 0;
     float maxDt_ = 1.0f / 3.0f;
     long frameCount_ = 0;
     bool inPhysicsStep_ = false;
