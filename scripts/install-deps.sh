@@ -3,7 +3,7 @@
 # Runs as root, or through sudo when not root. Safe to run again.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git dpkg-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev
   libbullet-dev libopenal-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

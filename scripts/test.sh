@@ -14,6 +14,9 @@ cmake -S . -B build/release -G Ninja -DKESTREL_WERROR=$werror >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+echo "== Debian package: built from the release build, installed into a fresh root and played =="
+scripts/package-check.sh build/release
+
 if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
   echo "== sanitizer build, tests and short fuzz runs =="
   CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \

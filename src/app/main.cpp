@@ -18,7 +18,10 @@ using namespace kestrel;
 
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+#ifndef KESTREL_VERSION
+#error "the build gives the program its version (KESTREL_VERSION)"
+#endif
+constexpr const char* kVersion = KESTREL_VERSION;
 
 /// --bench: the figures of the run, printed to standard output when it ends.
 struct BenchReport {
