@@ -16,7 +16,15 @@ Transform& Behaviour::transform() const { return object_->transform(); }
 
 Context& Behaviour::context() const { return object_->context(); }
 
-bool Behaviour::isLive() const { return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy(); }
+void Behaviour::onFrame() { noSuchHook(kFrameHook); }
+void Behaviour::onPhysicsStep() { noSuchHook(kPhysicsHook); }
+void Behaviour::onGui() { noSuchHook(kGuiHook); }
+
+void Behaviour::noSuchHook(HookBit hook) {
+    if (missingHooks_ & hook) return;
+    missingHooks_ |= hook;
+    if (object_ && object_->scene()) object_->scene()->dropHook(*this, hook);
+}
 
 void Behaviour::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
@@ -31,6 +39,7 @@ void Behaviour::setEnabled(bool enabled) {
     } else if (wasLive && !isLive() && loaded_) {
         onDisable();
     }
+    if (object_->scene()) object_->scene()->liveChanged(*this);
 }
 
 void Behaviour::invoke(std::string_view operation, float delaySeconds) {

@@ -2,6 +2,7 @@
 // moments of the frame (see HostEngine::runFrame), only while the behaviour is enabled and its object live.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,16 +32,17 @@ public:
     /// Enabled, attached, and its object and all the object's parents are active.
     bool isLive() const;
 
-    // Hooks. All default to doing nothing.
+    // Hooks. All default to doing nothing. The frame, physics-step and GUI defaults also tell the
+    // scene that this behaviour has no such hook, so it stops being called for it.
     /// When the behaviour's object is loaded (or first becomes live, for objects loaded inactive).
     virtual void onLoad() {}
     /// Once, before the behaviour's first frame.
     virtual void onStart() {}
-    virtual void onFrame() {}
+    virtual void onFrame();
     /// Every fixed physics step, before the solver integrates the forces added here.
-    virtual void onPhysicsStep() {}
+    virtual void onPhysicsStep();
     /// The immediate-mode GUI pass, after the 3-D view is drawn.
-    virtual void onGui() {}
+    virtual void onGui();
     /// The pointer went down on this object's collider.
     virtual void onPressed() {}
     virtual void onTriggerEnter(Collider& /*other*/) {}
@@ -63,11 +65,29 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+    enum HookBit : std::uint8_t { kFrameHook = 1, kPhysicsHook = 2, kGuiHook = 4 };
+    void noSuchHook(HookBit hook);
+
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
     bool loaded_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    // Bookkeeping of the scene's hook lists and start queue.
+    bool hooked_ = false;           // in the scene's frame, physics-step and GUI lists (started and live)
+    bool startQueued_ = false;      // in the scene's start queue
+    std::uint8_t missingHooks_ = 0; // HookBits whose default ran: never called again
+    std::uint64_t order_ = 0;       // creation order within its scene
+    std::uint64_t loadOrder_ = 0;   // order of loading, which is the order of starting
 };
+
+} // namespace kestrel
+
+// isLive is called for every hook dispatched; it is inline and needs the object's flags.
+#include "platform/scene/SceneObject.h"
+
+namespace kestrel {
+
+inline bool Behaviour::isLive() const { return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy(); }
 
 } // namespace kestrel

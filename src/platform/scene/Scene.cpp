@@ -59,6 +59,7 @@ void Scene::unindexBehaviours(const std::function<bool(const Behaviour*)>& gone)
 }
 
 void Scene::registerBehaviour(Behaviour& b) {
+    b.order_ = ++nextOrder_;
     behaviours_.push_back(&b);
     indexBehaviour(b);
     structureChanged();
@@ -73,6 +74,11 @@ void Scene::endBatch() {
 void Scene::onActiveChanged(SceneObject&) {
     if (batch_ == 0) runPendingLoads();
 }
+
+namespace {
+// Orders loads across scenes, so that start queues stay in load order when objects move between them.
+std::uint64_t loadCounter = 0;
+} // namespace
 
 void Scene::runPendingLoads() {
     if (inLoads_) return;   // the running pass picks up what its hooks add
@@ -90,10 +96,12 @@ void Scene::runPendingLoads() {
                 continue;
             }
             b->loaded_ = true;
+            b->loadOrder_ = ++loadCounter;
             progress = true;
             b->onLoad();
             if (b->isLive()) b->onEnable();
             pendingStart_.push_back(b);
+            b->startQueued_ = true;
         }
         pendingLoad_.insert(pendingLoad_.begin(), keep.begin(), keep.end());
     }
@@ -104,40 +112,102 @@ void Scene::runPendingStarts() {
     if (pendingStart_.empty()) return;
     auto pending = std::move(pendingStart_);
     pendingStart_.clear();
-    std::vector<Behaviour*> keep;
     for (Behaviour* b : pending) {
+        b->startQueued_ = false;
         if (b->destroyed_ || b->started_) continue;
-        if (!b->isLive()) {
-            keep.push_back(b);
-            continue;
-        }
+        // One that is not live waits outside the queue and is queued again when it becomes live, so
+        // hidden objects cost nothing here frame after frame.
+        if (!b->isLive()) continue;
         b->started_ = true;
         b->onStart();
-    }
-    pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
-}
-
-// Behaviours added during a pass are appended and wait for their start, so index loops are safe.
-void Scene::physicsStep() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isLive()) b->onPhysicsStep();
+        if (Scene* s = b->object().scene()) s->liveChanged(*b);
     }
 }
 
-void Scene::frame() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isLive()) b->onFrame();
-    }
+void Scene::queueStart(Behaviour& b) {
+    // The queue is in load order; one that waited while hidden goes back to its place.
+    auto at = std::upper_bound(pendingStart_.begin(), pendingStart_.end(), b.loadOrder_,
+                               [](std::uint64_t order, const Behaviour* q) { return order < q->loadOrder_; });
+    pendingStart_.insert(at, &b);
+    b.startQueued_ = true;
 }
 
-void Scene::gui() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isLive()) b->onGui();
-    }
+void Scene::liveChanged(Behaviour& b) {
+    const bool live = !b.destroyed_ && b.isLive();
+    if (live && b.started_)
+        joinHooks(b);
+    else
+        leaveHooks(b);
+    if (live && b.loaded_ && !b.started_ && !b.startQueued_) queueStart(b);
 }
+
+void Scene::dropHook(Behaviour& b, std::uint8_t hook) {
+    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_})
+        if (list->hook == hook) leave(*list, b);
+}
+
+void Scene::joinHooks(Behaviour& b) {
+    if (b.hooked_) return;
+    b.hooked_ = true;
+    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_})
+        if (!(b.missingHooks_ & list->hook)) join(*list, b);
+}
+
+void Scene::leaveHooks(Behaviour& b) {
+    if (!b.hooked_) return;
+    b.hooked_ = false;
+    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_}) leave(*list, b);
+}
+
+void Scene::join(HookList& list, Behaviour& b) {
+    auto& e = list.entries;
+    auto at = std::lower_bound(e.begin(), e.end(), b.order_,
+                               [](const std::pair<std::uint64_t, Behaviour*>& x, std::uint64_t o) { return x.first < o; });
+    if (at != e.end() && at->first == b.order_) {
+        at->second = &b;   // back into the hole it left
+        return;
+    }
+    const auto pos = static_cast<std::size_t>(at - e.begin());
+    e.insert(at, {b.order_, &b});
+    if (list.passing && pos < list.cursor) ++list.cursor;
+}
+
+void Scene::leave(HookList& list, const Behaviour& b) {
+    auto& e = list.entries;
+    auto at = std::lower_bound(e.begin(), e.end(), b.order_,
+                               [](const std::pair<std::uint64_t, Behaviour*>& x, std::uint64_t o) { return x.first < o; });
+    if (at == e.end() || at->first != b.order_ || at->second != &b) return;
+    at->second = nullptr;
+    list.holes = true;
+}
+
+void Scene::compact(HookList& list) {
+    auto& e = list.entries;
+    e.erase(std::remove_if(e.begin(), e.end(), [](const std::pair<std::uint64_t, Behaviour*>& x) { return !x.second; }),
+            e.end());
+    list.holes = false;
+}
+
+void Scene::runHooks(HookList& list, void (Behaviour::*hook)()) {
+    // Saved and restored, so that a pass started from inside a hook does not lose the outer one.
+    const std::size_t outerCursor = list.cursor;
+    const bool outerPassing = list.passing;
+    if (!list.passing && list.holes) compact(list);
+    list.passing = true;
+    for (list.cursor = 0; list.cursor < list.entries.size();) {
+        Behaviour* b = list.entries[list.cursor++].second;
+        if (b && b->started_ && b->isLive()) (b->*hook)();
+    }
+    list.cursor = outerCursor;
+    list.passing = outerPassing;
+    if (!list.passing && list.holes) compact(list);
+}
+
+void Scene::physicsStep() { runHooks(physicsHooks_, &Behaviour::onPhysicsStep); }
+
+void Scene::frame() { runHooks(frameHooks_, &Behaviour::onFrame); }
+
+void Scene::gui() { runHooks(guiHooks_, &Behaviour::onGui); }
 
 void Scene::destroy(SceneObject* object) {
     if (!object || object->destroyed_ || object->scene_ != this) return;
@@ -161,6 +231,7 @@ void Scene::destroyNow(SceneObject& object) {
             if (b->loaded_ && b->isLive()) b->onDisable();
             if (b->loaded_) b->onDestroy();
             b->destroyed_ = true;
+            leaveHooks(*b);
         }
     }
     if (object.parent_) {
@@ -220,6 +291,7 @@ void Scene::clear() {
     toDestroy_.clear();
     behaviours_.clear();
     kinds_.clear();
+    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_}) list->entries.clear();
     structureChanged();
     pendingLoad_.clear();
     pendingStart_.clear();
@@ -249,8 +321,11 @@ void Scene::transferTo(SceneObject& object, Scene& other) {
     other.roots_.push_back(&object);
     for (auto& b : behaviours_)
         if (b && movingB.count(b)) {
+            leaveHooks(*b);
+            b->order_ = ++other.nextOrder_;
             other.behaviours_.push_back(b);
             other.indexBehaviour(*b);
+            other.liveChanged(*b);
             b = nullptr;
             compactBehaviours_ = true;
         }
@@ -264,7 +339,11 @@ void Scene::transferTo(SceneObject& object, Scene& other) {
                    from.end());
     };
     move(pendingLoad_, other.pendingLoad_);
-    move(pendingStart_, other.pendingStart_);
+    for (Behaviour* b : pendingStart_)
+        if (movingB.count(b)) other.queueStart(*b);
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [&](Behaviour* b) { return movingB.count(b) != 0; }),
+                        pendingStart_.end());
     toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
                                     [&](SceneObject* o) { return moving.count(o) != 0; }),
                      toDestroy_.end());

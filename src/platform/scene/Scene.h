@@ -64,8 +64,12 @@ public:
     /// Destroys everything now (scene unload).
     void clear();
 
-    // Called by SceneObject.
+    // Called by SceneObject and Behaviour.
     void registerBehaviour(Behaviour& b);
+    /// The behaviour's enabled flag or its object's place in the live tree changed.
+    void liveChanged(Behaviour& b);
+    /// The behaviour has no hook of this kind (its default ran): it leaves that hook's list.
+    void dropHook(Behaviour& b, std::uint8_t hook);
     void onActiveChanged(SceneObject& object);
     void addRoot(SceneObject& object);
     void removeRoot(SceneObject& object);
@@ -95,6 +99,25 @@ private:
     void indexBehaviour(Behaviour& b);
     void unindexBehaviours(const std::function<bool(const Behaviour*)>& gone);
 
+    // The behaviours a hook is dispatched to: started, live, and not known to lack the hook, in
+    // creation order. Behaviours leaving during a pass leave a hole (compacted after the pass);
+    // behaviours joining during a pass are reached in the same pass if they come after the one
+    // being called, as a scan of every behaviour would.
+    struct HookList {
+        std::uint8_t hook;
+        std::vector<std::pair<std::uint64_t, Behaviour*>> entries;   // (creation order, behaviour or hole)
+        std::size_t cursor = 0;
+        bool passing = false;
+        bool holes = false;
+    };
+    void runHooks(HookList& list, void (Behaviour::*hook)());
+    void joinHooks(Behaviour& b);
+    void leaveHooks(Behaviour& b);
+    static void join(HookList& list, Behaviour& b);
+    static void leave(HookList& list, const Behaviour& b);
+    static void compact(HookList& list);
+    void queueStart(Behaviour& b);
+
     void loadIfLive(Behaviour& b);
     void destroyNow(SceneObject& object);
     void collectSubtree(SceneObject& object, std::vector<SceneObject*>& out);
@@ -111,6 +134,10 @@ private:
     int batch_ = 0;
     bool inLoads_ = false;
     std::uint64_t structureVersion_ = 0;
+    std::uint64_t nextOrder_ = 0;
+    HookList frameHooks_{Behaviour::kFrameHook, {}};
+    HookList physicsHooks_{Behaviour::kPhysicsHook, {}};
+    HookList guiHooks_{Behaviour::kGuiHook, {}};
     mutable std::vector<std::unique_ptr<KindIndex>> kinds_;
 };
 

@@ -33,11 +33,13 @@ void SceneObject::refreshActiveInHierarchy() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     for (const auto& b : behaviours_) {
-        if (!b->enabled_ || !b->loaded_) continue;
-        if (now)
-            b->onEnable();
-        else
-            b->onDisable();
+        if (b->enabled_ && b->loaded_) {
+            if (now)
+                b->onEnable();
+            else
+                b->onDisable();
+        }
+        if (scene_) scene_->liveChanged(*b);
     }
     for (SceneObject* c : children_) c->refreshActiveInHierarchy();
     if (now && scene_) scene_->onActiveChanged(*this);

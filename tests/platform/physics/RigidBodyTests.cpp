@@ -202,6 +202,31 @@ TEST(RigidBody, TheObjectFollowsTheBodyAndCodeCanMoveIt) {
     EXPECT_NEAR(rb.velocity().y, -9.81f - 9.81f * kStep, 0.01f);
 }
 
+// A hidden aeroplane must cost the solver nothing: its body and colliders (its own and its
+// children's) leave the world while it is hidden and come back when it is shown.
+TEST(RigidBody, AHiddenObjectLeavesTheWorldUntilShown) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(R"({"name": "Body", "position": [0, 100, 0], "behaviours": [
+        {"type": "RigidBody"}, {"type": "SphereCollider"}],
+        "children": [{"name": "Wing", "behaviours": [{"type": "BoxCollider", "size": [4, 0.2, 1]}]}]})")));
+    PhysicsWorld& world = *h.context().physics;
+    h.step(1, kStep);
+    EXPECT_EQ(world.bodyCount(), 1u);
+    EXPECT_EQ(world.colliderCount(), 2u);
+    SceneObject* body = h.find("Body");
+    body->setActive(false);
+    EXPECT_EQ(world.bodyCount(), 0u);
+    EXPECT_EQ(world.colliderCount(), 0u);
+    const float y = body->transform().position().y;
+    h.step(10, kStep);
+    EXPECT_EQ(body->transform().position().y, y) << "nothing moves it while hidden";
+    body->setActive(true);
+    EXPECT_EQ(world.bodyCount(), 1u);
+    EXPECT_EQ(world.colliderCount(), 2u);
+    h.step(10, kStep);
+    EXPECT_LT(body->transform().position().y, y) << "and it falls again once shown";
+}
+
 TEST(RigidBody, AKinematicBodyIsMovedByItsTransformAndPushesOthers) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(scene(groundJson() + R"(,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/scene/Scene.h"
 #include "platform/testing/Harness.h"
@@ -108,6 +109,59 @@ TEST(Lifecycle, LoadThenStartBeforeTheFirstFrameAndOnlyWhileLive) {
     a->setEnabled(false);
     h.step(2);
     EXPECT_EQ(a->frames, 5) << "the frame B started in, then none";
+}
+
+// Writes its object's name on every frame, then runs `then` (set by the test).
+class Hooked : public Behaviour {
+public:
+    std::function<void()> then;
+    void onFrame() override {
+        journal().push_back(object().name());
+        if (then) then();
+    }
+};
+
+// The frame reaches behaviours in creation order and only while they are live, also when one switches
+// another on or off during the frame: one switched on further along is reached in that frame, one
+// switched on behind is not, and a hidden one that never started starts once shown.
+TEST(Lifecycle, FramesFollowBehavioursSwitchedDuringTheFrame) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": []})"));
+    Scene& s = *h.scene();
+    Hooked* a = &s.createObject("A").addBehaviour<Hooked>();
+    Hooked* b = &s.createObject("B").addBehaviour<Hooked>();
+    Hooked* c = &s.createObject("C").addBehaviour<Hooked>();
+    Hooked* d = &s.createObject("D").addBehaviour<Hooked>();
+    SceneObject& late = s.createObject("E");
+    Hooked* e = &late.addBehaviour<Hooked>();
+    late.setActive(false);
+    using Names = std::vector<std::string>;
+    auto frame = [&h] {
+        journal().clear();
+        h.step();
+        return journal();
+    };
+    EXPECT_EQ(frame(), (Names{"A", "B", "C", "D"}));
+
+    a->then = [&] { b->setEnabled(false); c->object().setActive(false); };
+    EXPECT_EQ(frame(), (Names{"A", "D"}));
+    a->then = [&] { c->object().setActive(true); };
+    EXPECT_EQ(frame(), (Names{"A", "C", "D"})) << "switched on further along: reached in the same frame";
+    a->then = nullptr;
+    d->then = [&] { b->setEnabled(true); };
+    EXPECT_EQ(frame(), (Names{"A", "C", "D"})) << "switched on behind: not this frame";
+    d->then = nullptr;
+    EXPECT_EQ(frame(), (Names{"A", "B", "C", "D"})) << "back in its place";
+
+    EXPECT_TRUE(e->loaded());
+    EXPECT_FALSE(e->started()) << "hidden before its first frame";
+    late.setActive(true);
+    EXPECT_EQ(frame(), (Names{"A", "B", "C", "D", "E"}));
+    EXPECT_TRUE(e->started());
+
+    // Kept across loads, it goes on being called, once per frame.
+    h.scenes().keepAcrossLoads(b->object());
+    EXPECT_EQ(frame(), (Names{"B", "A", "C", "D", "E"})) << "the kept scene runs first";
 }
 
 TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
