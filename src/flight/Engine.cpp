@@ -152,7 +152,7 @@ void Engine::onPhysicsStep() {
     if (!Parent) return;
     const float power = flight::enginePower(CurrentRPM, IdleRPM, MaxRPM);
     const float knots = Parent->velocity().length() * flight::kEngineKnotsPerMeterPerSecond;
-    const float percentage = PercentageForceAppliedVSAirspeedKTS(knots);
+    const float percentage = PercentageForceAppliedVSAirspeedKTS.evaluate(knots, thrustHint_);
     Vec3 force = transform().forward() * (power * ForceAtMaxRPM) * (percentage * 0.01f);
     if (!isFinite(force)) {
         if (!reportedThrust_) {

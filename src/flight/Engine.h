@@ -83,6 +83,8 @@ class Engine : public AircraftAttachment {
 
     bool reportedThrust_ = false;
     bool reportedCurve_ = false;
+    /// The thrust curve's segment at the last airspeed; the next step's airspeed is close by.
+    std::size_t thrustHint_ = 0;
 };
 
 } // namespace kestrel

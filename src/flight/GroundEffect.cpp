@@ -1,5 +1,6 @@
 #include "flight/GroundEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "flight/GroundEffectMath.h"
@@ -24,14 +25,21 @@ void GroundEffect::onStart() {
 
 void GroundEffect::GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 PointC, Vec3 PointD,
                                                float& clMultiplier, float& cdMultiplier) {
-    clMultiplier = 1.0f;
-    cdMultiplier = 1.0f;
     const Vec3 rootMid = PointD + (PointA - PointD) * 0.5f;
     const Vec3 tipMid = PointC + (PointB - PointC) * 0.5f;
     const Vec3 origin = rootMid + (tipMid - rootMid) * 0.5f;
     const float meanChord = ((PointA - PointD).length() + (PointB - PointC).length()) * 0.5f;
-    const Vec3 direction = transform().rotation() * RayCastAxis;
+    coefficientsAt(origin, meanChord, probeDirection(), clMultiplier, cdMultiplier);
+}
 
+Vec3 GroundEffect::probeDirection() const {
+    return transform().rotation() * RayCastAxis;
+}
+
+void GroundEffect::coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, float& clMultiplier,
+                                  float& cdMultiplier) {
+    clMultiplier = 1.0f;
+    cdMultiplier = 1.0f;
     PhysicsWorld* world = context().physics;
     if (!world || direction == Vec3::zero() || !(Wingspan > 0.0f)) return;
     const auto hit = world->raycast(origin, direction, Wingspan, RayCastLayers);
@@ -49,6 +57,23 @@ void GroundEffect::GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 Po
         log::warning("GroundEffect \"" + object().name() +
                      "\": a curve gave a non-number; multipliers stay 1.");
     }
+}
+
+bool GroundEffect::mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction) {
+    PhysicsWorld* world = context().physics;
+    if (!world || direction == Vec3::zero() || !(Wingspan > 0.0f)) return false;
+    if (!isFinite(lo) || !isFinite(hi) || !isFinite(direction)) return true; // let the probes decide
+    // The probes' far ends are the starts moved by the reach; the box of both holds every probe.
+    // The margin covers the rounding of the world's own segment ends, and more.
+    const Vec3 reach = direction.normalized() * Wingspan;
+    const Vec3 far0 = lo + reach, far1 = hi + reach;
+    const float size = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                                 std::fabs(hi.y), std::fabs(hi.z), Wingspan});
+    const float margin = 0.01f + size * 1e-5f;
+    const Vec3 pad{margin, margin, margin};
+    const Vec3 boxLo = Vec3::min(Vec3::min(lo, far0), Vec3::min(hi, far1)) - pad;
+    const Vec3 boxHi = Vec3::max(Vec3::max(lo, far0), Vec3::max(hi, far1)) + pad;
+    return world->anyColliderNear(boxLo, boxHi, RayCastLayers);
 }
 
 KESTREL_BEHAVIOUR(GroundEffect, "GroundEffect", [](auto& t) {

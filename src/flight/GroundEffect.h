@@ -29,6 +29,17 @@ class GroundEffect : public AircraftAttachment {
     void GetGroundEffectCoefficients(Vec3 PointA, Vec3 PointB, Vec3 PointC, Vec3 PointD, float& clMultiplier,
                                      float& cdMultiplier);
 
+    /// The probe direction in the world: the object's rotation applied to RayCastAxis.
+    Vec3 probeDirection() const;
+    /// GetGroundEffectCoefficients for a probe from `origin` (world, the section's geometric
+    /// centre) along the world probe `direction`, under a section of `meanChord` metres.
+    void coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, float& clMultiplier,
+                        float& cdMultiplier);
+    /// Whether a probe that starts anywhere in the world box [lo, hi] along `direction` could hit
+    /// anything. False means that every such probe misses, so a wing can skip its sections' probes
+    /// when the whole wing is out of reach of anything the probes can see; true promises nothing.
+    bool mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction);
+
   private:
     bool reported_ = false;
     std::size_t liftHint_ = 0, dragHint_ = 0;

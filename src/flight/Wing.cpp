@@ -33,71 +33,177 @@ void Wing::onStart() {
     }
 }
 
-flight::WingCorners Wing::corners() const {
-    flight::WingShape shape;
-    shape.tipWidth = WingTipWidthZeroToOne;
-    shape.tipSweep = WingTipSweep;
-    shape.tipAngle = WingTipAngle;
-    shape.liftLineChordPosition = LiftLineChordPosition;
-    const Transform& t = transform();
-    return flight::computeWingCorners(t.position(), t.rotation(), t.localScale(), shape);
-}
-
-void Wing::UpdateWingGeometry() {
-    const flight::WingCorners w = corners();
-    WingRootLeadingEdge = w.rootLeadingEdge;
-    WingRootTrailingEdge = w.rootTrailingEdge;
-    WingTipLeadingEdge = w.tipLeadingEdge;
-    WingTipTrailingEdge = w.tipTrailingEdge;
-    RootLiftPosition = w.rootLiftPosition;
-    TipLiftPosition = w.tipLiftPosition;
-    WingArea = w.area;
-}
-
-flight::SectionCorners Wing::sectionCorners(int i) {
-    flight::WingCorners w;
-    w.rootLeadingEdge = WingRootLeadingEdge;
-    w.rootTrailingEdge = WingRootTrailingEdge;
-    w.tipLeadingEdge = WingTipLeadingEdge;
-    w.tipTrailingEdge = WingTipTrailingEdge;
-    flight::SectionCorners s = flight::sectionCorners(w, i, SectionCount);
-    if (AttachedControlSurface) AttachedControlSurface->ModifyWingGeometry(i, s.a, s.b, s.c, s.d);
-    return s;
-}
-
 namespace {
-void drawSection(Renderer& r, const flight::SectionCorners& s, const flight::SectionFrame& frame,
-                 Vec3 airflow, const flight::SectionForces& f) {
+
+// Sections are kept in the wing's own frame up to this many; a wing cut finer still works them out
+// every step rather than holding a table that size.
+constexpr int kMaxKeptSections = 4096;
+
+bool bends(const ControlSurface& cs, int i) {
+    return i >= 0 && i < static_cast<int>(cs.AffectedSections.size()) && cs.AffectedSections[i];
+}
+
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+flight::SectionCorners toWorld(const flight::SectionCorners& s, Vec3 position, const flight::Basis& basis) {
+    return {position + basis.toWorld(s.a), position + basis.toWorld(s.b), position + basis.toWorld(s.c),
+            position + basis.toWorld(s.d)};
+}
+
+void drawSection(Renderer& r, const flight::SectionCorners& s, Vec3 centreOfPressure, Vec3 chordDirection,
+                 float chordLength, Vec3 airflow, Vec3 lift, Vec3 drag) {
     const Color outline{0.8f, 0.8f, 0.8f, 1.0f};
     r.debugLine(s.a, s.b, outline);
     r.debugLine(s.b, s.c, outline);
     r.debugLine(s.c, s.d, outline);
     r.debugLine(s.d, s.a, outline);
-    const Vec3 x = frame.centreOfPressure;
-    r.debugLine(x - frame.chordDirection * (frame.chordLength * 0.5f),
-                x + frame.chordDirection * (frame.chordLength * 0.5f), Color{1, 1, 0, 1});
+    const Vec3 x = centreOfPressure;
+    r.debugLine(x - chordDirection * (chordLength * 0.5f), x + chordDirection * (chordLength * 0.5f),
+                Color{1, 1, 0, 1});
     // Airflow 0.05 s of travel; forces 1 mm per newton.
     r.debugLine(x, x + airflow * 0.05f, Color{0, 0.6f, 1, 1});
-    r.debugLine(x, x + f.lift * 0.001f, Color{0, 1, 0, 1});
-    r.debugLine(x, x + f.drag * 0.001f, Color{1, 0, 0, 1});
+    r.debugLine(x, x + lift * 0.001f, Color{0, 1, 0, 1});
+    r.debugLine(x, x + drag * 0.001f, Color{1, 0, 0, 1});
 }
+
 } // namespace
 
+flight::SectionGeometry Wing::buildSection(int i, bool mirrored) {
+    flight::SectionCorners s = flight::sectionCorners(corners_, i, SectionCount);
+    if (ControlSurface* cs = AttachedControlSurface) {
+        cs->ModifyWingGeometry(i, s.a, s.b, s.c, s.d);
+        if (bends(*cs, i)) {
+            bendsAny_ = true;
+            lastHinge_ = {cs->WingRootAileronHingePos, cs->WingTipAileronHingePos};
+        }
+    }
+    return flight::sectionGeometry(s, LiftLineChordPosition, mirrored);
+}
+
+void Wing::refreshSections() {
+    Planform p;
+    p.scale = transform().localScale();
+    p.shape.tipWidth = WingTipWidthZeroToOne;
+    p.shape.tipSweep = WingTipSweep;
+    p.shape.tipAngle = WingTipAngle;
+    p.shape.liftLineChordPosition = LiftLineChordPosition;
+    p.sections = SectionCount;
+    const ControlSurface* cs = AttachedControlSurface;
+
+    const bool planformChanged = !built_ || !(p == planform_);
+    bool rebuildAll = planformChanged || cs != bend_.surface;
+    bool rebuildBent = false;
+    if (!rebuildAll && cs) {
+        if (cs->RootHingeDistanceFromTrailingEdge != bend_.rootHinge ||
+            cs->TipHingeDistanceFromTrailingEdge != bend_.tipHinge || cs->AffectedSections != bend_.affected)
+            rebuildAll = true;
+        else if (cs->CurrentDeflection != bend_.deflection)
+            rebuildBent = true; // only the sections the surface bends move
+    }
+    if (!rebuildAll && !rebuildBent) return;
+
+    if (planformChanged) {
+        planform_ = p;
+        corners_ = flight::computeWingCorners(Vec3::zero(), Quat::identity(), p.scale, p.shape);
+        keepsSections_ = SectionCount > 0 && SectionCount <= kMaxKeptSections;
+        sections_.resize(keepsSections_ ? static_cast<std::size_t>(SectionCount) : 0);
+    }
+    bend_.surface = cs;
+    if (cs) {
+        bend_.deflection = cs->CurrentDeflection;
+        bend_.rootHinge = cs->RootHingeDistanceFromTrailingEdge;
+        bend_.tipHinge = cs->TipHingeDistanceFromTrailingEdge;
+        bend_.affected = cs->AffectedSections;
+    } else {
+        bend_.affected.clear();
+    }
+    built_ = true;
+
+    bendsAny_ = false;
+    const bool mirrored = p.scale.x < 0.0f;
+    for (int i = 0; i < static_cast<int>(sections_.size()); ++i)
+        if (rebuildAll || bends(*cs, i)) sections_[static_cast<std::size_t>(i)] = buildSection(i, mirrored);
+}
+
+void Wing::writeWorldCorners(Vec3 position, const flight::Basis& basis) {
+    WingRootLeadingEdge = position + basis.toWorld(corners_.rootLeadingEdge);
+    WingRootTrailingEdge = position + basis.toWorld(corners_.rootTrailingEdge);
+    WingTipLeadingEdge = position + basis.toWorld(corners_.tipLeadingEdge);
+    WingTipTrailingEdge = position + basis.toWorld(corners_.tipTrailingEdge);
+    RootLiftPosition = position + basis.toWorld(corners_.rootLiftPosition);
+    TipLiftPosition = position + basis.toWorld(corners_.tipLiftPosition);
+    WingArea = corners_.area;
+    // The control surface's hinge fields describe the last section it bent, in the world.
+    if (bendsAny_ && AttachedControlSurface) {
+        AttachedControlSurface->WingRootAileronHingePos = position + basis.toWorld(lastHinge_.root);
+        AttachedControlSurface->WingTipAileronHingePos = position + basis.toWorld(lastHinge_.tip);
+    }
+}
+
+void Wing::UpdateWingGeometry() {
+    refreshSections();
+    const Transform& t = transform();
+    writeWorldCorners(t.position(), flight::Basis(t.rotation()));
+}
+
+flight::SectionCorners Wing::sectionCorners(int i) {
+    refreshSections();
+    const Transform& t = transform();
+    const flight::Basis basis(t.rotation());
+    const flight::SectionCorners local = keepsSections_ && i >= 0 && i < SectionCount
+                                             ? sections_[static_cast<std::size_t>(i)].corners
+                                             : buildSection(i, planform_.scale.x < 0.0f).corners;
+    const flight::SectionCorners world = toWorld(local, t.position(), basis);
+    writeWorldCorners(t.position(), basis);
+    return world;
+}
+
 void Wing::onPhysicsStep() {
-    UpdateWingGeometry();
+    refreshSections();
+    const Transform& t = transform();
+    const Vec3 position = t.position();
+    const flight::Basis basis(t.rotation());
+    writeWorldCorners(position, basis);
     if (!Parent) return;
 
-    const flight::BodyMotion motion(Parent->velocity(), Parent->angularVelocity(),
-                                    Parent->worldCenterOfMass(),
+    // Everything below is in the wing's own frame, where its right axis is +x; the sums go back to
+    // the world once at the end.
+    const flight::BodyMotion motion(basis.toLocal(Parent->velocity()),
+                                    basis.toLocal(Parent->angularVelocity()),
+                                    basis.toLocal(Parent->worldCenterOfMass() - position),
                                     ParentAircraft ? ParentAircraft->RollwiseDamping : 1.0f);
-    const Vec3 right = transform().right();
-    const bool mirrored = transform().localScale().x < 0.0f;
+    const bool mirrored = planform_.scale.x < 0.0f;
 
     Vec3 wash{0, 0, 0};
     const std::vector<bool>* washed = nullptr;
     if (AttachedPropWash && AttachedPropWash->PropWashSource) {
-        wash = -AttachedPropWash->PropWashSource->Thrust * AttachedPropWash->PropWashStrength;
+        wash = basis.toLocal(-AttachedPropWash->PropWashSource->Thrust * AttachedPropWash->PropWashStrength);
         washed = &AttachedPropWash->AffectedSections;
+    }
+
+    // The development view shows each section's outline, chord, airflow, lift and drag.
+    Renderer* debug = context().renderer && context().renderer->debugView() ? context().renderer : nullptr;
+
+    // Ground probes. When nothing the probes can see lies within their reach of the whole wing,
+    // every probe would miss and leave its multipliers at 1: none is cast. The development view
+    // casts them all, to show them.
+    GroundEffect* ground = AttachedGroundEffect;
+    Vec3 probeDirection{0, 0, 0};
+    if (ground && SectionCount > 0) {
+        probeDirection = ground->probeDirection();
+        if (keepsSections_) {
+            probeOrigins_.resize(sections_.size());
+            Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+            for (std::size_t i = 0; i < sections_.size(); ++i) {
+                const Vec3 o = position + basis.toWorld(sections_[i].probeOrigin);
+                probeOrigins_[i] = o;
+                lo = i == 0 ? o : Vec3::min(lo, o);
+                hi = i == 0 ? o : Vec3::max(hi, o);
+            }
+            if (!debug && !ground->mayHitFrom(lo, hi, probeDirection)) ground = nullptr;
+        }
     }
 
     struct Sum {
@@ -107,37 +213,39 @@ void Wing::onPhysicsStep() {
         Vec3 get() const { return {float(x), float(y), float(z)}; }
     } force, torque;
 
-    // The development view shows each section's outline, chord, airflow, lift and drag.
-    Renderer* debug = context().renderer && context().renderer->debugView() ? context().renderer : nullptr;
-
+    if (!keepsSections_) bendsAny_ = false;
+    flight::SectionGeometry worked;
     for (int i = 0; i < SectionCount; ++i) {
-        const flight::SectionCorners s = sectionCorners(i);
-        const flight::SectionFrame frame = flight::sectionFrame(s, LiftLineChordPosition);
+        const flight::SectionGeometry& g =
+            keepsSections_ ? sections_[static_cast<std::size_t>(i)] : (worked = buildSection(i, mirrored));
+        const flight::SectionFrame& frame = g.frame;
 
         const bool inWash = washed && i < static_cast<int>(washed->size()) && (*washed)[i];
-        const Vec3 airflow =
-            flight::sectionAirflow(motion, frame.centreOfPressure, inWash ? wash : Vec3::zero(), right);
-        const Vec3 airflowDirection = airflow.normalized();
-        const float alpha = flight::sectionAngleOfAttack(airflowDirection, frame.chordDirection,
-                                                         frame.spanDirection, mirrored);
+        const flight::WingFrameAirflow air = flight::wingFrameAirflow(
+            flight::sectionAirflowWingFrame(motion, frame.centreOfPressure, inWash ? wash : Vec3::zero()));
+        const float alpha = flight::angleOfAttack(air.direction, frame.chordDirection, g.liftAxis);
         AngleOfAttack = alpha;
 
         float clMultiplier = 1.0f;
         float cdMultiplier = 1.0f;
-        if (AttachedGroundEffect)
-            AttachedGroundEffect->GetGroundEffectCoefficients(s.a, s.b, s.c, s.d, clMultiplier, cdMultiplier);
+        if (ground) {
+            const Vec3 origin = keepsSections_ ? probeOrigins_[static_cast<std::size_t>(i)]
+                                               : position + basis.toWorld(g.probeOrigin);
+            ground->coefficientsAt(origin, g.meanChord, probeDirection, clMultiplier, cdMultiplier);
+        }
 
         flight::SectionCoefficients c;
         if (Aerofoil) {
-            c.cl = Aerofoil->CL.evaluate(alpha, clHint_) * clMultiplier;
-            c.cd = Aerofoil->CD.evaluate(alpha, cdHint_) * cdMultiplier;
-            c.cm = Aerofoil->CM.evaluate(alpha, cmHint_);
+            const kestrel::Aerofoil::Coefficients k = Aerofoil->evaluate(alpha, curveHints_);
+            c.cl = k.cl * clMultiplier;
+            c.cd = k.cd * cdMultiplier;
+            c.cm = k.cm;
         } else {
             c = flight::flatPlateCoefficients(alpha, CDOverride, clMultiplier, cdMultiplier);
         }
 
-        const flight::SectionForces f = flight::sectionForces(airflow, airflowDirection, right, frame, c);
-        if (!isFinite(f.lift) || !isFinite(f.drag) || !isFinite(f.torque)) {
+        const flight::SectionForces f = flight::sectionForcesWingFrame(air, frame, c);
+        if (!finite(f.lift) || !finite(f.drag) || !finite(f.torque)) {
             if (!reportedForce_) {
                 reportedForce_ = true;
                 log::warning("Wing \"" + object().name() + "\": section " + std::to_string(i) +
@@ -145,7 +253,11 @@ void Wing::onPhysicsStep() {
             }
             continue;
         }
-        if (debug) drawSection(*debug, s, frame, airflow, f);
+        if (debug)
+            drawSection(*debug, toWorld(g.corners, position, basis),
+                        position + basis.toWorld(frame.centreOfPressure), basis.toWorld(frame.chordDirection),
+                        frame.chordLength, basis.toWorld(air.velocity), basis.toWorld(f.lift),
+                        basis.toWorld(f.drag));
         // Lift and drag at the centre of pressure, then the moment: summed here as the body would
         // sum them (in double precision, the arm taken from the centre of mass) and handed over once.
         const Vec3 arm = frame.centreOfPressure - motion.centreOfMass;
@@ -155,9 +267,10 @@ void Wing::onPhysicsStep() {
         torque.add(Vec3::cross(arm, f.drag));
         torque.add(f.torque);
     }
+    if (!keepsSections_) writeWorldCorners(position, basis); // the hinge fields, now in the world
     if (force.touched) {
-        Parent->addForce(force.get());
-        Parent->addTorque(torque.get());
+        Parent->addForce(basis.toWorld(force.get()));
+        Parent->addTorque(basis.toWorld(torque.get()));
     }
 }
 

@@ -6,13 +6,15 @@
 // effect on the same object taking part.
 #pragma once
 
+#include <vector>
+
+#include "flight/Aerofoil.h"
 #include "flight/AircraftAttachment.h"
 #include "flight/WingMath.h"
 #include "math/Vec3.h"
 
 namespace kestrel {
 
-class Aerofoil;
 class Aircraft;
 class BoxCollider;
 class ControlSurface;
@@ -62,16 +64,48 @@ class Wing : public AircraftAttachment {
     static float CalculateArea(Vec3 pointA, Vec3 pointB, Vec3 pointC, Vec3 pointD) {
         return flight::calculateArea(pointA, pointB, pointC, pointD);
     }
-    /// Section i's corners as the force step uses them: cut from the surface, then bent by the
-    /// control surface.
+    /// Section i's world corners as the force step uses them: cut from the surface, then bent by
+    /// the control surface.
     flight::SectionCorners sectionCorners(int i);
 
   private:
-    flight::WingCorners corners() const;
+    /// Rebuilds the sections kept in the wing's own frame when the settings, the local scale or
+    /// the control surface they were built from have changed.
+    void refreshSections();
+    flight::SectionGeometry buildSection(int i, bool mirrored);
+    /// The corners of the whole wing in the world, from those in its own frame.
+    void writeWorldCorners(Vec3 position, const flight::Basis& basis);
+
     bool reportedForce_ = false;
-    // Where the last section found itself on each aerofoil curve; neighbouring sections and steps
+    // Where the last section found itself on the aerofoil curves; neighbouring sections and steps
     // sit on the same segment or the next.
-    std::size_t clHint_ = 0, cdHint_ = 0, cmHint_ = 0;
+    kestrel::Aerofoil::Hints curveHints_;
+
+    // What the kept sections were built from.
+    struct Planform {
+        Vec3 scale{0, 0, 0};
+        flight::WingShape shape;
+        int sections = -1;
+        bool operator==(const Planform&) const = default;
+    };
+    struct Bend {
+        const ControlSurface* surface = nullptr;
+        float deflection = 0.0f, rootHinge = 0.0f, tipHinge = 0.0f;
+        std::vector<bool> affected;
+    };
+    Planform planform_;
+    Bend bend_;
+    bool built_ = false;
+    /// The whole wing in its own frame.
+    flight::WingCorners corners_;
+    /// One per section, in its own frame, when there are not too many to keep.
+    std::vector<flight::SectionGeometry> sections_;
+    bool keepsSections_ = false;
+    /// The hinge of the last section the control surface bends, in the wing's own frame.
+    bool bendsAny_ = false;
+    flight::HingeLine lastHinge_;
+    /// Scratch for the ground probes' world origins.
+    std::vector<Vec3> probeOrigins_;
 };
 
 } // namespace kestrel

@@ -1,16 +1,46 @@
 // The computational core of a wing: planform corners from a transform, spanwise sections, the
 // trailing-edge bend of a control surface, and each section's airflow, angle of attack and
-// forces. Plain functions on plain values, so the behaviours and the benchmarks share them.
+// forces. Plain inline functions on plain values, so the behaviours, the tests and the benchmarks
+// share them and the force step pays no call per formula.
+//
+// The force step works in the wing's own frame (origin at the wing object's world position, axes
+// those of its world rotation, unscaled). There the section geometry depends only on the wing's
+// settings, its local scale and its control surface, so it is built once and kept while those
+// stay the same, and the wing's right axis is +x.
 #pragma once
 
+#include <cmath>
+
+#include "flight/Conversions.h"
+#include "math/MathUtil.h"
 #include "math/Quat.h"
 #include "math/Vec3.h"
 
 namespace kestrel::flight {
 
+namespace detail {
+inline Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, float c, float s) {
+    if (axis == Vec3::zero()) return v;
+    return v * c + Vec3::cross(axis, v) * s + axis * (Vec3::dot(axis, v) * (1.0f - c));
+}
+} // namespace detail
+
 /// Rotates v by angleDeg degrees about the unit axis: v cos + (axis x v) sin + axis (axis.v)(1 - cos).
 /// A zero axis leaves v unchanged (as the quaternion sandwich of a zero axis does).
-Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, float angleDeg);
+inline Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, float angleDeg) {
+    const float rad = angleDeg * kRadiansPerDegree;
+    return detail::rotateAboutAxis(v, axis, std::cos(rad), std::sin(rad));
+}
+
+/// A rotation held as the world images of the local axes: turning a vector either way costs nine
+/// multiplies, where the quaternion form costs about twice that.
+struct Basis {
+    Vec3 x, y, z;
+    explicit Basis(Quat q) : x(q * Vec3::right()), y(q * Vec3::up()), z(q * Vec3::forward()) {}
+    Vec3 toWorld(Vec3 v) const { return x * v.x + y * v.y + z * v.z; }
+    /// The inverse rotation (the transpose; the rotation is orthonormal).
+    Vec3 toLocal(Vec3 v) const { return {Vec3::dot(x, v), Vec3::dot(y, v), Vec3::dot(z, v)}; }
+};
 
 /// Planform settings of a wing (see Wing for their meaning).
 struct WingShape {
@@ -18,7 +48,23 @@ struct WingShape {
     float tipSweep = 0.0f;               ///< metres the tip centre moves along the wing's forward axis
     float tipAngle = 0.0f;               ///< degrees of tip twist about the right axis
     float liftLineChordPosition = 0.75f; ///< fraction of chord from the trailing edge
+
+    bool operator==(const WingShape&) const = default;
 };
+
+/// Area (m^2) of the quadrilateral a-b-c-d by Brahmagupta's formula on its side lengths. Exact for
+/// rectangles and unswept trapezoids; never negative (rounding below zero reads 0).
+inline float calculateArea(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    const float ab = (b - a).length();
+    const float bc = (c - b).length();
+    const float cd = (d - c).length();
+    const float da = (a - d).length();
+    const float s = (ab + bc + cd + da) * 0.5f;
+    const float product = ((s - cd) * ((s - ab) * (s - bc))) * (s - da);
+    // In exact arithmetic no factor is negative; rounding on a degenerate (collinear) quad can make
+    // the product a tiny negative number, which would give NaN.
+    return product > 0.0f ? std::sqrt(product) : 0.0f;
+}
 
 /// World-space corners (m) and the lift line of a whole wing, with its area (m^2).
 struct WingCorners {
@@ -28,12 +74,34 @@ struct WingCorners {
 };
 
 /// Builds the corners from the wing object's world position (m), world rotation and own local
-/// scale (x = span, z = root chord, both m; a negative x mirrors the wing).
-WingCorners computeWingCorners(Vec3 position, Quat rotation, Vec3 localScale, const WingShape& shape);
+/// scale (x = span, z = root chord, both m; a negative x mirrors the wing). With position zero and
+/// the identity rotation the corners come out in the wing's own frame.
+inline WingCorners computeWingCorners(Vec3 position, Quat rotation, Vec3 localScale, const WingShape& shape) {
+    const Vec3 right = rotation * Vec3::right();
+    const Vec3 forward = rotation * Vec3::forward();
+    const float sx = localScale.x;
+    const float sz = localScale.z;
 
-/// Area (m^2) of the quadrilateral a-b-c-d by Brahmagupta's formula on its side lengths. Exact for
-/// rectangles and unswept trapezoids; never negative (rounding below zero reads 0).
-float calculateArea(Vec3 a, Vec3 b, Vec3 c, Vec3 d);
+    WingCorners w;
+    const Vec3 rootCentre = position - right * (sx * 0.5f);
+    const Vec3 tipCentre = position + right * (sx * 0.5f) + forward * shape.tipSweep;
+    w.rootLeadingEdge = rootCentre + forward * (sz * 0.5f);
+    w.rootTrailingEdge = rootCentre - forward * (sz * 0.5f);
+
+    const Vec3 tipHalfChord = forward * (shape.tipWidth * (sz * 0.5f));
+    const Vec3 tipChord = (tipCentre + tipHalfChord) - (tipCentre - tipHalfChord);
+    // The twist turns the tip chord about its own midpoint, about the wing's right axis.
+    const Vec3 twisted = rotateAboutAxis(tipChord, right, shape.tipAngle);
+    w.tipTrailingEdge = tipCentre - twisted * 0.5f;
+    w.tipLeadingEdge = tipCentre + twisted * 0.5f;
+
+    w.rootLiftPosition =
+        w.rootTrailingEdge + (w.rootLeadingEdge - w.rootTrailingEdge) * shape.liftLineChordPosition;
+    w.tipLiftPosition =
+        w.tipTrailingEdge + (w.tipLeadingEdge - w.tipTrailingEdge) * shape.liftLineChordPosition;
+    w.area = calculateArea(w.rootLeadingEdge, w.tipLeadingEdge, w.tipTrailingEdge, w.rootTrailingEdge);
+    return w;
+}
 
 /// Corners of one spanwise section: a leading edge root side, b leading edge tip side,
 /// c trailing edge tip side, d trailing edge root side.
@@ -42,70 +110,241 @@ struct SectionCorners {
 };
 
 /// Section i of n equal spanwise strips.
-SectionCorners sectionCorners(const WingCorners& wing, int i, int n);
+inline SectionCorners sectionCorners(const WingCorners& w, int i, int n) {
+    const float t0 = static_cast<float>(i);
+    const float t1 = static_cast<float>(i + 1);
+    const float fn = static_cast<float>(n);
+    const Vec3 leading = w.tipLeadingEdge - w.rootLeadingEdge;
+    const Vec3 trailing = w.tipTrailingEdge - w.rootTrailingEdge;
+    // Multiplied first, then divided, so that the last section ends exactly on the tip.
+    SectionCorners s;
+    s.a = w.rootLeadingEdge + (leading * t0) / fn;
+    s.b = w.rootLeadingEdge + (leading * t1) / fn;
+    s.c = w.rootTrailingEdge + (trailing * t1) / fn;
+    s.d = w.rootTrailingEdge + (trailing * t0) / fn;
+    return s;
+}
 
 /// What the force step needs of a section's (possibly bent) corners.
 struct SectionFrame {
-    Vec3 centreOfPressure;    ///< world, m
+    Vec3 centreOfPressure;    ///< m
     Vec3 chordDirection;      ///< unit, trailing edge to leading edge (zero for a zero chord)
     float chordLength = 0.0f; ///< m
     Vec3 spanDirection;       ///< unit, root side to tip side (zero for a zero span)
     float area = 0.0f;        ///< m^2
 };
 
-SectionFrame sectionFrame(const SectionCorners& s, float liftLineChordPosition);
+inline SectionFrame sectionFrame(const SectionCorners& s, float liftLineChordPosition) {
+    const Vec3 rootLift = s.d + (s.a - s.d) * liftLineChordPosition;
+    const Vec3 tipLift = s.c + (s.b - s.c) * liftLineChordPosition;
+    const Vec3 leadingMid = s.a + (s.b - s.a) * 0.5f;
+    const Vec3 trailingMid = s.d + (s.c - s.d) * 0.5f;
+    const Vec3 chord = leadingMid - trailingMid;
 
-/// Hinge points (world) of a bent section.
+    SectionFrame f;
+    f.centreOfPressure = rootLift + (tipLift - rootLift) * 0.5f;
+    f.chordLength = chord.length();
+    f.chordDirection = chord.normalized();
+    f.spanDirection = (tipLift - rootLift).normalized();
+    f.area = calculateArea(s.a, s.b, s.c, s.d);
+    return f;
+}
+
+/// Hinge points of a bent section.
 struct HingeLine {
     Vec3 root, tip;
 };
 
 /// Turns the trailing-edge corners c and d by deflectionDeg about the hinge line that crosses the
 /// root- and tip-side chords at the given fractions from the trailing edge. Returns the hinge.
-HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge, float tipHingeFromTrailingEdge,
-                           float deflectionDeg);
+inline HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge,
+                                  float tipHingeFromTrailingEdge, float deflectionDeg) {
+    HingeLine h;
+    h.root = s.d + (s.a - s.d) * rootHingeFromTrailingEdge;
+    h.tip = s.c + (s.b - s.c) * tipHingeFromTrailingEdge;
+    const Vec3 axis = (h.tip - h.root).normalized();
+    // Both corners turn by the same rotation.
+    const float rad = deflectionDeg * kRadiansPerDegree;
+    const float c = std::cos(rad);
+    const float sn = std::sin(rad);
+    s.d = h.root + detail::rotateAboutAxis(s.d - h.root, axis, c, sn);
+    s.c = h.tip + detail::rotateAboutAxis(s.c - h.tip, axis, c, sn);
+    return h;
+}
+
+/// Angle of attack in degrees (-180..180) of the unit airflow direction on a section with the given
+/// unit chord direction and lift axis (towards the section's upper side). Zero airflow gives +90.
+inline float angleOfAttack(Vec3 airflowDirection, Vec3 chordDirection, Vec3 liftAxis) {
+    float alpha =
+        std::acos(clamp(Vec3::dot(chordDirection, -airflowDirection), -1.0f, 1.0f)) * kDegreesPerRadian;
+    // Air arriving from below the chord gives a positive angle.
+    if (Vec3::dot(liftAxis, airflowDirection) < 0.0f) alpha = -alpha;
+    return alpha;
+}
+
+/// The lift axis of a section: chord x span, normalised; flipped on a mirrored wing, whose span
+/// runs the other way, so that it points to the upper side on both halves.
+inline Vec3 sectionLiftAxis(Vec3 chordDirection, Vec3 spanDirection, bool mirrored) {
+    const Vec3 axis = Vec3::cross(chordDirection, spanDirection).normalized();
+    return mirrored ? -axis : axis;
+}
+
+/// As angleOfAttack, with the lift axis taken from the section's directions. mirrored: the wing's
+/// local x scale is negative.
+inline float sectionAngleOfAttack(Vec3 airflowDirection, Vec3 chordDirection, Vec3 spanDirection,
+                                  bool mirrored) {
+    return angleOfAttack(airflowDirection, chordDirection,
+                         sectionLiftAxis(chordDirection, spanDirection, mirrored));
+}
+
+/// Everything the force step and the ground probe need of one section, in the wing's own frame.
+struct SectionGeometry {
+    SectionCorners corners; ///< after the control surface's bend
+    SectionFrame frame;
+    Vec3 liftAxis;          ///< see sectionLiftAxis
+    Vec3 probeOrigin;       ///< the section's geometric centre, where the ground probe starts
+    float meanChord = 0.0f; ///< mean of the root- and tip-side chords, m
+};
+
+inline SectionGeometry sectionGeometry(const SectionCorners& s, float liftLineChordPosition, bool mirrored) {
+    SectionGeometry g;
+    g.corners = s;
+    g.frame = sectionFrame(s, liftLineChordPosition);
+    g.liftAxis = sectionLiftAxis(g.frame.chordDirection, g.frame.spanDirection, mirrored);
+    const Vec3 rootMid = s.d + (s.a - s.d) * 0.5f;
+    const Vec3 tipMid = s.c + (s.b - s.c) * 0.5f;
+    g.probeOrigin = rootMid + (tipMid - rootMid) * 0.5f;
+    g.meanChord = ((s.a - s.d).length() + (s.b - s.c).length()) * 0.5f;
+    return g;
+}
+
+/// The body's motion as every section of a step sees it, worked out once per step.
+struct BodyMotion {
+    Vec3 velocity;      ///< m/s
+    Vec3 rateDirection; ///< unit angular velocity (zero at or below the normalising threshold)
+    float rate = 0.0f;  ///< |angular velocity|, rad/s
+    Vec3 centreOfMass;  ///< m
+    float rotationalScale = 1.0f;
+
+    BodyMotion(Vec3 v, Vec3 w, Vec3 com, float scale)
+        : velocity(v), rateDirection(w.normalized()), rate(w.length()), centreOfMass(com),
+          rotationalScale(scale) {}
+};
+
+namespace detail {
+// Minus the body's velocity, plus -(w x r) scaled (zero when |w| or |r| is at or below the
+// normalising threshold), plus the prop wash: the airflow before the spanwise part goes.
+inline Vec3 airflowWithSpan(const BodyMotion& body, Vec3 at, Vec3 propWash) {
+    const Vec3 arm = at - body.centreOfMass;
+    const float armLength = arm.length();
+    const Vec3 armDirection = armLength > kNormaliseEpsilon
+                                  ? Vec3{arm.x / armLength, arm.y / armLength, arm.z / armLength}
+                                  : Vec3::zero();
+    // -(w x r), written through the unit vectors so that a (near) zero rate or arm gives nothing.
+    const Vec3 rotational = Vec3::cross(body.rateDirection, armDirection) * (-(body.rate * armLength));
+    return (-body.velocity + rotational * body.rotationalScale) + propWash;
+}
+} // namespace detail
+
+/// Air velocity (m/s) relative to a section whose centre of pressure is at `at`: the body's motion,
+/// the prop wash, with the part along the wing's unit right axis removed. All in one frame.
+inline Vec3 sectionAirflow(const BodyMotion& body, Vec3 at, Vec3 propWash, Vec3 wingRight) {
+    const Vec3 w = detail::airflowWithSpan(body, at, propWash);
+    return w - wingRight * Vec3::dot(wingRight, w);
+}
+
+/// sectionAirflow in the wing's own frame, where the right axis is +x: the spanwise part is the x
+/// component, and removing it leaves it exactly zero.
+inline Vec3 sectionAirflowWingFrame(const BodyMotion& body, Vec3 at, Vec3 propWash) {
+    Vec3 w = detail::airflowWithSpan(body, at, propWash);
+    w.x = 0.0f;
+    return w;
+}
 
 /// Air velocity (m/s, world) relative to a section: minus the body's velocity, plus minus (w x r)
 /// scaled by rotationalScale (zero when |w| or |r| is 1e-5 or less), plus the prop wash, with the
 /// part along the wing's right axis removed.
-Vec3 sectionAirflow(Vec3 bodyVelocity, Vec3 angularVelocity, Vec3 armFromCentreOfMass, float rotationalScale,
-                    Vec3 propWash, Vec3 wingRight);
-
-/// The body's motion as every section of a step sees it, worked out once per step.
-struct BodyMotion {
-    Vec3 velocity;      ///< m/s, world
-    Vec3 rateDirection; ///< unit angular velocity (zero at or below the normalising threshold)
-    float rate = 0.0f;  ///< |angular velocity|, rad/s
-    Vec3 centreOfMass;  ///< world, m
-    float rotationalScale = 1.0f;
-
-    BodyMotion(Vec3 velocity, Vec3 angularVelocity, Vec3 centreOfMass, float rotationalScale);
-};
-
-/// sectionAirflow at the world point `at` (the section's centre of pressure); the same result.
-Vec3 sectionAirflow(const BodyMotion& body, Vec3 at, Vec3 propWash, Vec3 wingRight);
-
-/// Angle of attack in degrees (-180..180) of the unit airflow direction on the section. Zero
-/// airflow gives +90. mirrored: the wing's local x scale is negative.
-float sectionAngleOfAttack(Vec3 airflowDirection, Vec3 chordDirection, Vec3 spanDirection, bool mirrored);
+inline Vec3 sectionAirflow(Vec3 bodyVelocity, Vec3 angularVelocity, Vec3 armFromCentreOfMass,
+                           float rotationalScale, Vec3 propWash, Vec3 wingRight) {
+    return sectionAirflow(BodyMotion(bodyVelocity, angularVelocity, Vec3::zero(), rotationalScale),
+                          armFromCentreOfMass, propWash, wingRight);
+}
 
 struct SectionCoefficients {
     float cl = 0.0f, cd = 0.0f, cm = 0.0f;
 };
 
 /// The flat plate used without aerofoil data: CL = 2 pi per radian (no stall), CD as given, CM 0.
-SectionCoefficients flatPlateCoefficients(float alphaDeg, float cdOverride, float clMultiplier,
-                                          float cdMultiplier);
+inline SectionCoefficients flatPlateCoefficients(float alphaDeg, float cdOverride, float clMultiplier,
+                                                 float cdMultiplier) {
+    SectionCoefficients c;
+    c.cl = (alphaDeg * kRadiansPerDegree * kTwoPi) * clMultiplier;
+    c.cd = cdOverride * cdMultiplier;
+    c.cm = 0.0f;
+    return c;
+}
 
 /// Lift and drag (N) act at the centre of pressure; torque (N m) about the body.
 struct SectionForces {
     Vec3 lift, drag, torque;
 };
 
-/// Turns coefficients into world forces for a section in airflow W (m/s).
-SectionForces sectionForces(Vec3 airflow, Vec3 wingRight, const SectionFrame& frame, SectionCoefficients c);
-/// The same, with the airflow's direction already normalised.
-SectionForces sectionForces(Vec3 airflow, Vec3 airflowDirection, Vec3 wingRight, const SectionFrame& frame,
-                            SectionCoefficients c);
+namespace detail {
+// The magnitudes and the vectors that follow from a lift direction; shared by both frames.
+inline SectionForces sectionForces(float v, Vec3 liftDirection, Vec3 airflowDirection,
+                                   const SectionFrame& frame, SectionCoefficients c) {
+    const float q = 0.5f * kAirDensity * v * v;
+    const float lift = q * frame.area * c.cl;
+    const float drag = q * frame.area * c.cd;
+    const float moment = kHalfAirDensity * v * v * frame.area * frame.chordLength * c.cm;
+
+    SectionForces f;
+    f.lift = liftDirection * lift;
+    f.drag = airflowDirection * drag;
+    // The moment axis follows the applied lift: it flips with negative lift and vanishes at zero.
+    const Vec3 momentAxis = Vec3::cross(frame.chordDirection, f.lift.normalized()).normalized();
+    f.torque = momentAxis * moment;
+    return f;
+}
+} // namespace detail
+
+/// Turns coefficients into forces for a section in airflow W (m/s), the airflow's direction
+/// already normalised; the wing's unit right axis in the same frame.
+inline SectionForces sectionForces(Vec3 airflow, Vec3 airflowDirection, Vec3 wingRight,
+                                   const SectionFrame& frame, SectionCoefficients c) {
+    return detail::sectionForces(airflow.length(), Vec3::cross(wingRight, airflow).normalized(),
+                                 airflowDirection, frame, c);
+}
+
+inline SectionForces sectionForces(Vec3 airflow, Vec3 wingRight, const SectionFrame& frame,
+                                   SectionCoefficients c) {
+    return sectionForces(airflow, airflow.normalized(), wingRight, frame, c);
+}
+
+/// A section's airflow in the wing's own frame, with its speed and direction.
+struct WingFrameAirflow {
+    Vec3 velocity;      ///< m/s, no x part
+    float speed = 0.0f; ///< |velocity|
+    Vec3 direction;     ///< velocity normalised (zero at or below the threshold)
+    /// right x velocity normalised, with right = +x: (0, -z, y) / speed, as long as the airflow.
+    Vec3 liftDirection;
+};
+
+inline WingFrameAirflow wingFrameAirflow(Vec3 w) {
+    WingFrameAirflow a;
+    a.velocity = w;
+    a.speed = w.length();
+    if (a.speed > kNormaliseEpsilon) {
+        a.direction = {w.x / a.speed, w.y / a.speed, w.z / a.speed};
+        a.liftDirection = {0.0f, -w.z / a.speed, w.y / a.speed};
+    }
+    return a;
+}
+
+/// sectionForces in the wing's own frame.
+inline SectionForces sectionForcesWingFrame(const WingFrameAirflow& a, const SectionFrame& frame,
+                                            SectionCoefficients c) {
+    return detail::sectionForces(a.speed, a.liftDirection, a.direction, frame, c);
+}
 
 } // namespace kestrel::flight

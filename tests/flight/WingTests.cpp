@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include "flight/Aerofoil.h"
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
 #include "flight/GroundEffect.h"
 #include "flight/PropWash.h"
 #include "flight/Wing.h"
+#include "flight/WingMath.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Renderer.h"
@@ -288,4 +292,222 @@ TEST(GroundEffect, MainWingLiftsMoreNearTheGround) {
     };
     const float high = lift(50.0f), low = lift(0.5f);
     EXPECT_GT(low, high * 1.2f);
+}
+
+namespace {
+
+// A mirrored, tapered, swept and twisted wing half on a turned, moving aeroplane, with a bent
+// control surface, prop wash on some sections and aerofoil curves.
+const char* kAwkwardWing =
+    R"({"objects": [{"name": "Plane", "position": [3, 40, -2], "rotation": [10, 30, -5],
+  "behaviours": [{"type": "RigidBody", "mass": 1000, "useGravity": false}, {"type": "Aircraft", "RollwiseDamping": 0.7}],
+  "children": [
+    {"name": "Foil", "behaviours": [{"type": "Aerofoil",
+      "CL": [[-30, -1.1, 0.08, 0.08], [0, 0.2, 0.1, 0.1], [30, 1.2, -0.02, -0.02]],
+      "CD": [[-30, 0.3, -0.01, -0.01], [0, 0.01, 0, 0], [30, 0.3, 0.01, 0.01]],
+      "CM": [[-30, 0.05, 0, 0], [0, -0.05, 0.001, 0.001], [30, -0.1, 0, 0]]}]},
+    {"name": "Motor", "position": [0, 0, 2], "behaviours": [{"type": "Engine", "PercentageForceAppliedVSAirspeedKTS": [[0, 100]]}]},
+    {"name": "W", "position": [-2, 0.5, -1], "rotation": [-3, 2, 4], "scale": [-6, 1, 1.5], "behaviours": [
+      {"type": "Wing", "Aerofoil": "/Plane/Foil", "SectionCount": 5, "WingTipWidthZeroToOne": 0.6,
+       "WingTipSweep": 0.4, "WingTipAngle": 3},
+      {"type": "ControlSurface", "AffectedSections": [false, true, true, false, true],
+       "RootHingeDistanceFromTrailingEdge": 0.3, "TipHingeDistanceFromTrailingEdge": 0.2,
+       "InputCurve": [[0, 0], [1, 1]]},
+      {"type": "PropWash", "AffectedSections": [true, true], "PropWashSource": "/Plane/Motor", "PropWashStrength": 0.01}]}]}]})";
+
+struct AwkwardRig {
+    Harness h;
+    RigidBody* body = nullptr;
+    Wing* wing = nullptr;
+    AwkwardRig() {
+        EXPECT_TRUE(h.loadSceneJson(kAwkwardWing)) << h.lastError();
+        h.step();
+        body = h.find("Plane")->getBehaviour<RigidBody>();
+        wing = h.find("Plane/W")->getBehaviour<Wing>();
+        // Nose first at 45 m/s, sinking and slipping a little.
+        body->setVelocity(h.find("Plane")->transform().rotation() * Vec3{1, -3, 45});
+        body->setAngularVelocity({0.2f, -0.1f, 0.3f});
+        wing->AttachedPropWash->PropWashSource->Thrust =
+            h.find("Plane/Motor")->transform().forward() * 900.0f;
+        wing->AttachedControlSurface->CurrentDeflection = 12.0f;
+    }
+    /// The force and torque one step of the wing adds.
+    std::pair<Vec3, Vec3> step() {
+        const Vec3 f0 = body->pendingForce(), t0 = body->pendingTorque();
+        wing->onPhysicsStep();
+        return {body->pendingForce() - f0, body->pendingTorque() - t0};
+    }
+};
+
+void expectClose(Vec3 actual, Vec3 expected, float relative, const char* what) {
+    const float tol = relative * std::max(1.0f, expected.length());
+    EXPECT_NEAR(actual.x, expected.x, tol) << what;
+    EXPECT_NEAR(actual.y, expected.y, tol) << what;
+    EXPECT_NEAR(actual.z, expected.z, tol) << what;
+}
+
+} // namespace
+
+// The force step works in the wing's own frame with geometry it keeps between steps; summed up it
+// must equal the sections worked out one by one in the world, as the geometry is defined.
+TEST(Wing, ItsOwnFrameGivesTheWorldFrameSums) {
+    AwkwardRig r;
+    Wing& w = *r.wing;
+    const ControlSurface& cs = *w.AttachedControlSurface;
+    const auto [force, torque] = r.step();
+
+    const Transform& t = w.transform();
+    flight::WingShape shape;
+    shape.tipWidth = w.WingTipWidthZeroToOne;
+    shape.tipSweep = w.WingTipSweep;
+    shape.tipAngle = w.WingTipAngle;
+    const flight::WingCorners corners =
+        flight::computeWingCorners(t.position(), t.rotation(), t.localScale(), shape);
+    const Vec3 right = t.right();
+    const flight::BodyMotion motion(r.body->velocity(), r.body->angularVelocity(),
+                                    r.body->worldCenterOfMass(), 0.7f);
+    const Vec3 wash = -w.AttachedPropWash->PropWashSource->Thrust * 0.01f;
+    Vec3 sumForce{0, 0, 0}, sumTorque{0, 0, 0}, lastHinge{0, 0, 0};
+    float alpha = 0;
+    for (int i = 0; i < 5; ++i) {
+        flight::SectionCorners s = flight::sectionCorners(corners, i, 5);
+        if (cs.AffectedSections[i]) lastHinge = flight::bendTrailingEdge(s, 0.3f, 0.2f, 12.0f).root;
+        const flight::SectionFrame frame = flight::sectionFrame(s, 0.75f);
+        const Vec3 airflow =
+            flight::sectionAirflow(motion, frame.centreOfPressure, i < 2 ? wash : Vec3::zero(), right);
+        alpha = flight::sectionAngleOfAttack(airflow.normalized(), frame.chordDirection, frame.spanDirection,
+                                             true);
+        const flight::SectionCoefficients c{w.Aerofoil->CL(alpha), w.Aerofoil->CD(alpha),
+                                            w.Aerofoil->CM(alpha)};
+        const flight::SectionForces f = flight::sectionForces(airflow, right, frame, c);
+        const Vec3 arm = frame.centreOfPressure - motion.centreOfMass;
+        sumForce += f.lift + f.drag;
+        sumTorque += Vec3::cross(arm, f.lift + f.drag) + f.torque;
+    }
+    ASSERT_GT(sumForce.length(), 1000.0f);
+    expectClose(force, sumForce, 1e-4f, "force");
+    expectClose(torque, sumTorque, 1e-4f, "torque");
+    EXPECT_NEAR(w.AngleOfAttack, alpha, 1e-3f);
+    // The outputs are world positions, as is the hinge of the last section bent.
+    expectClose(w.WingTipLeadingEdge, corners.tipLeadingEdge, 1e-6f, "tip leading edge");
+    expectClose(w.WingRootTrailingEdge, corners.rootTrailingEdge, 1e-6f, "root trailing edge");
+    EXPECT_NEAR(w.WingArea, corners.area, 1e-4f);
+    expectClose(cs.WingRootAileronHingePos, lastHinge, 1e-6f, "hinge");
+    const flight::SectionCorners bent = w.sectionCorners(4);
+    flight::SectionCorners expected = flight::sectionCorners(corners, 4, 5);
+    flight::bendTrailingEdge(expected, 0.3f, 0.2f, 12.0f);
+    expectClose(bent.c, expected.c, 1e-6f, "bent corner");
+}
+
+// The geometry kept between steps follows every setting it is built from: a change made after a
+// step gives the next step what a wing built with it from the start gives.
+TEST(Wing, KeptGeometryFollowsEverySettingItIsBuiltFrom) {
+    struct Case {
+        const char* label;
+        std::function<void(Wing&)> change;
+    };
+    const Case cases[] = {
+        {"sections", [](Wing& w) { w.SectionCount = 3; }},
+        {"taper", [](Wing& w) { w.WingTipWidthZeroToOne = 0.9f; }},
+        {"sweep", [](Wing& w) { w.WingTipSweep = -0.2f; }},
+        {"twist", [](Wing& w) { w.WingTipAngle = -4.0f; }},
+        {"lift line", [](Wing& w) { w.LiftLineChordPosition = 0.6f; }},
+        {"span",
+         [](Wing& w) {
+             w.transform().setLocalScale({-5, 1, 1.5f});
+         }},
+        {"mirror",
+         [](Wing& w) {
+             w.transform().setLocalScale({6, 1, 1.5f});
+         }},
+        {"deflection", [](Wing& w) { w.AttachedControlSurface->CurrentDeflection = -7.0f; }},
+        {"root hinge", [](Wing& w) { w.AttachedControlSurface->RootHingeDistanceFromTrailingEdge = 0.5f; }},
+        {"tip hinge", [](Wing& w) { w.AttachedControlSurface->TipHingeDistanceFromTrailingEdge = 0.5f; }},
+        {"bent sections",
+         [](Wing& w) {
+             w.AttachedControlSurface->AffectedSections = {true, false};
+         }},
+        {"no surface", [](Wing& w) { w.AttachedControlSurface = nullptr; }},
+    };
+    AwkwardRig unchanged;
+    const auto before = unchanged.step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AwkwardRig late;
+        late.step();
+        c.change(*late.wing);
+        const auto afterChange = late.step();
+        AwkwardRig early;
+        c.change(*early.wing);
+        const auto fromStart = early.step();
+        // (The body's pending sums differ by the first step's share, hence the rounding.)
+        expectClose(afterChange.first, fromStart.first, 1e-5f, "force");
+        expectClose(afterChange.second, fromStart.second, 1e-5f, "torque");
+        EXPECT_GT((afterChange.first - before.first).length(), 1.0f) << "the change matters";
+    }
+}
+
+// Probes are skipped only when nothing they can see lies within their reach of the wing: a block at
+// the far end of one section's reach still counts, one just beyond every reach changes nothing.
+TEST(GroundEffect, OnlyGroundBeyondEveryProbesReachIsSkipped) {
+    struct Case {
+        const char* label;
+        const char* axis;
+        const char* block; // centre of a 2 m block on the probe layer
+        bool felt;
+    };
+    const Case cases[] = {
+        {"under the tip at the end of the reach", "[0, -1, 0]", "[4.5, -10.4, 0]", true},
+        {"under the tip beyond the reach", "[0, -1, 0]", "[4.5, -11.6, 0]", false},
+        {"along a slanted probe", "[1, -1, 0]", "[11.3, -7.8, 0]", true},
+        {"where a straight probe would have looked", "[1, -1, 0]", "[-4.5, -5, 0]", false},
+    };
+    const std::string wing = R"({"name": "W", "scale": [10, 1, 2], "behaviours": [{"type": "Wing"},
+        {"type": "GroundEffect", "Wingspan": 10, "RayCastAxis": AXIS,
+         "CLHeightVsChord": [[0, 1.5], [1, 1]], "CDHeightVsSpan": [[0, 0.5], [1, 1]]}]})";
+    auto force = [&](const char* axis, const char* block) {
+        std::string w = wing;
+        w.replace(w.find("AXIS"), 4, axis);
+        const std::string others =
+            block ? std::string(R"({"name": "Block", "position": )") + block +
+                        R"(, "behaviours": [{"type": "BoxCollider", "size": [2, 2, 6]}]},)"
+                  : std::string();
+        Rig r(w, R"({"type": "Aircraft"})", "[0, 0, 0]", others);
+        r.h.step();
+        r.body->setVelocity({0, -5, 50});
+        return r.forces({"W"}).force;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Vec3 clear = force(c.axis, nullptr);
+        const Vec3 withBlock = force(c.axis, c.block);
+        // Far below the wing only the drag multiplier (height in wingspans) differs from 1.
+        if (c.felt)
+            EXPECT_NE(withBlock, clear);
+        else
+            EXPECT_EQ(withBlock, clear);
+    }
+}
+
+// One search and one set of weights serve the three curves when they share key times; each value
+// is still exactly the curve's own, also once one of them is given other key times.
+TEST(Aerofoil, EvaluatesEachCurveExactlyWhetherOrNotTheyShareKeyTimes) {
+    Aerofoil foil;
+    foil.CL = KeyCurve({{-10, -0.8f, 0.1f, 0.1f}, {0, 0.2f, 0.1f, 0.1f}, {15, 1.5f, 0, 0}});
+    foil.CD = KeyCurve({{-10, 0.05f, -0.01f, -0.01f}, {0, 0.01f, 0, 0}, {15, 0.04f, 0.01f, 0.01f}});
+    foil.CM = KeyCurve({{-10, 0.02f, 0, 0}, {0, -0.05f, 0, 0}, {15, -0.02f, 0, 0}});
+    Aerofoil::Hints hints;
+    auto check = [&] {
+        for (float a = -14.0f; a <= 18.0f; a += 0.7f) {
+            const Aerofoil::Coefficients c = foil.evaluate(a, hints);
+            EXPECT_EQ(c.cl, foil.CL(a)) << a;
+            EXPECT_EQ(c.cd, foil.CD(a)) << a;
+            EXPECT_EQ(c.cm, foil.CM(a)) << a;
+        }
+    };
+    check();
+    foil.CD.addKey({5, 0.015f, 0.001f, 0.001f});
+    check();
+    foil.CM = KeyCurve({{-90, 0.3f, 0, 0}, {90, -0.3f, 0, 0}});
+    check();
 }

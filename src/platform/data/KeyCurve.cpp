@@ -1,68 +1,67 @@
 #include "platform/data/KeyCurve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
 namespace kestrel {
 
+namespace {
+// Every change of keys anywhere takes a fresh number, so equal revisions mean equal keys.
+std::atomic<std::uint64_t> lastRevision{0};
+} // namespace
+
 KeyCurve::KeyCurve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {
     std::stable_sort(keys_.begin(), keys_.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    keysChanged();
 }
 
 void KeyCurve::addKey(CurveKey key) {
     auto at = std::upper_bound(keys_.begin(), keys_.end(), key.time,
                                [](float t, const CurveKey& k) { return t < k.time; });
     keys_.insert(at, key);
+    keysChanged();
 }
 
-namespace {
-// Cubic Hermite between the keys k0 and k1 (k1 the first key strictly after `time`).
-float hermite(const CurveKey& k0, const CurveKey& k1, float time) {
-    const float dt = k1.time - k0.time;
-    if (dt <= 0.0f) return k1.value;
-    if (!std::isfinite(k0.outTangent) || !std::isfinite(k1.inTangent)) return k0.value;
-    const float s = (time - k0.time) / dt;
-    const float s2 = s * s;
-    const float s3 = s2 * s;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
-    const float h10 = s3 - 2.0f * s2 + s;
-    const float h01 = -2.0f * s3 + 3.0f * s2;
-    const float h11 = s3 - s2;
-    return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
+void KeyCurve::keysChanged() {
+    revision_ = ++lastRevision;
+    segments_.clear();
+    if (keys_.size() < 2) return;
+    segments_.reserve(keys_.size() - 1);
+    for (std::size_t i = 0; i + 1 < keys_.size(); ++i) {
+        const CurveKey& k0 = keys_[i];
+        const CurveKey& k1 = keys_[i + 1];
+        Segment g;
+        g.t0 = k0.time;
+        g.t1 = k1.time;
+        g.length = k1.time - k0.time;
+        g.v0 = k0.value;
+        g.m0 = k0.outTangent;
+        g.v1 = k1.value;
+        g.m1 = k1.inTangent;
+        if (!(g.length > 0.0f)) {
+            g.constant = true;
+            g.v0 = k1.value;
+        } else if (!std::isfinite(k0.outTangent) || !std::isfinite(k1.inTangent)) {
+            g.constant = true; // a step: holds the left key's value
+        }
+        segments_.push_back(g);
+    }
 }
-} // namespace
 
-float KeyCurve::evaluate(float time) const {
-    if (keys_.empty()) return 0.0f;
-    if (!(time > keys_.front().time)) return keys_.front().value;   // NaN lands here too
-    if (time >= keys_.back().time) return keys_.back().value;
-    // First key strictly after `time`.
+std::size_t KeyCurve::search(float time) const {
+    // The first key strictly after `time` ends the segment that holds it.
     auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
                                  [](float t, const CurveKey& k) { return t < k.time; });
-    return hermite(*(next - 1), *next, time);
+    return static_cast<std::size_t>(next - keys_.begin()) - 1;
 }
 
-float KeyCurve::evaluate(float time, std::size_t& hint) const {
-    if (keys_.empty()) return 0.0f;
-    if (!(time > keys_.front().time)) return keys_.front().value;
-    if (time >= keys_.back().time) return keys_.back().value;
-    // Segment i spans keys i and i + 1; it holds `time` when key i is at or before it and key
-    // i + 1 strictly after it, which makes key i + 1 the first key strictly after `time`.
-    auto holds = [&](std::size_t i) { return i + 1 < keys_.size() && keys_[i].time <= time && time < keys_[i + 1].time; };
-    if (!holds(hint)) {
-        if (hint + 1 < keys_.size() && holds(hint + 1)) {
-            ++hint;
-        } else if (hint > 0 && holds(hint - 1)) {
-            --hint;
-        } else {
-            auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                         [](float t, const CurveKey& k) { return t < k.time; });
-            hint = static_cast<std::size_t>(next - keys_.begin()) - 1;
-        }
-    }
-    return hermite(keys_[hint], keys_[hint + 1], time);
+bool KeyCurve::sameTimes(const KeyCurve& other) const {
+    if (revision_ == other.revision_) return true;
+    return std::equal(keys_.begin(), keys_.end(), other.keys_.begin(), other.keys_.end(),
+                      [](const CurveKey& a, const CurveKey& b) { return a.time == b.time; });
 }
 
 void KeyCurve::smoothTangents() {
@@ -75,6 +74,7 @@ void KeyCurve::smoothTangents() {
         }
         keys_[i].inTangent = keys_[i].outTangent = slope;
     }
+    keysChanged();
 }
 
 KeyCurve KeyCurve::linear(float t0, float v0, float t1, float v1) {

@@ -114,6 +114,29 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Finds whether any broadphase proxy in a box is one that a ray with these layers and trigger
+// rule would test (the filter of RayCollector::needsCollision, without its exact box test).
+struct BoxProbe : btBroadphaseAabbCallback {
+    LayerMask layers;
+    bool hitTriggers = true;
+    bool found = false;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (found) return false;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!o || o->getUserIndex() == kObjectNone) return true;
+        if (o->getUserIndex() == kObjectCollider) {
+            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+            found = (hitTriggers || !c->isTrigger) && layers.contains(c->owner->layer());
+        } else {
+            const auto* b = static_cast<const BodySlot*>(o->getUserPointer());
+            for (const ColliderSlot* c : b->parts)
+                if (layers.contains(c->owner->layer())) found = true;
+        }
+        return !found;
+    }
+};
+
 } // namespace
 
 void PhysicsWorld::prepareQueries() {
@@ -178,6 +201,17 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
     q.all = true;
     prepareQueries();
     return runRay(q);
+}
+
+bool PhysicsWorld::anyColliderNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, QueryTriggers triggers) {
+    if (!finite(boxMin) || !finite(boxMax)) return true;
+    prepareQueries();
+    BoxProbe probe;
+    probe.layers = layers;
+    probe.hitTriggers = triggers == QueryTriggers::UseDefault ? settings_.queriesHitTriggers
+                                                              : triggers == QueryTriggers::Collide;
+    impl_->broadphase.aabbTest(toBt(boxMin), toBt(boxMax), probe);
+    return probe.found;
 }
 
 } // namespace kestrel

@@ -69,6 +69,12 @@ class PhysicsWorld {
                                       QueryTriggers triggers = QueryTriggers::UseDefault) {
         return raycast(ray.origin, ray.direction, maxDistance, layers, triggers);
     }
+    /// Whether any collider on the layers of `layers` that a ray cast with the same arguments could
+    /// hit has its broadphase bounds overlapping the world box [boxMin, boxMax] (metres). The bounds
+    /// are loose, so true promises nothing; false means that no ray lying inside the box hits
+    /// anything: a cheap test before a batch of short probes.
+    bool anyColliderNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers = kDefaultRaycastLayers,
+                         QueryTriggers triggers = QueryTriggers::UseDefault);
     /// Every collider the ray meets, nearest first, one hit per collider.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kUnlimitedDistance,
                                        LayerMask layers = kDefaultRaycastLayers,

@@ -63,6 +63,43 @@ TEST(Raycast, HonoursLayersMaximumDistanceAndTriggers) {
     EXPECT_EQ(names, (std::vector<std::string>{"Glass", "Near", "Far"}));
 }
 
+// The box test before a batch of probes: it may say yes too often, never no where a ray in the box
+// would hit something.
+TEST(Raycast, AnyColliderNearSeesWhatARayInTheBoxCouldHit) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(wall("Glass", 3, 0, true) + "," + wall("Near", 5, 0) + "," + wall("Far", 10, 3) +
+                                      R"(, {"name": "Crate", "layer": 5, "position": [0, 0, 15], "behaviours": [
+                                        {"type": "RigidBody", "useGravity": false}, {"type": "BoxCollider"}]})")));
+    PhysicsWorld& w = physicsOf(h);
+    struct Case {
+        const char* label;
+        float z0, z1;
+        LayerMask layers;
+        QueryTriggers triggers;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a solid wall", 4.9f, 5.1f, kDefaultRaycastLayers, QueryTriggers::UseDefault, true},
+        {"empty space between walls", 6.0f, 9.0f, kDefaultRaycastLayers, QueryTriggers::UseDefault, false},
+        {"a wall on a layer left out", 9.9f, 10.1f, LayerMask::only(0), QueryTriggers::UseDefault, false},
+        {"the same wall on its layer", 9.9f, 10.1f, LayerMask::only(3), QueryTriggers::UseDefault, true},
+        {"a trigger by default", 2.9f, 3.1f, LayerMask::only(0), QueryTriggers::UseDefault, true},
+        {"a trigger left out", 2.9f, 3.1f, LayerMask::only(0), QueryTriggers::Ignore, false},
+        {"a body's collider on its layer", 14.9f, 15.1f, LayerMask::only(5), QueryTriggers::UseDefault, true},
+        {"a body's collider on a layer left out", 14.9f, 15.1f, LayerMask::only(0), QueryTriggers::UseDefault, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(w.anyColliderNear({-0.5f, -0.5f, c.z0}, {0.5f, 0.5f, c.z1}, c.layers, c.triggers), c.expected);
+        // Whenever the box test says no, a ray through the box finds nothing.
+        if (!c.expected) {
+            EXPECT_FALSE(w.raycast({0, 0, c.z0}, {0, 0, 1}, c.z1 - c.z0, c.layers, c.triggers).has_value());
+        }
+    }
+    // A box that is not a box of numbers cannot rule anything out.
+    EXPECT_TRUE(w.anyColliderNear({0, 0, NAN}, {1, 1, 1}, LayerMask::none()));
+}
+
 TEST(Raycast, ReturnsTheSurfaceNormalOfEveryKindOfShape) {
     // A quad of two triangles and a 3 x 3 height field sloping up along +x by 1 m per metre.
     const std::string objects =
