@@ -1,11 +1,11 @@
-// overlay-shots OUTPUT_FOLDER [--window]
+// overlay-shots OUTPUT_FOLDER [--window] [--size WIDTHxHEIGHT]
 // Plays the overlays as a player would, pressing the buttons where they are on the screen, and writes
 // OUTPUT_FOLDER/<moment>.png for each moment: the title page's more-games banner; a level rolling, the
 // pause page sliding in and at rest (with a check that the game stands still), closed again, retry and
 // home; the photo page, the file it captured and the shared copy; level 1 behind its help card; a
 // house ad, and a press on it over the pause button; the level's sound toggle, and the game started
 // again with the same data folder, still muted. Drawn into SDL's offscreen window, or with --window
-// into a real one (for example under Xvfb with SDL_VIDEODRIVER=x11).
+// into a real one (for example under Xvfb with SDL_VIDEODRIVER=x11), 1280 x 720 unless --size says.
 #include <SDL2/SDL_image.h>
 
 #include <cmath>
@@ -143,13 +143,20 @@ long differingPixels(const fs::path& a, const fs::path& b) {
     return n;
 }
 
-std::unique_ptr<Session> open(const fs::path& data, const fs::path& out, bool window) {
+struct Options {
+    bool window = false;
+    int width = 1280, height = 720;
+};
+
+std::unique_ptr<Session> open(const fs::path& data, const fs::path& out, const Options& options) {
     auto s = std::make_unique<Session>();
     s->data = data;
     s->out = out;
     EngineOptions o;
     o.headless = false;
-    o.offscreen = !window;
+    o.offscreen = !options.window;
+    o.width = options.width;
+    o.height = options.height;
     o.dataDir = data;
     o.assetsDir = KESTREL_SOURCE_DIR "/assets";
     s->engine = std::make_unique<HostEngine>(o);
@@ -168,12 +175,26 @@ std::unique_ptr<Session> open(const fs::path& data, const fs::path& out, bool wi
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: overlay-shots OUTPUT_FOLDER [--window] [--size WIDTHxHEIGHT]\n";
     if (argc < 2) {
-        std::fprintf(stderr, "usage: overlay-shots OUTPUT_FOLDER [--window]\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     const fs::path out = argv[1];
-    const bool window = argc > 2 && std::string(argv[2]) == "--window";
+    Options window;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--window") {
+            window.window = true;
+        } else if (a == "--size" && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%dx%d", &window.width, &window.height) == 2 && window.width > 0 &&
+                   window.height > 0) {
+            ++i;
+        } else {
+            std::fprintf(stderr, "overlay-shots: bad argument %s\n%s", a.c_str(), usage);
+            return 2;
+        }
+    }
     fs::create_directories(out);
     const fs::path data = fs::temp_directory_path() / ("overlay-shots-" + std::to_string(::getpid()));
     fs::remove_all(data);
