@@ -7,7 +7,11 @@
 #     version, and `kestrel --headless --scene LEVEL1 --autopilot` wins level 1 and banks the score in
 #     the XDG data folder, run from another folder with a clean environment and with the source tree
 #     hidden (an empty mount over it, when this user may make one), and traced to show that no file of
-#     the source tree or the build is opened (when strace is installed).
+#     the source tree or the build is opened (when strace is installed);
+#  4. as root: in a chroot holding nothing but the package's dependencies and theirs (copied from this
+#     machine's installed packages, with their records, so dpkg checks the Depends for real), the
+#     package installs, the same two commands work, and the menu opens in a window on Xvfb and draws
+#     its text with no error.
 #
 # Usage: scripts/package-check.sh [BUILD_DIR]
 #   BUILD_DIR defaults to build/package (configured for a release without tests); an existing build
@@ -32,7 +36,18 @@ debname=$(basename "$deb")
 echo "package: $deb ($(stat -c %s "$deb") bytes)"
 
 tmp=$(mktemp -d /tmp/kestrel-package-check.XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
+xvfb=""
+cleanup() {
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  # The chroot's mounts live only in the private namespaces of the runs; never cross into another
+  # file system all the same.
+  if grep -qF " $tmp/" /proc/mounts; then
+    echo "package-check: $tmp still has mounts; left in place" >&2
+  else
+    rm -rf --one-file-system "$tmp"
+  fi
+}
+trap cleanup EXIT
 cp "$deb" "$tmp/kestrel.deb"
 deb=$tmp/kestrel.deb
 version=$(dpkg-deb -f "$deb" Version)
@@ -152,5 +167,99 @@ if [ ${#trace[@]} -gt 0 ]; then
   echo "strace: $(grep -c "\"$root/usr/share/kestrel/assets/" "$tmp/trace") opens of installed assets, none of $repo"
 else
   echo "strace is not installed: file accesses not traced"
+fi
+
+step "a clean system: a chroot of the package's dependencies and nothing else"
+if [ "$(id -u)" -ne 0 ] || ! unshare --mount true 2>/dev/null; then
+  echo "skipped: making the chroot needs root and a private mount namespace"
+else
+  # The packages that a clean Debian 12 would install with kestrel: its Depends and theirs, each
+  # taken from this machine's installed packages (alternatives and virtual packages resolved to the
+  # installed one). Nothing is downloaded.
+  declare -A installed=() provider=() requires=() seen=()
+  while IFS=';' read -r pkg status provides deps; do
+    [ "$status" = "ii " ] || continue
+    installed[$pkg]=1
+    requires[$pkg]=$deps
+    IFS=, read -ra virtuals <<<"$provides"
+    for v in "${virtuals[@]}"; do v=${v# }; v=${v%% *}; [ -n "$v" ] && provider[$v]=${provider[$v]:-$pkg}; done
+  done < <(dpkg-query -W -f='${Package};${db:Status-Abbrev};${Provides};${Pre-Depends},${Depends}\n')
+  closure=()
+  add_depends() {
+    local alt a name chosen
+    IFS=, read -ra alts <<<"$1"
+    for alt in "${alts[@]}"; do
+      [ -n "${alt// /}" ] || continue
+      chosen=""
+      IFS='|' read -ra choices <<<"$alt"
+      for a in "${choices[@]}"; do
+        a=${a#"${a%%[! ]*}"}; name=${a%% *}; name=${name%%:*}
+        if [ -n "${installed[$name]:-}" ]; then chosen=$name; break; fi
+        if [ -n "${provider[$name]:-}" ]; then chosen=${provider[$name]}; break; fi
+      done
+      [ -n "$chosen" ] || fail "no installed package satisfies '$alt'"
+      if [ -z "${seen[$chosen]:-}" ]; then seen[$chosen]=1; closure+=("$chosen"); fi
+    done
+  }
+  add_depends "$depends"
+  for ((i = 0; i < ${#closure[@]}; i++)); do add_depends "${requires[${closure[$i]}]}"; done
+  chroot=$tmp/chroot
+  mkdir -p "$chroot"/usr/{bin,lib,lib64,sbin} "$chroot"/{proc,dev,tmp/.X11-unix,home/player} "$chroot"/var/lib/dpkg/{info,updates}
+  for d in bin lib lib64 sbin; do ln -s "usr/$d" "$chroot/$d"; done # merged /usr, as Debian 12 has it
+  # Their files, copied (directories of merged /usr resolved), and their records in the chroot's own
+  # package database, so that dpkg checks the package's Depends against them.
+  declare -A realdir=()
+  dpkg-query -L "${closure[@]}" | sort -u | while read -r f; do
+    if [ -L "$f" ] || [ -f "$f" ]; then
+      d=${f%/*}
+      [ -n "$d" ] || continue # /bin, /lib...: the merged-/usr links made above
+      [ -n "${realdir[$d]:-}" ] || realdir[$d]=$(readlink -f "$d")
+      echo "${realdir[$d]#/}/${f##*/}"
+    fi
+  done | sort -u | tar -C / -cf - --no-recursion -T - 2>/dev/null | tar -C "$chroot" -xf -
+  for p in "${closure[@]}"; do dpkg-query -s "$p"; echo; done >"$chroot/var/lib/dpkg/status"
+  echo "${#closure[@]} packages, $(du -sm "$chroot" | cut -f1) MB"
+  dpkg --root="$chroot" -i "$deb" >"$tmp/dpkg-chroot.log" 2>&1 ||
+    fail "dpkg refused to install into the chroot: $(tail -3 "$tmp/dpkg-chroot.log")"
+  echo "dpkg installed the package with its dependencies checked against the chroot's database"
+  ldconfig -r "$chroot"
+
+  display=""
+  if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x720x24 3>"$tmp/display" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+    [ -s "$tmp/display" ] && display=:$(cat "$tmp/display")
+  fi
+  # The chroot sees its own files, /proc and /dev, and (for the window) the X server's socket.
+  in_chroot_run() { # ENV=VALUE... -- program args...
+    local envs=()
+    while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+    shift
+    unshare --mount -- sh -c 'c=$0; mount -t proc proc "$c/proc" && mount --rbind /dev "$c/dev" &&
+      { [ ! -d /tmp/.X11-unix ] || mount --bind /tmp/.X11-unix "$c/tmp/.X11-unix"; } && exec "$@"' \
+      "$chroot" env -i HOME=/home/player "${envs[@]}" /usr/sbin/chroot "$chroot" "$@"
+  }
+  out=$(in_chroot_run -- /usr/bin/kestrel --version) || fail "kestrel --version failed in the chroot"
+  [ "$out" = "kestrel $version" ] || fail "--version printed '$out' in the chroot"
+  echo "\$ kestrel --version: $out"
+  set +e
+  out=$(in_chroot_run -- /usr/bin/kestrel --headless --scene LEVEL1 --autopilot 2>&1)
+  code=$?
+  set -e
+  [ $code -eq 0 ] && grep -q "LevelComplete loaded" <<<"$out" || fail "level 1 was not won in the chroot: $out"
+  echo "\$ kestrel --headless --scene LEVEL1 --autopilot: $(tail -1 <<<"$out") (exit 0)"
+  if [ -n "$display" ]; then
+    # A window: GL through the packaged dependencies' Mesa, the menu's text in the DejaVu fonts.
+    set +e
+    out=$(in_chroot_run DISPLAY="$display" ALSOFT_DRIVERS=null -- /usr/bin/kestrel --scene Menu --frames 120 2>&1)
+    code=$?
+    set -e
+    [ $code -eq 0 ] || fail "the menu in a window exited with $code in the chroot: $out"
+    if grep -q '^\[error\]' <<<"$out"; then fail "errors in a window in the chroot: $(grep '^\[error\]' <<<"$out")"; fi
+    echo "a window on Xvfb in the chroot: 120 frames of the menu, no errors ($(grep -o 'Renderer: .*' <<<"$out"))"
+  else
+    echo "Xvfb is not installed: no window tried in the chroot"
+  fi
 fi
 echo "package-check: OK ($debname)"
