@@ -13,6 +13,7 @@
 #include "app/autopilot/Autopilot.h"
 #include "app/soak/ProcessStats.h"
 #include "gamestate/GameEnums.h"
+#include "gamestate/MenuPage.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -182,6 +183,9 @@ SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, st
 
     if (!player.press("flightupg" + std::to_string(options.plane), "arrowrighttsel") || !player.waitFor(scene, 3.0))
         return run;
+    if (MenuPage::planenumber != options.plane)
+        player.fault(scene + ": the plane page picked plane " + std::to_string(MenuPage::planenumber) + ", not " +
+                     std::to_string(options.plane));
     // The level as the menus loaded it, with the plane they picked.
     std::ostringstream pilotLog;
     Autopilot pilot(player.engine(), pilotLog);
