@@ -25,9 +25,9 @@ constexpr const char* kVersion = KESTREL_VERSION;
 
 /// --bench: the figures of the run, printed to standard output when it ends.
 struct BenchReport {
-    std::optional<double> sceneLoadMs;
+    std::optional<double> sceneLoadMs, sceneLoadCpuMs;
     ~BenchReport() {
-        if (sceneLoadMs) std::printf("bench: scene loaded in %.1f ms\n", *sceneLoadMs);
+        if (sceneLoadMs) std::printf("bench: scene loaded in %.1f ms (%.1f ms of CPU)\n", *sceneLoadMs, *sceneLoadCpuMs);
         std::printf("bench: resident memory %.1f MB at the end, %.1f MB at the peak; heap in use %.1f MB\n",
                     static_cast<double>(process::residentKb()) / 1024.0,
                     static_cast<double>(process::peakResidentKb()) / 1024.0,
@@ -62,7 +62,8 @@ int runGame(const CommandLine& cl) {
         engine.addFrameListener([first = true]() mutable {
             if (!first) return;
             first = false;
-            std::printf("bench: first frame presented %.1f ms after process start\n", process::millisecondsSinceStart());
+            std::printf("bench: first frame presented %.1f ms after process start (%.1f ms of CPU)\n",
+                        process::millisecondsSinceStart(), process::cpuMilliseconds());
             std::fflush(stdout);
         });
     }
@@ -121,9 +122,12 @@ int runGame(const CommandLine& cl) {
     }
     // The first load happens in the first frame; a scene asked for by name that fails ends the run.
     const auto loadStart = std::chrono::steady_clock::now();
+    const double loadCpuStart = process::threadCpuMilliseconds();
     const bool loaded = engine.scenes().applyPendingLoad();
-    if (bench)
+    if (bench) {
         bench->sceneLoadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+        bench->sceneLoadCpuMs = process::threadCpuMilliseconds() - loadCpuStart;
+    }
     if (!loaded) {
         std::fprintf(stderr, "kestrel: %s\n", engine.scenes().lastError().c_str());
         return requested ? 3 : 1;

@@ -59,6 +59,17 @@ void returnFreeMemory() {
 #endif
 }
 
+namespace {
+double clockMs(clockid_t clock) {
+    timespec t{};
+    if (::clock_gettime(clock, &t) != 0) return -1.0;
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+} // namespace
+
+double cpuMilliseconds() { return clockMs(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuMilliseconds() { return clockMs(CLOCK_THREAD_CPUTIME_ID); }
+
 double millisecondsSinceStart() {
     std::ifstream in("/proc/self/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -14,6 +14,10 @@ long heapInUseKb();
 void returnFreeMemory();
 /// The highest resident memory so far ("VmHWM"), kibibytes; 0 when it cannot be read.
 long peakResidentKb();
+/// Processor time used so far by all the process's threads, milliseconds.
+double cpuMilliseconds();
+/// Processor time used so far by the calling thread, milliseconds.
+double threadCpuMilliseconds();
 /// Milliseconds since the kernel started this process (its start time in /proc/self/stat, which has
 /// the kernel's clock-tick resolution, usually 10 ms); negative when it cannot be read.
 double millisecondsSinceStart();

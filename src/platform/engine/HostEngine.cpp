@@ -202,8 +202,9 @@ int HostEngine::run(const RunLimits& limits) {
             const auto now = Steady::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            if (options_.headless) {
-                // No vsync headless: hold about 60 frames per second of real time.
+            if (options_.headless && frames > 0) {
+                // No vsync headless: hold about 60 frames per second of real time (the first frame
+                // goes at once).
                 const float target = 1.0f / 60.0f;
                 if (dt < target) {
                     std::this_thread::sleep_for(std::chrono::duration<float>(target - dt));
