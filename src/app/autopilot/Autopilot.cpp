@@ -10,8 +10,12 @@
 
 #include "controls/FlightInputRouter.h"
 #include "flight/Aircraft.h"
+#include "flight/Aerofoil.h"
+#include "flight/ControlSurface.h"
+#include "flight/Conversions.h"
 #include "flight/Engine.h"
 #include "flight/InputController.h"
+#include "flight/Wing.h"
 #include "gamestate/LevelTargetmanager.h"
 #include "gamestate/LevelTerrain.h"
 #include "gamestate/MenuPage.h"
@@ -306,6 +310,49 @@ struct Autopilot::State {
         closest = std::numeric_limits<float>::max();
     }
 
+    // --- the aeroplane's own figures ------------------------------------------------------------
+    /// Speeds and limits worked out from the aeroplane's data, so that one pilot flies the whole
+    /// fleet: the power-off stall speed from the mass, the lifting wings' area and their sections'
+    /// best lift coefficient, and the speeds of the take-off and the route as multiples of it.
+    struct Figures {
+        bool known = false;
+        float stall = 24.0f;     // m/s
+        float rotate = 26.0f;    // m/s, nose up for the lift-off
+        float slow = 37.0f;      // below this, power on
+        float fast = 44.0f;      // above this (and not climbing), power off
+        float climbFast = 49.0f; // power stays on for a climb up to this speed
+    } fig;
+
+    void measure() {
+        if (fig.known || !body) return;
+        float area = 0.0f, liftArea = 0.0f;
+        for (Wing* w : plane->getBehavioursInChildren<Wing>(true)) {
+            if (w->AttachedControlSurface && w->AttachedControlSurface->Controller.AxisName != "Roll") continue;
+            float clMax = 0.0f;
+            for (float aoa = 0.0f; aoa <= 30.0f; aoa += 0.5f)
+                clMax = std::max(clMax, w->Aerofoil ? w->Aerofoil->CL.evaluate(aoa) : aoa * kDeg2Rad * 2.0f * kPi);
+            if (clMax < 0.3f) continue;  // a drag-only surface (fuselage, gear)
+            area += w->WingArea;
+            liftArea += w->WingArea * clMax;
+        }
+        if (liftArea <= 0.0f) return;  // the wings' areas are known after the first physics step
+        fig.known = true;
+        fig.stall = std::sqrt(2.0f * body->mass * 9.81f / (flight::kAirDensity * liftArea));
+        fig.rotate = 1.1f * fig.stall;
+        fig.slow = 1.5f * fig.stall;
+        fig.fast = 1.8f * fig.stall;
+        fig.climbFast = 2.0f * fig.stall;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "autopilot: %.0f kg on %.1f m2 of wing: stall %.0f kt, route speeds %.0f to %.0f kt",
+                      body->mass, area, fig.stall * kKnotsPerMs, fig.slow * kKnotsPerMs, fig.fast * kKnotsPerMs);
+        log::info(line);
+    }
+
+    static constexpr float kMaxBank = 55.0f;
+    /// Turning radius at the steepest bank, metres.
+    float turnRadius(float speed) const { return speed * speed / (9.81f * std::tan(kMaxBank * kDeg2Rad)); }
+
     // --- flying -------------------------------------------------------------------------------
     void trace(Vec3 pos, float knots, float bank) {
         static const bool on = std::getenv("KESTREL_AUTOPILOT_TRACE") != nullptr;
@@ -317,12 +364,12 @@ struct Autopilot::State {
     }
 
     void fly(float dt) {
+        measure();
         const Vec3 pos = plane->transform().position();
         const Vec3 vel = body->velocity();
         const float speed = vel.length();
         const float knots = speed * kKnotsPerMs;
         const float hdg = heading();
-        const float turnRate = dt > 0 ? wrap180(hdg - lastHeading) / dt : 0.0f;
         lastHeading = hdg;
         const float pitch = pitchDeg(), bank = bankDeg();
 
@@ -330,7 +377,7 @@ struct Autopilot::State {
         if (!airborne) {
             setPower(true);
             const float steer = 0.08f * wrap180(runwayHeading - hdg);
-            if (grounded && knots < 50.0f) {
+            if (grounded && speed < fig.rotate) {
                 controls(0.0f, -0.05f * bank, steer);
                 return;
             }
@@ -346,70 +393,76 @@ struct Autopilot::State {
 
         chooseTarget(pos);
         trace(pos, knots, bank);
+        const Vec3 fwd = plane->transform().forward();
+        const Vec3 ahead = pos + Vec3{fwd.x, 0.0f, fwd.z}.normalized() * 500.0f;
         if (current < 0) {  // nothing left: fly level and wait for the result screen
-            flyTowards(pos, pos + plane->transform().forward() * 500.0f, pos.y, dt, speed, hdg, turnRate, pitch,
-                       bank, vel.y);
+            flyTowards(pos, vel, ahead, pos.y, dt, pitch, bank);
             return;
         }
         const Target& t = targets[static_cast<std::size_t>(current)];
         if (now() < escapeUntil) {
             setPower(true);
             const float rad = escapeHeading * kDeg2Rad;
-            flyTowards(pos, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, std::max(t.centre.y, pos.y), dt, speed,
-                       hdg, turnRate, pitch, bank, vel.y);
+            flyTowards(pos, vel, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, std::max(t.centre.y, pos.y), dt,
+                       pitch, bank);
             return;
         }
-        // Follow the ring's approach line (through its centre along its facing): head for the line at
-        // up to 60 degrees, turning onto it as the cross-track distance shrinks.
+        // Follow the ring's approach line (through its centre along its facing) with a point that
+        // runs ahead on the line at a distance that grows with the speed; close to the ring the
+        // point is the ring itself, and the arc flown towards it goes through its middle.
         const Vec3 d = t.centre - pos;
         Vec3 n = t.normal;
         if (Vec3::dot(n, d) < 0) n = -n;
         const Vec3 right{n.z, 0.0f, -n.x};
         const Vec3 off = pos - t.centre;
-        const float along = Vec3::dot(off, n);   // negative before the ring
+        const float along = Vec3::dot(off, n);  // negative before the ring
         const float cross = Vec3::dot(off, right);
-        const float lineHeading = std::atan2(n.x, n.z) * kRad2Deg;
-        const float intercept = clamp(std::atan2(cross, 80.0f) * kRad2Deg, -60.0f, 60.0f);
-        float wanted = lineHeading - intercept;
-        // Well off to the side and close along the line: the line cannot be reached in time, so aim
-        // straight at a point before the ring instead.
-        if (std::fabs(cross) > 0.8f * std::fabs(along) + 60.0f) {
-            const Vec3 aim = t.centre - n * clamp(0.3f * std::fabs(along), 0.0f, 200.0f);
-            wanted = std::atan2(aim.x - pos.x, aim.z - pos.z) * kRad2Deg;
-        }
-        const float rad = wanted * kDeg2Rad;
-        const Vec3 aim = pos + Vec3{std::sin(rad), 0.0f, std::cos(rad)} * 300.0f;
+        const float lookAhead = std::max(5.0f * speed, 150.0f);
+        float onLine = along + std::max(std::sqrt(std::max(lookAhead * lookAhead - cross * cross, 0.0f)),
+                                        0.6f * std::fabs(cross));
+        onLine = std::min(onLine, 0.0f);
+        const Vec3 aim = t.centre + n * onLine;
         // Power: hold the speed band, with power for climbs.
         const float climbNeeded = t.centre.y - pos.y;
-        const bool wantPower = knots < 72.0f || (climbNeeded > 15.0f && knots < 95.0f);
-        const bool cut = knots > 86.0f && climbNeeded < 10.0f;
+        const bool wantPower = speed < fig.slow || (climbNeeded > 15.0f && speed < fig.climbFast);
+        const bool cut = speed > fig.fast && climbNeeded < 10.0f;
         if (wantPower) setPower(true);
         else if (cut) setPower(false);
         else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
-        flyTowards(pos, aim, t.centre.y, dt, speed, hdg, turnRate, pitch, bank, vel.y);
+        flyTowards(pos, vel, aim, t.centre.y, dt, pitch, bank);
     }
 
-    void flyTowards(Vec3 pos, Vec3 aim, float height, float dt, float speed, float hdg, float turnRate, float pitch,
-                    float bank, float vs) {
-        const Vec3 d = aim - pos;
-        const float dist = std::max(std::sqrt(d.x * d.x + d.z * d.z), 1.0f);
-        const float err = wrap180(std::atan2(d.x, d.z) * kRad2Deg - hdg);
-        const float maxBank = 50.0f;
-        const float bankTarget = clamp(2.0f * err - 0.9f * turnRate, -maxBank, maxBank);
+    /// Turns towards a point on an arc (the bank from the sideways acceleration the arc needs) and
+    /// climbs or descends to a height.
+    void flyTowards(Vec3 pos, Vec3 vel, Vec3 aim, float height, float dt, float pitch, float bank) {
+        const Vec3 flat{vel.x, 0.0f, vel.z};
+        const float ground = std::max(flat.length(), 5.0f);
+        const Vec3 d{aim.x - pos.x, 0.0f, aim.z - pos.z};
+        const float dist = std::max(d.length(), 1.0f);
+        // The angle from the track to the point, right positive.
+        const float eta = std::atan2(flat.x * d.z - flat.z * d.x, flat.x * d.x + flat.z * d.z);
+        // The sideways acceleration of the arc through the point; more than a right angle off, the
+        // steepest turn.
+        const float sideways = std::fabs(eta) > 0.5f * kPi ? (eta > 0 ? -1000.0f : 1000.0f)
+                                                            : -2.0f * ground * ground / dist * std::sin(eta);
+        const float bankTarget = clamp(std::atan(sideways / 9.81f) * kRad2Deg, -kMaxBank, kMaxBank);
         const float a = 0.05f * (bankTarget - bank) - 0.02f * rollRate();
+        static const bool fine = std::getenv("KESTREL_AUTOPILOT_TRACE_FINE") != nullptr;
+        if (fine && std::fmod(levelTime(), 0.25) < 1.0 / 60.0)
+            std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f\n", levelTime(),
+                         bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist);
 
         // Height: a vertical speed that arrives at the ring's height, kept clear of the ground.
-        const float arrive = std::max(dist / std::max(speed, 10.0f), 3.0f);
+        const float arrive = std::max(dist / ground, 3.0f);
+        const float vs = vel.y;
         float vsTarget = clamp((height - pos.y) * (0.1f + 1.0f / arrive), -7.0f, 6.0f);
         // Rising ground ahead: climb in time to pass it 25 m up.
-        const Vec3 flat{body->velocity().x, 0, body->velocity().z};
         if (pos.y - groundBelow(pos) < 18.0f) vsTarget = std::max(vsTarget, 4.0f);
         for (float ahead : {2.0f, 4.0f, 6.0f, 9.0f}) {
             const float need = (groundBelow(pos + flat * ahead) + 25.0f - pos.y) / ahead;
             vsTarget = std::max(vsTarget, std::min(need, 7.0f));
         }
         pitchTrim = clamp(pitchTrim + 0.3f * (vsTarget - vs) * dt, -10.0f, 20.0f);
-        // In a bank the nose must sit higher for the same climb.
         const float pitchCmd = clamp(pitchTrim + 1.5f * (vsTarget - vs), -12.0f, 22.0f);
         const float e = 0.08f * (pitchCmd - pitch) - 0.04f * pitchRate();
         controls(e, a, 0.0f);
