@@ -32,6 +32,10 @@
 namespace kestrel {
 
 namespace {
+float tune(const char* name, float v) {
+    const char* e = std::getenv((std::string("AP_") + name).c_str());
+    return e ? std::strtof(e, nullptr) : v;
+}
 
 constexpr float kKnotsPerMs = 1.9438444f;
 constexpr int kAircraftLayer = 8;
@@ -82,6 +86,8 @@ struct Autopilot::State {
     float waterTop = -1000.0f;
 
     std::vector<Target> targets;
+    /// Where the explosive objects stand (world), to be passed wide.
+    std::vector<Vec3> hazards;
     int current = -1;
     float closest = std::numeric_limits<float>::max();
     int lastCount = 0;
@@ -206,6 +212,7 @@ struct Autopilot::State {
             n.y = 0;
             targets.push_back({ring->name(), ring->transform().position(), n.normalized(), false});
         }
+        for (SceneObject* o : scene->findAllWithTag("BlastEffect")) hazards.push_back(o->transform().position());
         log::info("autopilot: flying \"" + p->name() + "\" through " + std::to_string(targets.size()) + " targets");
     }
 
@@ -224,6 +231,13 @@ struct Autopilot::State {
     float pitchDeg() const { return std::asin(clamp(plane->transform().forward().y, -1.0f, 1.0f)) * kRad2Deg; }
     float bankDeg() const { return -std::asin(clamp(plane->transform().right().y, -1.0f, 1.0f)) * kRad2Deg; }
     float pitchRate() const { return -Vec3::dot(body->angularVelocity(), plane->transform().right()) * kRad2Deg; }
+    /// How fast the nose rises over the horizon (degrees per second). Unlike the body's pitch rate
+    /// it stays near zero in a level banked turn, where the nose keeps coming round.
+    float noseRiseRate() const {
+        const Vec3 f = plane->transform().forward();
+        const float rise = Vec3::cross(body->angularVelocity(), f).y;
+        return rise / std::max(std::sqrt(f.x * f.x + f.z * f.z), 0.2f) * kRad2Deg;
+    }
     float rollRate() const { return -Vec3::dot(body->angularVelocity(), plane->transform().forward()) * kRad2Deg; }
     bool onGround() const {
         for (const WheelCollider* w : wheels)
@@ -339,8 +353,8 @@ struct Autopilot::State {
         fig.known = true;
         fig.stall = std::sqrt(2.0f * body->mass * 9.81f / (flight::kAirDensity * liftArea));
         fig.rotate = 1.1f * fig.stall;
-        fig.slow = 1.5f * fig.stall;
-        fig.fast = 1.8f * fig.stall;
+        fig.slow = tune("SLOW", 1.5f) * fig.stall;
+        fig.fast = tune("FAST", 1.8f) * fig.stall;
         fig.climbFast = 2.0f * fig.stall;
         char line[200];
         std::snprintf(line, sizeof line,
@@ -349,7 +363,7 @@ struct Autopilot::State {
         log::info(line);
     }
 
-    static constexpr float kMaxBank = 55.0f;
+    const float kMaxBank = tune("BANK", 55.0f);
     /// Turning radius at the steepest bank, metres.
     float turnRadius(float speed) const { return speed * speed / (9.81f * std::tan(kMaxBank * kDeg2Rad)); }
 
@@ -417,10 +431,10 @@ struct Autopilot::State {
         const Vec3 off = pos - t.centre;
         const float along = Vec3::dot(off, n);  // negative before the ring
         const float cross = Vec3::dot(off, right);
-        const float lookAhead = std::max(5.0f * speed, 150.0f);
+        const float lookAhead = std::max(tune("L1", 5.0f) * speed, 150.0f);
         float onLine = along + std::max(std::sqrt(std::max(lookAhead * lookAhead - cross * cross, 0.0f)),
                                         0.6f * std::fabs(cross));
-        onLine = std::min(onLine, 0.0f);
+        onLine = std::min(onLine, tune("CAP", 0.0f) * lookAhead);
         const Vec3 aim = t.centre + n * onLine;
         // Power: hold the speed band, with power for climbs.
         const float climbNeeded = t.centre.y - pos.y;
@@ -430,6 +444,27 @@ struct Autopilot::State {
         else if (cut) setPower(false);
         else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
         flyTowards(pos, vel, aim, t.centre.y, dt, pitch, bank);
+    }
+
+    /// Sideways acceleration (right positive) that takes the track wide of the explosive objects
+    /// it would pass within the clearance in the next seconds; they stand well off the route, so
+    /// this only bends a wide turn or a go-around.
+    float avoidance(Vec3 pos, Vec3 flat) const {
+        const float kClearance = tune("CLEAR", 45.0f), kLook = 10.0f;
+        const float v2 = std::max(Vec3::dot(flat, flat), 25.0f);
+        float push = 0.0f;
+        for (const Vec3& h : hazards) {
+            const Vec3 r{h.x - pos.x, 0.0f, h.z - pos.z};
+            const float t = Vec3::dot(r, flat) / v2;
+            if (t < 0.0f || t > kLook) continue;
+            const Vec3 miss = r - flat * t;  // from the track's closest point to the object
+            const float m = miss.length();
+            if (m > kClearance) continue;
+            // Right of the track (seen from above) when the cross product's y is negative.
+            const float side = (flat.x * r.z - flat.z * r.x) < 0.0f ? 1.0f : -1.0f;
+            push -= side * 25.0f * std::min(2.0f * (1.0f - m / kClearance), 1.0f) * (1.0f - 0.5f * t / kLook);
+        }
+        return push;
     }
 
     /// Turns towards a point on an arc (the bank from the sideways acceleration the arc needs) and
@@ -445,8 +480,9 @@ struct Autopilot::State {
         // steepest turn.
         const float sideways = std::fabs(eta) > 0.5f * kPi ? (eta > 0 ? -1000.0f : 1000.0f)
                                                             : -2.0f * ground * ground / dist * std::sin(eta);
-        const float bankTarget = clamp(std::atan(sideways / 9.81f) * kRad2Deg, -kMaxBank, kMaxBank);
-        const float a = 0.05f * (bankTarget - bank) - 0.02f * rollRate();
+        const float bankTarget =
+            clamp(std::atan((sideways + avoidance(pos, flat)) / 9.81f) * kRad2Deg, -kMaxBank, kMaxBank);
+        const float a = tune("ROLLK", 0.08f) * (bankTarget - bank) - tune("ROLLD", 0.03f) * rollRate();
         static const bool fine = std::getenv("KESTREL_AUTOPILOT_TRACE_FINE") != nullptr;
         if (fine && std::fmod(levelTime(), 0.25) < 1.0 / 60.0)
             std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f\n", levelTime(),
@@ -464,7 +500,7 @@ struct Autopilot::State {
         }
         pitchTrim = clamp(pitchTrim + 0.3f * (vsTarget - vs) * dt, -10.0f, 20.0f);
         const float pitchCmd = clamp(pitchTrim + 1.5f * (vsTarget - vs), -12.0f, 22.0f);
-        const float e = 0.08f * (pitchCmd - pitch) - 0.04f * pitchRate();
+        const float e = 0.08f * (pitchCmd - pitch) - 0.04f * noseRiseRate();
         controls(e, a, 0.0f);
     }
 
