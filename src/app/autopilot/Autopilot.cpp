@@ -22,6 +22,7 @@
 #include "math/MathUtil.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
@@ -86,10 +87,15 @@ struct Autopilot::State {
     float waterTop = -1000.0f;
 
     std::vector<Target> targets;
-    /// Where the explosive objects stand (world), to be passed wide.
-    std::vector<Vec3> hazards;
+    /// The explosive objects, to be passed wide: where they stand and the heights they reach.
+    struct Hazard {
+        Vec3 at;
+        float bottom, top;
+    };
+    std::vector<Hazard> hazards;
     int current = -1;
     float closest = std::numeric_limits<float>::max();
+    Vec3 closestOffset;
     int lastCount = 0;
     double completedAt = -1.0;
     double escapeUntil = -1.0;
@@ -212,8 +218,28 @@ struct Autopilot::State {
             n.y = 0;
             targets.push_back({ring->name(), ring->transform().position(), n.normalized(), false});
         }
-        for (SceneObject* o : scene->findAllWithTag("BlastEffect")) hazards.push_back(o->transform().position());
+        for (SceneObject* o : scene->findAllWithTag("BlastEffect")) hazards.push_back(hazardOf(*o));
         log::info("autopilot: flying \"" + p->name() + "\" through " + std::to_string(targets.size()) + " targets");
+    }
+
+    /// The vertical reach of an explosive object from its collider (the whole object's height range
+    /// when it has none of the simple shapes).
+    static Hazard hazardOf(const SceneObject& o) {
+        const Vec3 p = o.transform().position();
+        const Vec3 sc = o.transform().lossyScale();
+        Hazard h{p, p.y - 1000.0f, p.y + 1000.0f};
+        if (const auto* b = o.getBehaviour<BoxCollider>()) {
+            h.bottom = p.y + (b->center.y - 0.5f * b->size.y) * sc.y;
+            h.top = p.y + (b->center.y + 0.5f * b->size.y) * sc.y;
+        } else if (const auto* s = o.getBehaviour<SphereCollider>()) {
+            const float r = s->radius * std::max({sc.x, sc.y, sc.z});
+            h.bottom = p.y + s->center.y * sc.y - r;
+            h.top = p.y + s->center.y * sc.y + r;
+        } else if (const auto* c = o.getBehaviour<CapsuleCollider>()) {
+            h.bottom = p.y + (c->center.y - 0.5f * c->height) * sc.y;
+            h.top = p.y + (c->center.y + 0.5f * c->height) * sc.y;
+        }
+        return h;
     }
 
     void releaseControls() {
@@ -305,13 +331,18 @@ struct Autopilot::State {
             const Target& t = targets[static_cast<std::size_t>(current)];
             const Vec3 d = t.centre - pos;
             const float dist = d.length();
-            if (dist < closest) closest = dist;
+            if (dist < closest) {
+                closest = dist;
+                closestOffset = -d;
+            }
             const bool behind = Vec3::dot(d, plane->transform().forward()) < 0.0f;
             if (behind && dist < 150.0f && dist > closest + 5.0f) {
                 // Missed: fly on for a while before turning back, so the ring is not left inside
                 // the turning circle.
                 if (std::getenv("KESTREL_AUTOPILOT_TRACE"))
-                    std::fprintf(stderr, "missed %s at %.1f s: closest %.1f m\n", t.name.c_str(), levelTime(), closest);
+                    std::fprintf(stderr, "missed %s at %.1f s: closest %.1f m (%.1f across, %.1f up)\n", t.name.c_str(),
+                                 levelTime(), closest, Vec3::dot(closestOffset, Vec3{t.normal.z, 0, -t.normal.x}),
+                                 closestOffset.y);
                 escapeUntil = now() + 9.0;
                 escapeHeading = heading();
                 closest = std::numeric_limits<float>::max();
@@ -434,7 +465,7 @@ struct Autopilot::State {
         const float lookAhead = std::max(tune("L1", 5.0f) * speed, 150.0f);
         float onLine = along + std::max(std::sqrt(std::max(lookAhead * lookAhead - cross * cross, 0.0f)),
                                         0.6f * std::fabs(cross));
-        onLine = std::min(onLine, tune("CAP", 0.0f) * lookAhead);
+        onLine = std::min(onLine, 0.0f);
         const Vec3 aim = t.centre + n * onLine;
         // Power: hold the speed band, with power for climbs.
         const float climbNeeded = t.centre.y - pos.y;
@@ -443,33 +474,63 @@ struct Autopilot::State {
         if (wantPower) setPower(true);
         else if (cut) setPower(false);
         else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
-        flyTowards(pos, vel, aim, t.centre.y, dt, pitch, bank);
+        // Ground beyond the ring does not count yet: the route turns there.
+        flyTowards(pos, vel, aim, t.centre.y, dt, pitch, bank, std::sqrt(d.x * d.x + d.z * d.z) + 60.0f);
     }
 
     /// Sideways acceleration (right positive) that takes the track wide of the explosive objects
     /// it would pass within the clearance in the next seconds; they stand well off the route, so
     /// this only bends a wide turn or a go-around.
-    float avoidance(Vec3 pos, Vec3 flat) const {
-        const float kClearance = tune("CLEAR", 45.0f), kLook = 10.0f;
+    float avoidance(Vec3 pos, Vec3 vel, float reach) const {
+        const Vec3 flat{vel.x, 0.0f, vel.z};
+        const float kClearance = tune("CLEAR", 45.0f), kAbove = 15.0f;
         const float v2 = std::max(Vec3::dot(flat, flat), 25.0f);
+        // No further than the ring, after which the route turns.
+        const float look = std::min(10.0f, reach / std::sqrt(v2));
         float push = 0.0f;
-        for (const Vec3& h : hazards) {
+        for (const Hazard& hz : hazards) {
+            const Vec3 h = hz.at;
             const Vec3 r{h.x - pos.x, 0.0f, h.z - pos.z};
             const float t = Vec3::dot(r, flat) / v2;
-            if (t < 0.0f || t > kLook) continue;
+            if (t < 0.0f || t > look) continue;
+            const float y = pos.y + vel.y * t;
+            if (y > hz.top + kAbove || y < hz.bottom - kAbove) continue;
             const Vec3 miss = r - flat * t;  // from the track's closest point to the object
             const float m = miss.length();
             if (m > kClearance) continue;
             // Right of the track (seen from above) when the cross product's y is negative.
             const float side = (flat.x * r.z - flat.z * r.x) < 0.0f ? 1.0f : -1.0f;
-            push -= side * 25.0f * std::min(2.0f * (1.0f - m / kClearance), 1.0f) * (1.0f - 0.5f * t / kLook);
+            push -= side * 25.0f * std::min(2.0f * (1.0f - m / kClearance), 1.0f) * (1.0f - 0.5f * t / 10.0f);
         }
         return push;
     }
 
+    /// Sideways acceleration (right positive) away from ground ahead that is too steep to climb over:
+    /// the turn goes to the side where the ground is lower.
+    float terrainTurn(Vec3 pos, Vec3 flat, float reach) const {
+        const float v = std::max(flat.length(), 5.0f);
+        const Vec3 f = flat / v;
+        auto highest = [&](float deg) {
+            const float c = std::cos(deg * kDeg2Rad), sn = std::sin(deg * kDeg2Rad);
+            const Vec3 dir{f.x * c + f.z * sn, 0.0f, f.z * c - f.x * sn};  // turned right by deg
+            float h = -1e9f;
+            for (float s : {3.0f, 6.0f, 9.0f, 12.0f}) h = std::max(h, groundBelow(pos + dir * (v * s)) - 2.5f * s);
+            return h;
+        };
+        // Out of reach: the climb at about 5 m/s, less the 25 m kept above the ground.
+        const float straight = std::min(reach / v, 12.0f);
+        float worst = -1e9f;
+        for (float s : {3.0f, 6.0f, 9.0f, 12.0f})
+            if (s <= straight + 1e-3f) worst = std::max(worst, groundBelow(pos + f * (v * s)) + 25.0f - pos.y - 5.0f * s);
+        if (worst <= 0.0f) return 0.0f;
+        return highest(45.0f) < highest(-45.0f) ? 14.0f : -14.0f;
+    }
+
     /// Turns towards a point on an arc (the bank from the sideways acceleration the arc needs) and
     /// climbs or descends to a height.
-    void flyTowards(Vec3 pos, Vec3 vel, Vec3 aim, float height, float dt, float pitch, float bank) {
+    /// `reach`: how far ahead the ground and the explosive objects matter (metres).
+    void flyTowards(Vec3 pos, Vec3 vel, Vec3 aim, float height, float dt, float pitch, float bank,
+                    float reach = 1e9f) {
         const Vec3 flat{vel.x, 0.0f, vel.z};
         const float ground = std::max(flat.length(), 5.0f);
         const Vec3 d{aim.x - pos.x, 0.0f, aim.z - pos.z};
@@ -481,12 +542,13 @@ struct Autopilot::State {
         const float sideways = std::fabs(eta) > 0.5f * kPi ? (eta > 0 ? -1000.0f : 1000.0f)
                                                             : -2.0f * ground * ground / dist * std::sin(eta);
         const float bankTarget =
-            clamp(std::atan((sideways + avoidance(pos, flat)) / 9.81f) * kRad2Deg, -kMaxBank, kMaxBank);
+            clamp(std::atan((sideways + avoidance(pos, vel, reach) + terrainTurn(pos, flat, reach)) / 9.81f) * kRad2Deg,
+                  -kMaxBank, kMaxBank);
         const float a = tune("ROLLK", 0.08f) * (bankTarget - bank) - tune("ROLLD", 0.03f) * rollRate();
         static const bool fine = std::getenv("KESTREL_AUTOPILOT_TRACE_FINE") != nullptr;
         if (fine && std::fmod(levelTime(), 0.25) < 1.0 / 60.0)
-            std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f\n", levelTime(),
-                         bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist);
+            std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f avoid %5.1f terrain %5.1f\n", levelTime(),
+                         bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist, avoidance(pos, vel, reach), terrainTurn(pos, flat, reach));
 
         // Height: a vertical speed that arrives at the ring's height, kept clear of the ground.
         const float arrive = std::max(dist / ground, 3.0f);
@@ -495,7 +557,8 @@ struct Autopilot::State {
         // Rising ground ahead: climb in time to pass it 25 m up.
         if (pos.y - groundBelow(pos) < 18.0f) vsTarget = std::max(vsTarget, 4.0f);
         for (float ahead : {2.0f, 4.0f, 6.0f, 9.0f}) {
-            const float need = (groundBelow(pos + flat * ahead) + 25.0f - pos.y) / ahead;
+            const float seconds = std::min(ahead, reach / ground);
+            const float need = (groundBelow(pos + flat * seconds) + 25.0f - pos.y) / seconds;
             vsTarget = std::max(vsTarget, std::min(need, 7.0f));
         }
         pitchTrim = clamp(pitchTrim + 0.3f * (vsTarget - vs) * dt, -10.0f, 20.0f);
