@@ -343,7 +343,8 @@ struct Autopilot::State {
                     std::fprintf(stderr, "missed %s at %.1f s: closest %.1f m (%.1f across, %.1f up)\n", t.name.c_str(),
                                  levelTime(), closest, Vec3::dot(closestOffset, Vec3{t.normal.z, 0, -t.normal.x}),
                                  closestOffset.y);
-                escapeUntil = now() + 9.0;
+                const float v = std::max(body->velocity().length(), 10.0f);
+                escapeUntil = now() + clamp(4.0f * turnRadius(v) / v, 6.0f, 12.0f);
                 escapeHeading = heading();
                 closest = std::numeric_limits<float>::max();
             }
@@ -446,10 +447,9 @@ struct Autopilot::State {
         }
         const Target& t = targets[static_cast<std::size_t>(current)];
         if (now() < escapeUntil) {
-            setPower(true);
+            holdSpeed(speed, t.centre.y - pos.y);
             const float rad = escapeHeading * kDeg2Rad;
-            flyTowards(pos, vel, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, std::max(t.centre.y, pos.y), dt,
-                       pitch, bank);
+            flyTowards(pos, vel, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, t.centre.y, dt, pitch, bank);
             return;
         }
         // Follow the ring's approach line (through its centre along its facing) with a point that
@@ -467,13 +467,7 @@ struct Autopilot::State {
                                         0.6f * std::fabs(cross));
         onLine = std::min(onLine, 0.0f);
         const Vec3 aim = t.centre + n * onLine;
-        // Power: hold the speed band, with power for climbs.
-        const float climbNeeded = t.centre.y - pos.y;
-        const bool wantPower = speed < fig.slow || (climbNeeded > 15.0f && speed < fig.climbFast);
-        const bool cut = speed > fig.fast && climbNeeded < 10.0f;
-        if (wantPower) setPower(true);
-        else if (cut) setPower(false);
-        else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
+        holdSpeed(speed, t.centre.y - pos.y);
         // Ground beyond the ring does not count yet: the route turns there.
         flyTowards(pos, vel, aim, t.centre.y, dt, pitch, bank, std::sqrt(d.x * d.x + d.z * d.z) + 60.0f);
     }
@@ -524,6 +518,15 @@ struct Autopilot::State {
             if (s <= straight + 1e-3f) worst = std::max(worst, groundBelow(pos + f * (v * s)) + 25.0f - pos.y - 5.0f * s);
         if (worst <= 0.0f) return 0.0f;
         return highest(45.0f) < highest(-45.0f) ? 14.0f : -14.0f;
+    }
+
+    /// Power on below the speed band (and for a climb), off above it.
+    void holdSpeed(float speed, float climbNeeded) {
+        const bool wantPower = speed < fig.slow || (climbNeeded > 15.0f && speed < fig.climbFast);
+        const bool cut = speed > fig.fast && climbNeeded < 10.0f;
+        if (wantPower) setPower(true);
+        else if (cut) setPower(false);
+        else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
     }
 
     /// Turns towards a point on an arc (the bank from the sideways acceleration the arc needs) and
