@@ -103,6 +103,8 @@ struct Autopilot::State {
 
     // Controller memory.
     float pitchTrim = 8.0f;
+    /// The vertical speed the last step asked for (m/s).
+    float climbTarget = 0.0f;
     float lastHeading = 0.0f;
     bool throttlePressed = false;
     double lastToggle = -100.0;
@@ -447,9 +449,9 @@ struct Autopilot::State {
         }
         const Target& t = targets[static_cast<std::size_t>(current)];
         if (now() < escapeUntil) {
-            holdSpeed(speed, t.centre.y - pos.y);
             const float rad = escapeHeading * kDeg2Rad;
             flyTowards(pos, vel, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, t.centre.y, dt, pitch, bank);
+            holdSpeed(speed, t.centre.y - pos.y);
             return;
         }
         // Follow the ring's approach line (through its centre along its facing) with a point that
@@ -467,61 +469,68 @@ struct Autopilot::State {
                                         0.6f * std::fabs(cross));
         onLine = std::min(onLine, 0.0f);
         const Vec3 aim = t.centre + n * onLine;
-        holdSpeed(speed, t.centre.y - pos.y);
         // Ground beyond the ring does not count yet: the route turns there.
         flyTowards(pos, vel, aim, t.centre.y, dt, pitch, bank, std::sqrt(d.x * d.x + d.z * d.z) + 60.0f);
+        holdSpeed(speed, t.centre.y - pos.y);
     }
 
-    /// Sideways acceleration (right positive) that takes the track wide of the explosive objects
-    /// it would pass within the clearance in the next seconds; they stand well off the route, so
-    /// this only bends a wide turn or a go-around.
-    float avoidance(Vec3 pos, Vec3 vel, float reach) const {
-        const Vec3 flat{vel.x, 0.0f, vel.z};
-        const float kClearance = tune("CLEAR", 45.0f), kAbove = 15.0f;
-        const float v2 = std::max(Vec3::dot(flat, flat), 25.0f);
-        // No further than the ring, after which the route turns.
-        const float look = std::min(10.0f, reach / std::sqrt(v2));
-        float push = 0.0f;
-        for (const Hazard& hz : hazards) {
-            const Vec3 h = hz.at;
-            const Vec3 r{h.x - pos.x, 0.0f, h.z - pos.z};
-            const float t = Vec3::dot(r, flat) / v2;
-            if (t < 0.0f || t > look) continue;
+    /// How long a path at a steady bank stays clear: of the explosive objects (by their height
+    /// range) and of ground it could not climb over. The bank is reached after a second's roll.
+    struct PathCheck {
+        float clearFor;  // seconds until the first conflict (the whole horizon when none)
+        float margin;    // the closest it gets, metres beyond the clearance
+    };
+    PathCheck checkPath(Vec3 pos, Vec3 vel, float bankNow, float bankDeg, float horizon) const {
+        constexpr float kStep = 0.5f, kClearance = 35.0f, kAbove = 15.0f, kGroundClear = 12.0f, kClimb = 3.5f;
+        const float v = std::max(std::sqrt(vel.x * vel.x + vel.z * vel.z), 5.0f);
+        float psi = std::atan2(vel.x, vel.z);
+        float x = pos.x, z = pos.z;
+        PathCheck c{horizon, 1e9f};
+        for (float t = kStep; t <= horizon + 1e-3f; t += kStep) {
+            const float b = t <= 1.0f ? bankNow : bankDeg;
+            psi += 9.81f * std::tan(b * kDeg2Rad) / v * kStep;
+            x += v * kStep * std::sin(psi);
+            z += v * kStep * std::cos(psi);
             const float y = pos.y + vel.y * t;
-            if (y > hz.top + kAbove || y < hz.bottom - kAbove) continue;
-            const Vec3 miss = r - flat * t;  // from the track's closest point to the object
-            const float m = miss.length();
-            if (m > kClearance) continue;
-            // Right of the track (seen from above) when the cross product's y is negative.
-            const float side = (flat.x * r.z - flat.z * r.x) < 0.0f ? 1.0f : -1.0f;
-            push -= side * 25.0f * std::min(2.0f * (1.0f - m / kClearance), 1.0f) * (1.0f - 0.5f * t / 10.0f);
+            float m = 1e9f;
+            for (const Hazard& h : hazards) {
+                if (y > h.top + kAbove || y < h.bottom - kAbove) continue;
+                m = std::min(m, std::hypot(h.at.x - x, h.at.z - z) - kClearance);
+            }
+            // Ground is a conflict only when even a steady climb would not clear it.
+            m = std::min(m, pos.y + std::max(vel.y, kClimb) * t - kGroundClear - groundBelow({x, y, z}));
+            c.margin = std::min(c.margin, m);
+            if (m < 0.0f) {
+                c.clearFor = t - kStep;
+                break;
+            }
         }
-        return push;
+        return c;
     }
 
-    /// Sideways acceleration (right positive) away from ground ahead that is too steep to climb over:
-    /// the turn goes to the side where the ground is lower.
-    float terrainTurn(Vec3 pos, Vec3 flat, float reach) const {
-        const float v = std::max(flat.length(), 5.0f);
-        const Vec3 f = flat / v;
-        auto highest = [&](float deg) {
-            const float c = std::cos(deg * kDeg2Rad), sn = std::sin(deg * kDeg2Rad);
-            const Vec3 dir{f.x * c + f.z * sn, 0.0f, f.z * c - f.x * sn};  // turned right by deg
-            float h = -1e9f;
-            for (float s : {3.0f, 6.0f, 9.0f, 12.0f}) h = std::max(h, groundBelow(pos + dir * (v * s)) - 2.5f * s);
-            return h;
-        };
-        // Out of reach: the climb at about 5 m/s, less the 25 m kept above the ground.
-        const float straight = std::min(reach / v, 12.0f);
-        float worst = -1e9f;
-        for (float s : {3.0f, 6.0f, 9.0f, 12.0f})
-            if (s <= straight + 1e-3f) worst = std::max(worst, groundBelow(pos + f * (v * s)) + 25.0f - pos.y - 5.0f * s);
-        if (worst <= 0.0f) return 0.0f;
-        return highest(45.0f) < highest(-45.0f) ? 14.0f : -14.0f;
+    /// The wanted bank when its path stays clear for the next seconds (no further than `reach`,
+    /// after which the route turns); otherwise the clear bank nearest to it, or the one that stays
+    /// clear the longest.
+    float safeBank(Vec3 pos, Vec3 vel, float bank, float wanted, float reach) const {
+        const float v = std::max(std::sqrt(vel.x * vel.x + vel.z * vel.z), 5.0f);
+        const float horizon = clamp(reach / v, 2.0f, 8.0f);
+        if (checkPath(pos, vel, bank, wanted, horizon).clearFor >= horizon) return wanted;
+        float best = wanted, bestScore = -1e9f;
+        for (float b = -kMaxBank; b <= kMaxBank + 1e-3f; b += 5.0f) {
+            const PathCheck c = checkPath(pos, vel, bank, b, horizon);
+            const float score = c.clearFor >= horizon ? 1000.0f - std::fabs(b - wanted) : 10.0f * c.clearFor + 0.01f * c.margin;
+            if (score > bestScore) {
+                bestScore = score;
+                best = b;
+            }
+        }
+        return best;
     }
 
     /// Power on below the speed band (and for a climb), off above it.
     void holdSpeed(float speed, float climbNeeded) {
+        // Rising ground is a climb too.
+        if (climbTarget > 2.0f) climbNeeded = std::max(climbNeeded, 20.0f);
         const bool wantPower = speed < fig.slow || (climbNeeded > 15.0f && speed < fig.climbFast);
         const bool cut = speed > fig.fast && climbNeeded < 10.0f;
         if (wantPower) setPower(true);
@@ -544,14 +553,13 @@ struct Autopilot::State {
         // steepest turn.
         const float sideways = std::fabs(eta) > 0.5f * kPi ? (eta > 0 ? -1000.0f : 1000.0f)
                                                             : -2.0f * ground * ground / dist * std::sin(eta);
-        const float bankTarget =
-            clamp(std::atan((sideways + avoidance(pos, vel, reach) + terrainTurn(pos, flat, reach)) / 9.81f) * kRad2Deg,
-                  -kMaxBank, kMaxBank);
+        const float bankTarget = safeBank(
+            pos, vel, bank, clamp(std::atan(sideways / 9.81f) * kRad2Deg, -kMaxBank, kMaxBank), reach);
         const float a = tune("ROLLK", 0.08f) * (bankTarget - bank) - tune("ROLLD", 0.03f) * rollRate();
         static const bool fine = std::getenv("KESTREL_AUTOPILOT_TRACE_FINE") != nullptr;
         if (fine && std::fmod(levelTime(), 0.25) < 1.0 / 60.0)
-            std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f avoid %5.1f terrain %5.1f\n", levelTime(),
-                         bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist, avoidance(pos, vel, reach), terrainTurn(pos, flat, reach));
+            std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f\n", levelTime(),
+                         bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist);
 
         // Height: a vertical speed that arrives at the ring's height, kept clear of the ground.
         const float arrive = std::max(dist / ground, 3.0f);
@@ -565,7 +573,11 @@ struct Autopilot::State {
             vsTarget = std::max(vsTarget, std::min(need, 7.0f));
         }
         pitchTrim = clamp(pitchTrim + 0.3f * (vsTarget - vs) * dt, -10.0f, 20.0f);
-        const float pitchCmd = clamp(pitchTrim + 1.5f * (vsTarget - vs), -12.0f, 22.0f);
+        climbTarget = vsTarget;
+        // Near the stall the nose comes down whatever the height wants.
+        const float speed = vel.length();
+        const float noseLimit = speed < 1.25f * fig.stall ? 2.0f + 40.0f * (speed / fig.stall - 1.25f) : 22.0f;
+        const float pitchCmd = clamp(pitchTrim + 1.5f * (vsTarget - vs), -12.0f, std::max(noseLimit, -12.0f));
         const float e = 0.08f * (pitchCmd - pitch) - 0.04f * noseRiseRate();
         controls(e, a, 0.0f);
     }
