@@ -17,6 +17,10 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== Debian package: built from the release build, installed into a fresh root and played =="
 scripts/package-check.sh build/release
 
+echo "== autopilot: every level with plane 1, every plane on levels 1 and 10 =="
+KESTREL_BUILD_DIR=build/release scripts/autopilot-matrix.sh "1 2 3 4 5 6 7 8 9 10" "1"
+KESTREL_BUILD_DIR=build/release scripts/autopilot-matrix.sh "1 10" "2 3 4 5"
+
 if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
   echo "== sanitizer build, tests and short fuzz runs =="
   CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \

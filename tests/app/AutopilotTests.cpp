@@ -75,6 +75,44 @@ TEST_F(AutopilotRun, WinsLevelOneThroughTheControllersAlone) {
     EXPECT_NE(out.str().find("LevelComplete loaded at"), std::string::npos) << out.str();
 }
 
+// Each slot holds its own aeroplane, and the one pilot flies them all from their own figures.
+TEST_F(AutopilotRun, EveryAeroplaneWinsLevelOne) {
+    for (int plane = 2; plane <= 5; ++plane) {
+        out.str("");
+        const AutopilotResult r = fly({"LEVEL1", plane});
+        ASSERT_TRUE(r.finished) << "plane " << plane;
+        EXPECT_TRUE(r.won) << "plane " << plane << ": " << r.reason << "\n" << out.str();
+        EXPECT_EQ(r.targetsTaken, 2) << "plane " << plane;
+        EXPECT_EQ(MenuPage::planenumber, plane);
+    }
+}
+
+// A mast taller than the route stands on the line from the runway to the first ring: the pilot
+// goes round it, and still takes both rings (flat ground, no water; level 1 waits behind its help
+// card, which the pilot taps).
+TEST_F(AutopilotRun, GoesRoundAnExplosiveObjectOnItsLine) {
+    writeLevel("level1.json", R"({"objects": [
+      {"prefab": "prefabs/level/level-kit.json"},
+      {"prefab": "prefabs/level/slot1.json", "position": [0, 1.6, 15]},
+      {"prefab": "prefabs/level/slot2.json", "position": [0, 1.6, 15]},
+      {"prefab": "prefabs/level/slot3.json", "position": [0, 1.6, 15]},
+      {"prefab": "prefabs/level/slot4.json", "position": [0, 1.6, 15]},
+      {"prefab": "prefabs/level/slot5.json", "position": [0, 1.6, 15]},
+      {"name": "Terrain", "position": [0, 0, 2000], "behaviours": [{"type": "LevelTerrain", "size": [6000, 6000],
+        "samples": 61, "baseHeight": 0, "noiseHeight": 0, "flatCentre": [0, 0], "flatHalfSize": [3000, 3000]}]},
+      {"prefab": "prefabs/level/tower.json", "name": "Mast", "position": [0, 0, 1500], "scale": [1, 1.6, 1]},
+      {"prefab": "prefabs/level/ring.json", "name": "Ring01", "position": [0, 50, 2600]},
+      {"prefab": "prefabs/level/ring.json", "name": "Ring02", "position": [0, 50, 3400]},
+      {"prefab": "prefabs/overlays/help-popup.json"}]})");
+    for (int plane : {1, 4}) {
+        out.str("");
+        const AutopilotResult r = fly({"LEVEL1", plane});
+        ASSERT_TRUE(r.finished) << "plane " << plane;
+        EXPECT_TRUE(r.won) << "plane " << plane << ": " << r.reason << "\n" << out.str();
+        EXPECT_EQ(r.targetsTaken, 2) << "plane " << plane;
+    }
+}
+
 // A subset of the ten-by-five matrix that fits the test run: the last level with the last plane
 // (the whole matrix is scripts/autopilot-matrix.sh).
 TEST_F(AutopilotRun, WinsTheLastLevelWithTheLastPlane) {

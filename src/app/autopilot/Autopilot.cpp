@@ -33,9 +33,14 @@
 namespace kestrel {
 
 namespace {
-float tune(const char* name, float v) {
-    const char* e = std::getenv((std::string("AP_") + name).c_str());
-    return e ? std::strtof(e, nullptr) : v;
+/// KESTREL_AUTOPILOT_TRACE=1 prints the flight every two seconds and each missed ring to stderr;
+/// 2 also prints the bank loop four times a second.
+int traceLevel() {
+    static const int level = [] {
+        const char* e = std::getenv("KESTREL_AUTOPILOT_TRACE");
+        return e ? std::max(std::atoi(e), 1) : 0;
+    }();
+    return level;
 }
 
 constexpr float kKnotsPerMs = 1.9438444f;
@@ -105,10 +110,10 @@ struct Autopilot::State {
     float pitchTrim = 8.0f;
     /// The vertical speed the last step asked for (m/s).
     float climbTarget = 0.0f;
-    float lastHeading = 0.0f;
     bool throttlePressed = false;
     double lastToggle = -100.0;
     bool airborne = false;
+    double stoppedSince = -1.0;
 
     State(HostEngine& e, std::ostream& o) : engine(e), out(o) {}
 
@@ -214,7 +219,6 @@ struct Autopilot::State {
         engines = p->getBehavioursInChildren<Engine>(true);
         wheels = p->getBehavioursInChildren<WheelCollider>(true);
         runwayHeading = heading();
-        lastHeading = runwayHeading;
         for (SceneObject* ring : scene->findAllWithTag("Coins")) {
             Vec3 n = ring->transform().forward();
             n.y = 0;
@@ -341,7 +345,7 @@ struct Autopilot::State {
             if (behind && dist < 150.0f && dist > closest + 5.0f) {
                 // Missed: fly on for a while before turning back, so the ring is not left inside
                 // the turning circle.
-                if (std::getenv("KESTREL_AUTOPILOT_TRACE"))
+                if (traceLevel() > 0)
                     std::fprintf(stderr, "missed %s at %.1f s: closest %.1f m (%.1f across, %.1f up)\n", t.name.c_str(),
                                  levelTime(), closest, Vec3::dot(closestOffset, Vec3{t.normal.z, 0, -t.normal.x}),
                                  closestOffset.y);
@@ -387,8 +391,8 @@ struct Autopilot::State {
         fig.known = true;
         fig.stall = std::sqrt(2.0f * body->mass * 9.81f / (flight::kAirDensity * liftArea));
         fig.rotate = 1.1f * fig.stall;
-        fig.slow = tune("SLOW", 1.5f) * fig.stall;
-        fig.fast = tune("FAST", 1.8f) * fig.stall;
+        fig.slow = 1.5f * fig.stall;
+        fig.fast = 1.8f * fig.stall;
         fig.climbFast = 2.0f * fig.stall;
         char line[200];
         std::snprintf(line, sizeof line,
@@ -397,14 +401,13 @@ struct Autopilot::State {
         log::info(line);
     }
 
-    const float kMaxBank = tune("BANK", 55.0f);
+    static constexpr float kMaxBank = 55.0f;
     /// Turning radius at the steepest bank, metres.
     float turnRadius(float speed) const { return speed * speed / (9.81f * std::tan(kMaxBank * kDeg2Rad)); }
 
     // --- flying -------------------------------------------------------------------------------
     void trace(Vec3 pos, float knots, float bank) {
-        static const bool on = std::getenv("KESTREL_AUTOPILOT_TRACE") != nullptr;
-        if (!on || std::fmod(levelTime(), 2.0) > 1.0 / 60.0) return;
+        if (traceLevel() == 0 || std::fmod(levelTime(), 2.0) > 1.0 / 60.0) return;
         const Target* t = current >= 0 ? &targets[static_cast<std::size_t>(current)] : nullptr;
         std::fprintf(stderr, "t %6.1f pos %7.0f %5.0f %7.0f kt %4.0f bank %4.0f target %s dist %5.0f dy %5.1f\n",
                      levelTime(), pos.x, pos.y, pos.z, knots, bank, t ? t->name.c_str() : "-",
@@ -418,7 +421,6 @@ struct Autopilot::State {
         const float speed = vel.length();
         const float knots = speed * kKnotsPerMs;
         const float hdg = heading();
-        lastHeading = hdg;
         const float pitch = pitchDeg(), bank = bankDeg();
 
         const bool grounded = onGround();
@@ -439,6 +441,15 @@ struct Autopilot::State {
             return;
         }
 
+        // Come to a stop in the air phase: it has flown into rising ground and stays there.
+        if (speed > 5.0f) stoppedSince = -1.0;
+        else if (stoppedSince < 0.0) stoppedSince = now();
+        else if (now() - stoppedSince > 8.0) {
+            char why[128];
+            std::snprintf(why, sizeof why, "came to a stop off the runway at (%.0f, %.0f, %.0f)", pos.x, pos.y, pos.z);
+            finish(false, "", why);
+            return;
+        }
         chooseTarget(pos);
         trace(pos, knots, bank);
         const Vec3 fwd = plane->transform().forward();
@@ -464,7 +475,7 @@ struct Autopilot::State {
         const Vec3 off = pos - t.centre;
         const float along = Vec3::dot(off, n);  // negative before the ring
         const float cross = Vec3::dot(off, right);
-        const float lookAhead = std::max(tune("L1", 5.0f) * speed, 150.0f);
+        const float lookAhead = std::max(5.0f * speed, 150.0f);
         float onLine = along + std::max(std::sqrt(std::max(lookAhead * lookAhead - cross * cross, 0.0f)),
                                         0.6f * std::fabs(cross));
         onLine = std::min(onLine, 0.0f);
@@ -555,9 +566,8 @@ struct Autopilot::State {
                                                             : -2.0f * ground * ground / dist * std::sin(eta);
         const float bankTarget = safeBank(
             pos, vel, bank, clamp(std::atan(sideways / 9.81f) * kRad2Deg, -kMaxBank, kMaxBank), reach);
-        const float a = tune("ROLLK", 0.08f) * (bankTarget - bank) - tune("ROLLD", 0.03f) * rollRate();
-        static const bool fine = std::getenv("KESTREL_AUTOPILOT_TRACE_FINE") != nullptr;
-        if (fine && std::fmod(levelTime(), 0.25) < 1.0 / 60.0)
+        const float a = 0.08f * (bankTarget - bank) - 0.03f * rollRate();
+        if (traceLevel() >= 2 && std::fmod(levelTime(), 0.25) < 1.0 / 60.0)
             std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f\n", levelTime(),
                          bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist);
 

@@ -1,8 +1,16 @@
 // The autopilot: flies the level's active aeroplane ("Player") from the runway through the remaining
 // targets, using nothing but the aeroplane's own input controllers switched to their manual source
-// (elevator, ailerons, rudder and the throttle button), as a player's thumbs would. It takes off,
-// then steers for the cheapest remaining ring (distance plus the turn to face it), lined up with the
-// ring's facing, holding each ring's height, and keeps the speed in a band with the throttle latch.
+// (elevator, ailerons, rudder and the throttle button), as a player's thumbs would.
+//
+// One pilot flies the whole fleet by reading each aeroplane's own data: the stall speed from its
+// mass, the area of its lifting wings and their sections' best lift coefficient, and from that the
+// rotation speed and the speed band it holds with the throttle latch. It takes the rings in the
+// order of their names, each along its approach line (through the ring along its facing): the bank
+// is that of the arc to a point running ahead on the line, and the ring itself once it is closer
+// than that point. Before a bank is flown its path over the next seconds is checked against the
+// explosive objects (by their height range) and against ground too steep to climb over; a clear
+// bank near the wanted one is taken instead when it is not clear. A missed ring is flown past for
+// a few turning radii, then approached again.
 //
 //     Autopilot pilot(engine, std::cout);
 //     pilot.begin({.scene = "LEVEL3", .plane = 2});   // sets the level and plane, loads the scene
