@@ -19,7 +19,7 @@ ninja -C "$build" kestrel >/dev/null
 # Result screens the level can end on; empty stand-ins where the build does not ship them yet.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-assets=assets
+assets=$PWD/assets
 for s in LevelComplete LevelFail Gamewins; do
   if [ ! -f "assets/scenes/$s.json" ]; then
     assets=$work/assets
