@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game's desktop icon, packaging/icons/hicolor/<N>x<N>/apps/kestrel.png for N in SIZES:
+"""Writes the game's desktop icon, packaging/icons/hicolor/<N>x<N>/apps/kestrel.png for N in SIZES
+(and the 64-pixel one as assets/textures/app-icon.png, the window's own icon):
 a white propeller aeroplane, seen from above, climbing out of an amber target ring on a rounded
 tile of evening sky. Every size is drawn from the same shapes (so small sizes are not blurred
 copies of the large one).
@@ -17,6 +18,9 @@ import zlib
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
 OUT = os.path.join(ROOT, "packaging", "icons", "hicolor")
 SIZES = (32, 48, 64, 128, 256)
+# The running game's window shows this one (taskbars that go by the window, not the desktop entry).
+WINDOW_ICON = os.path.join(ROOT, "assets", "textures", "app-icon.png")
+WINDOW_SIZE = 64
 SS = 4  # samples per pixel along each axis
 
 
@@ -156,9 +160,13 @@ def render(size):
 
 def main():
     for n in [int(a) for a in sys.argv[1:]] or SIZES:
-        path = os.path.join(OUT, f"{n}x{n}", "apps", "kestrel.png")
-        write_png(path, n, render(n))
-        print("wrote", os.path.relpath(path, ROOT))
+        rows = render(n)
+        paths = [os.path.join(OUT, f"{n}x{n}", "apps", "kestrel.png")]
+        if n == WINDOW_SIZE:
+            paths.append(WINDOW_ICON)
+        for path in paths:
+            write_png(path, n, rows)
+            print("wrote", os.path.relpath(path, ROOT))
 
 
 if __name__ == "__main__":

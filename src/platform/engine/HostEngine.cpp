@@ -86,7 +86,10 @@ bool HostEngine::init(std::string& error) {
         auto windowed = Renderer::createWindowed(w, windowError);
         if (windowed) {
             renderer_ = std::move(windowed);
-            if (!options_.offscreen) addresses_ = std::make_unique<AddressOpener>(AddressOpener::openWithSdl);
+            if (!options_.offscreen) {
+                addresses_ = std::make_unique<AddressOpener>(AddressOpener::openWithSdl);
+                renderer_->window()->setIcon(assets_.resolve(options_.windowIcon));
+            }
             log::info("Renderer: " + renderer_->description());
         } else if (options_.offscreen) {
             // Tools and tests that asked for offscreen drawing still run, without pictures.

@@ -46,6 +46,8 @@ struct EngineOptions {
     std::string inputSettings = "input/input-settings.json";
     /// The outside services' identifiers and the store page, relative to the assets folder.
     std::string serviceSettings = "services.json";
+    /// The window's icon, relative to the assets folder.
+    std::string windowIcon = "textures/app-icon.png";
     /// Overrides the settings' "ads" (the command line's --ads on|off).
     std::optional<bool> ads;
 };

@@ -1,9 +1,12 @@
 #include "platform/render/Window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+
+#include "platform/log/Log.h"
 
 namespace kestrel {
 
@@ -122,6 +125,16 @@ bool Window::handleEvent(const SDL_Event& event) {
         return true;
     }
     return false;
+}
+
+void Window::setIcon(const std::filesystem::path& picture) {
+    SDL_Surface* icon = IMG_Load(picture.string().c_str());
+    if (!icon) {
+        log::warning("Window: no icon from '" + picture.string() + "': " + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void Window::refreshSize() {

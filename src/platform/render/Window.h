@@ -3,6 +3,7 @@
 // benchmarks. Creation fails with one clear line when no display is available.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,10 @@ class Window {
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
+
+    /// Shows the picture (a PNG) as the window's icon in taskbars and window switchers. A file that
+    /// cannot be read is reported as a warning naming it, and the window keeps the system's icon.
+    void setIcon(const std::filesystem::path& picture);
 
     /// Reacts to resizes and F11; returns true when the event was the window's.
     bool handleEvent(const SDL_Event& event);
