@@ -24,7 +24,23 @@ SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
     } else {
         roots_.push_back(&o);
     }
+    indexName(o);
     return o;
+}
+
+void Scene::indexName(SceneObject& object) { names_[object.name()].push_back(&object); }
+
+void Scene::unindexName(SceneObject& object, std::string_view name) {
+    auto it = names_.find(name);
+    if (it == names_.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), &object), v.end());
+    if (v.empty()) names_.erase(it);
+}
+
+void Scene::renamed(SceneObject& object, const std::string& oldName) {
+    unindexName(object, oldName);
+    indexName(object);
 }
 
 void Scene::addRoot(SceneObject& object) {
@@ -225,6 +241,7 @@ void Scene::destroyNow(SceneObject& object) {
     collectSubtree(object, subtree);
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
+        unindexName(*o, o->name());
         if (context_->tweens) context_->tweens->forget(*o);
         for (auto& b : o->behaviours_) {
             if (b->destroyed_) continue;
@@ -297,6 +314,7 @@ void Scene::clear() {
     pendingStart_.clear();
     objects_.clear();
     roots_.clear();
+    names_.clear();
 }
 
 void Scene::transferTo(SceneObject& object, Scene& other) {
@@ -310,6 +328,8 @@ void Scene::transferTo(SceneObject& object, Scene& other) {
         for (auto& b : o->behaviours_) movingB.insert(b.get());
     for (auto it = objects_.begin(); it != objects_.end();) {
         if (moving.count(it->get())) {
+            unindexName(**it, (*it)->name());
+            other.indexName(**it);
             (*it)->scene_ = &other;
             other.objects_.push_back(std::move(*it));
             it = objects_.erase(it);
@@ -363,7 +383,14 @@ static SceneObject* findIn(const std::vector<SceneObject*>& list, std::string_vi
 }
 
 SceneObject* Scene::find(std::string_view nameOrPath) const {
-    if (nameOrPath.find('/') == std::string_view::npos) return findIn(roots_, nameOrPath);
+    if (nameOrPath.find('/') == std::string_view::npos) {
+        const auto it = names_.find(nameOrPath);
+        if (it == names_.end()) return nullptr;
+        // An object is reached by the walk below exactly when it is live; with several of that
+        // name, the walk decides which comes first in the tree.
+        if (it->second.size() == 1) return it->second.front()->activeInHierarchy() ? it->second.front() : nullptr;
+        return findIn(roots_, nameOrPath);
+    }
     if (!nameOrPath.empty() && nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
     const std::size_t slash = nameOrPath.find('/');
     const std::string_view first = nameOrPath.substr(0, slash);

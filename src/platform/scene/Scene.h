@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/Context.h"
@@ -71,6 +72,7 @@ public:
     /// The behaviour has no hook of this kind (its default ran): it leaves that hook's list.
     void dropHook(Behaviour& b, std::uint8_t hook);
     void onActiveChanged(SceneObject& object);
+    void renamed(SceneObject& object, const std::string& oldName);
     void addRoot(SceneObject& object);
     void removeRoot(SceneObject& object);
     /// Moves an object (a root) and its subtree into another scene (the kept-across-loads scene).
@@ -118,6 +120,15 @@ private:
     static void compact(HookList& list);
     void queueStart(Behaviour& b);
 
+    // Every object of the scene by name (live or not), so that finding a name looks at the few
+    // objects that carry it rather than the whole tree.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    void indexName(SceneObject& object);
+    void unindexName(SceneObject& object, std::string_view name);
+
     void loadIfLive(Behaviour& b);
     void destroyNow(SceneObject& object);
     void collectSubtree(SceneObject& object, std::vector<SceneObject*>& out);
@@ -139,6 +150,7 @@ private:
     HookList physicsHooks_{Behaviour::kPhysicsHook, {}};
     HookList guiHooks_{Behaviour::kGuiHook, {}};
     mutable std::vector<std::unique_ptr<KindIndex>> kinds_;
+    std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>> names_;
 };
 
 template <class T> std::vector<T*> Scene::findBehaviours() const {

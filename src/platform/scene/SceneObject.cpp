@@ -13,6 +13,13 @@ SceneObject::~SceneObject() = default;
 
 Context& SceneObject::context() const { return scene_->context(); }
 
+void SceneObject::setName(std::string name) {
+    if (name == name_) return;
+    std::string old = std::move(name_);
+    name_ = std::move(name);
+    if (scene_ && !destroyed_) scene_->renamed(*this, old);
+}
+
 void SceneObject::setLayer(int layer) {
     if (layer < 0 || layer > 31) {
         log::warning("Object \"" + name_ + "\": layer " + std::to_string(layer) + " is outside 0 to 31; kept " +

@@ -45,6 +45,46 @@ TEST(SceneTree, FindSeesOnlyLiveObjectsAndMatchesExactly) {
     EXPECT_TRUE(hidden->findChild("Deep")->activeInHierarchy());
 }
 
+// Names are looked up through an index the scene keeps: it must follow renames, destruction, objects
+// added and kept across loads, and with several objects of one name still give the first live one in
+// tree order.
+TEST(SceneTree, FindFollowsRenamesDestructionAndRepeatedNames) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Top", "children": [{"name": "Twin", "tag": "first"}]},
+      {"name": "Twin", "tag": "second"},
+      {"name": "Lone"}]})"))
+        << h.lastError();
+    Scene& s = *h.scene();
+    ASSERT_NE(s.find("Twin"), nullptr);
+    EXPECT_EQ(s.find("Twin")->tag(), "first") << "depth first: the child of the first root";
+    s.find("Top")->setActive(false);
+    EXPECT_EQ(s.find("Twin")->tag(), "second");
+    s.roots()[0]->setActive(true);
+
+    SceneObject* lone = s.find("Lone");
+    lone->setName("Renamed");
+    EXPECT_EQ(s.find("Lone"), nullptr);
+    EXPECT_EQ(s.find("Renamed"), lone);
+    lone->setActive(false);
+    EXPECT_EQ(s.find("Renamed"), nullptr);
+    lone->setActive(true);
+
+    SceneObject& added = s.createObject("Added", lone);
+    EXPECT_EQ(s.find("Added"), &added);
+    s.destroy(lone);
+    h.step();
+    EXPECT_EQ(s.find("Renamed"), nullptr);
+    EXPECT_EQ(s.find("Added"), nullptr) << "gone with its parent";
+
+    SceneObject* second = s.roots()[1];
+    h.scenes().keepAcrossLoads(*second);
+    EXPECT_EQ(s.find("Twin")->tag(), "first");
+    s.find("Top")->setActive(false);
+    EXPECT_EQ(s.find("Twin"), nullptr) << "the kept one left this scene";
+    EXPECT_EQ(h.scenes().persistent().find("Twin"), second);
+}
+
 TEST(SceneTree, WorldAndLocalTransformsStayConsistent) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
