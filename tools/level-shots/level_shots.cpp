@@ -2,9 +2,10 @@
 // at the start in the first (cockpit) view and in the orbit view, then flown by the autopilot in the
 // orbit view a few seconds before the first target and again before a later one.
 //
-//     kestrel-level-shots OUTDIR [LEVEL ...] [--width W] [--height H]
+//     kestrel-level-shots OUTDIR [LEVEL ...] [--width W] [--height H] [--plane P]
 //
-// Levels are numbers (default 1 to 10); pictures are "level<N>-<moment>.png" in OUTDIR.
+// Levels are numbers (default 1 to 10); pictures are "level<N>-<moment>.png" in OUTDIR, or
+// "level<N>-plane<P>-<moment>.png" with another aeroplane than plane 1.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -47,15 +48,16 @@ bool shot(Harness& h, const std::string& out, const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR [LEVEL ...] [--width W] [--height H]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR [LEVEL ...] [--width W] [--height H] [--plane P]\n", argv[0]);
         return 2;
     }
     std::vector<int> levels;
-    int width = 1280, height = 720;
+    int width = 1280, height = 720, plane = 1;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--width" && i + 1 < argc) width = std::atoi(argv[++i]);
         else if (a == "--height" && i + 1 < argc) height = std::atoi(argv[++i]);
+        else if (a == "--plane" && i + 1 < argc) plane = std::atoi(argv[++i]);
         else levels.push_back(std::atoi(a.c_str()));
     }
     if (levels.empty())
@@ -72,8 +74,12 @@ int main(int argc, char** argv) {
         Harness h(o);
         std::ostringstream quiet;
         Autopilot pilot(h.engine(), quiet);
-        const std::string level = "level" + std::to_string(n);
-        pilot.begin({"LEVEL" + std::to_string(n), 1, 900.0});
+        const std::string level = "level" + std::to_string(n) + (plane == 1 ? "" : "-plane" + std::to_string(plane));
+        if (!pilot.begin({"LEVEL" + std::to_string(n), plane, 900.0})) {
+            std::fprintf(stderr, "%s: %s\n", level.c_str(), pilot.result().reason.c_str());
+            ++failures;
+            continue;
+        }
         h.step(30, 1.0f / 60.0f);
         bool ok = shot(h, argv[1], level + "-start-cockpit.png");
         view(h, 1);
