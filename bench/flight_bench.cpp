@@ -2,6 +2,8 @@
 // (airflow, angle of attack, curves, hinge bend, ground probe, forces) and the engine's thrust.
 // The solver's step is not included. Run at the prefab's own section counts and with every wing
 // cut into 10, 20, 40 and 80 sections; the per-section figure should stay flat as sections grow.
+// Wings keep their section geometry while their settings and control surfaces stay put; the
+// manoeuvring case moves every control surface every step, so the bent sections are rebuilt each time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,7 +66,13 @@ struct Trainer {
             if (w->AttachedControlSurface) w->AttachedControlSurface->CurrentDeflection = 5.0f;
     }
 
+    bool manoeuvring = false;
+
     void step() {
+        if (manoeuvring)
+            for (Wing* w : wings)
+                if (ControlSurface* cs = w->AttachedControlSurface)
+                    cs->CurrentDeflection = cs->CurrentDeflection == 5.0f ? -5.0f : 5.0f;
         for (Wing* w : wings)
             w->onPhysicsStep();
         for (Engine* e : engines)
@@ -72,8 +80,9 @@ struct Trainer {
     }
 };
 
-void run(benchmark::State& state, float height) {
+void run(benchmark::State& state, float height, bool manoeuvring = false) {
     Trainer t(height, static_cast<int>(state.range(0)));
+    t.manoeuvring = manoeuvring;
     if (t.wings.empty()) {
         state.SkipWithError("the trainer prefab did not load");
         return;
@@ -91,6 +100,10 @@ void run(benchmark::State& state, float height) {
 void BM_TrainerStepCruise(benchmark::State& state) {
     run(state, 500.0f);
 }
+/// In cruise with the ailerons, elevator and rudder moving every step.
+void BM_TrainerStepManoeuvre(benchmark::State& state) {
+    run(state, 500.0f, true);
+}
 /// At 3 m: every main-wing probe hits the ground.
 void BM_TrainerStepNearGround(benchmark::State& state) {
     run(state, 3.0f);
@@ -99,6 +112,15 @@ void BM_TrainerStepNearGround(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_TrainerStepCruise)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(80)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrainerStepManoeuvre)
     ->Arg(0)
     ->Arg(10)
     ->Arg(20)

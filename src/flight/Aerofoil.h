@@ -24,20 +24,10 @@ class Aerofoil : public Behaviour {
     struct Coefficients {
         float cl = 0.0f, cd = 0.0f, cm = 0.0f;
     };
-    /// CL, CD and CM at alphaDeg degrees: exactly each curve's own value. When the three curves have
-    /// keys at the same times, as section data usually does, one search and one set of Hermite
-    /// weights serve all three.
-    Coefficients evaluate(float alphaDeg, Hints& hints) const {
-        if (sharedTimes()) {
-            const CurveSample at = CL.sample(alphaDeg, hints.cl);
-            return {CL.valueAt(at), CD.valueAt(at), CM.valueAt(at)};
-        }
-        return {CL.evaluate(alphaDeg, hints.cl), CD.evaluate(alphaDeg, hints.cd),
-                CM.evaluate(alphaDeg, hints.cm)};
-    }
-
-  private:
-    bool sharedTimes() const {
+    /// Whether the three curves have keys at the same times, as section data usually does; then one
+    /// search and one set of Hermite weights serve all three. Worked out again only when a curve's
+    /// keys have changed.
+    bool sharesKeyTimes() const {
         if (CL.revision() != seen_[0] || CD.revision() != seen_[1] || CM.revision() != seen_[2]) {
             seen_[0] = CL.revision();
             seen_[1] = CD.revision();
@@ -46,6 +36,23 @@ class Aerofoil : public Behaviour {
         }
         return shared_;
     }
+    /// CL, CD and CM at alphaDeg degrees: exactly each curve's own value. `shared` is what
+    /// sharesKeyTimes() says (a caller evaluating many angles asks once).
+    Coefficients evaluate(float alphaDeg, Hints& hints, bool shared) const {
+        if (shared) {
+            const CurveSample at = CL.sample(alphaDeg, hints.cl);
+            if (at.place == CurveSample::Place::Within)
+                return {CL.valueWithin(at), CD.valueWithin(at), CM.valueWithin(at)};
+            return {CL.valueAt(at), CD.valueAt(at), CM.valueAt(at)};
+        }
+        return {CL.evaluate(alphaDeg, hints.cl), CD.evaluate(alphaDeg, hints.cd),
+                CM.evaluate(alphaDeg, hints.cm)};
+    }
+    Coefficients evaluate(float alphaDeg, Hints& hints) const {
+        return evaluate(alphaDeg, hints, sharesKeyTimes());
+    }
+
+  private:
     // The curves' revisions when shared_ was worked out.
     mutable std::uint64_t seen_[3] = {~0ull, ~0ull, ~0ull};
     mutable bool shared_ = false;

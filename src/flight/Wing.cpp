@@ -214,6 +214,7 @@ void Wing::onPhysicsStep() {
     } force, torque;
 
     if (!keepsSections_) bendsAny_ = false;
+    const bool sharedCurveTimes = Aerofoil && Aerofoil->sharesKeyTimes();
     flight::SectionGeometry worked;
     for (int i = 0; i < SectionCount; ++i) {
         const flight::SectionGeometry& g =
@@ -236,7 +237,8 @@ void Wing::onPhysicsStep() {
 
         flight::SectionCoefficients c;
         if (Aerofoil) {
-            const kestrel::Aerofoil::Coefficients k = Aerofoil->evaluate(alpha, curveHints_);
+            const kestrel::Aerofoil::Coefficients k =
+                Aerofoil->evaluate(alpha, curveHints_, sharedCurveTimes);
             c.cl = k.cl * clMultiplier;
             c.cd = k.cd * cdMultiplier;
             c.cm = k.cm;

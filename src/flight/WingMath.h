@@ -232,16 +232,14 @@ struct BodyMotion {
 };
 
 namespace detail {
-// Minus the body's velocity, plus -(w x r) scaled (zero when |w| or |r| is at or below the
-// normalising threshold), plus the prop wash: the airflow before the spanwise part goes.
+// Minus the body's velocity, plus -(w x r) scaled, plus the prop wash: the airflow before the
+// spanwise part goes. The rotational part is zero when |w| or |r| is at or below the normalising
+// threshold; above it, (w^ x r^)(-|w||r|) is -(w^ x r)|w|, which needs no root or division.
 inline Vec3 airflowWithSpan(const BodyMotion& body, Vec3 at, Vec3 propWash) {
     const Vec3 arm = at - body.centreOfMass;
-    const float armLength = arm.length();
-    const Vec3 armDirection = armLength > kNormaliseEpsilon
-                                  ? Vec3{arm.x / armLength, arm.y / armLength, arm.z / armLength}
-                                  : Vec3::zero();
-    // -(w x r), written through the unit vectors so that a (near) zero rate or arm gives nothing.
-    const Vec3 rotational = Vec3::cross(body.rateDirection, armDirection) * (-(body.rate * armLength));
+    const Vec3 rotational = arm.sqrLength() > kNormaliseEpsilon * kNormaliseEpsilon
+                                ? Vec3::cross(body.rateDirection, arm) * (-body.rate)
+                                : Vec3::zero();
     return (-body.velocity + rotational * body.rotationalScale) + propWash;
 }
 } // namespace detail
@@ -290,7 +288,8 @@ struct SectionForces {
 };
 
 namespace detail {
-// The magnitudes and the vectors that follow from a lift direction; shared by both frames.
+// The magnitudes and the vectors that follow from a unit (or zero) lift direction; shared by both
+// frames.
 inline SectionForces sectionForces(float v, Vec3 liftDirection, Vec3 airflowDirection,
                                    const SectionFrame& frame, SectionCoefficients c) {
     const float q = 0.5f * kAirDensity * v * v;
@@ -302,7 +301,11 @@ inline SectionForces sectionForces(float v, Vec3 liftDirection, Vec3 airflowDire
     f.lift = liftDirection * lift;
     f.drag = airflowDirection * drag;
     // The moment axis follows the applied lift: it flips with negative lift and vanishes at zero.
-    const Vec3 momentAxis = Vec3::cross(frame.chordDirection, f.lift.normalized()).normalized();
+    // The lift direction is a unit vector (or zero), so the applied lift normalised is the
+    // direction itself with the lift's sign, and zero at or below the normalising threshold.
+    const Vec3 appliedDirection =
+        std::fabs(lift) > kNormaliseEpsilon ? (lift > 0.0f ? liftDirection : -liftDirection) : Vec3::zero();
+    const Vec3 momentAxis = Vec3::cross(frame.chordDirection, appliedDirection).normalized();
     f.torque = momentAxis * moment;
     return f;
 }

@@ -37,7 +37,7 @@ struct CurveSample {
 };
 
 class KeyCurve {
-public:
+  public:
     KeyCurve() = default;
     /// Keys are sorted by time.
     explicit KeyCurve(std::vector<CurveKey> keys);
@@ -53,6 +53,8 @@ public:
     CurveSample sample(float time, std::size_t& hint) const;
     /// The value at a sample of this curve or of one with the same key times.
     float valueAt(const CurveSample& at) const;
+    /// valueAt for a sample known to fall within a segment.
+    float valueWithin(const CurveSample& at) const;
     /// Whether both curves have keys at the same times, so that a sample of one serves the other.
     bool sameTimes(const KeyCurve& other) const;
     /// Changes whenever the keys change; copies of a curve share it.
@@ -72,7 +74,7 @@ public:
     /// have flat tangents, objects {time, value, inTangent, outTangent} work too). Empty string = ok.
     static std::string fromJson(const nlohmann::json& j, KeyCurve& out);
 
-private:
+  private:
     /// The segment from one key to the next, with what the Hermite sum needs side by side.
     struct Segment {
         float t0 = 0.0f, t1 = 0.0f;
@@ -149,6 +151,10 @@ inline float KeyCurve::valueAt(const CurveSample& at) const {
     case CurveSample::Place::Within:
         break;
     }
+    return valueWithin(at);
+}
+
+inline float KeyCurve::valueWithin(const CurveSample& at) const {
     const Segment& g = segments_[at.segment];
     if (g.constant) return g.v0;
     return at.h00 * g.v0 + at.h10 * g.m0 + at.h01 * g.v1 + at.h11 * g.m1;
