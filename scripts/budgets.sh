@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Measures the game's budgets on this machine with the release build and prints them as a table with
-# their bounds (medians of RUNS runs, default 5); exits 1 when one is over its bound. Timings are wall
-# time, so other work on the machine slows them: the processor time beside them is what the game
-# itself spent.
+# Measures the game's budgets on this machine with a release build (build/budgets) and prints them
+# as a table with their bounds (medians of RUNS runs, default 5); exits 1 when one is over its bound.
+# Timings are wall time, so other work on the machine slows them: the processor time beside them is
+# what the game itself spent.
 #   - resident memory in a level (the peak, each of the ten levels): headless while the autopilot
 #     flies the level to its end, and in a window under Xvfb over 120 frames on the runway;
 #   - process start to the first presented frame, headless and in a window under Xvfb;
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-build=${KESTREL_BUILD:-build/release}
+build=${KESTREL_BUILD:-build/budgets}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target kestrel -j "${JOBS:-$(nproc)}" >/dev/null
 game=$build/kestrel
