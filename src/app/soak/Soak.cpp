@@ -51,7 +51,6 @@ class Player {
 
     void frame() {
         engine_.runFrame(options_.frameDt);
-        ++frames_;
     }
     void seconds(double s) {
         for (long i = 0, n = framesFor(s); i < n; ++i) frame();
@@ -81,7 +80,8 @@ class Player {
         int still = 0;
         for (long i = 0, n = framesFor(12.0); i < n; ++i) {
             // A full-screen ad takes every press until it is closed with its close button.
-            if (closeAd()) continue;
+            if (!engine_.services().houseCard().isOpen()) stuckAd_ = false;
+            if (!stuckAd_ && closeAd()) continue;
             const std::optional<Vec2> p = screenPoint(name);
             if (p && onScreen(*p) && hits(*p, name)) {
                 still = (std::fabs(p->x - last.x) < 0.5f && std::fabs(p->y - last.y) < 0.5f) ? still + 1 : 0;
@@ -109,7 +109,6 @@ class Player {
         faults_.push_back(what);
         out_ << "soak: FAULT: " << what << "\n" << std::flush;
     }
-    long frames() const { return frames_; }
     HostEngine& engine() { return engine_; }
 
   private:
@@ -135,17 +134,21 @@ class Player {
             if (o->name() == name) return true;
         return false;
     }
+    /// Closes a full-screen ad that shows; false when none does, or when its close button failed
+    /// (reported once, and the press then goes on against the ad and fails).
     bool closeAd() {
         HouseAdCard& card = engine_.services().houseCard();
         if (!card.isOpen()) return false;
         const Screen& screen = engine_.renderer().screen();
         const PixelRect r =
             HouseAdCard::closeRect(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
-        out_ << "soak:   closed a full-screen ad (" << card.kind() << ") in \"" << engine_.scenes().currentName()
+        out_ << "soak:   closing a full-screen ad (" << card.kind() << ") in \"" << engine_.scenes().currentName()
              << "\"\n";
         tap({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
-        if (card.isOpen()) fault("the close button of the full-screen ad did not close it");
-        return true;
+        if (!card.isOpen()) return true;
+        fault("the close button of the full-screen ad in \"" + engine_.scenes().currentName() + "\" did not close it");
+        stuckAd_ = true;
+        return false;
     }
     bool settled(const char* name) {
         const std::optional<Vec2> p = screenPoint(name);
@@ -162,7 +165,8 @@ class Player {
     const SoakOptions& options_;
     std::ostream& out_;
     std::vector<std::string>& faults_;
-    long frames_ = 0;
+    /// An ad whose close button did not close it is showing.
+    bool stuckAd_ = false;
 };
 
 /// Leaves whatever page the game is on for the title page, by loading it (after a fault).
