@@ -93,12 +93,15 @@ TEST(Soak, AMissingButtonIsReportedNotWaitedForForever) {
     fs::remove_all(assets);
 
     EXPECT_FALSE(report.ok());
+    // The settings page is also the way to the three-dimensional menu, for the pass's last level.
     const std::vector<std::string> expected = {"no button \"settingsbtn\" to press in \"Menu\"",
-                                               "no button \"playbtn\" to press in \"Menu\""};
+                                               "no button \"playbtn\" to press in \"Menu\"",
+                                               "no button \"settingsbtn\" to press in \"Menu\""};
     EXPECT_EQ(report.faults, expected) << out.str();
     ASSERT_EQ(report.passes.size(), 1u);
-    ASSERT_EQ(report.passes[0].levels.size(), 1u);
+    ASSERT_EQ(report.passes[0].levels.size(), 2u);
     EXPECT_FALSE(report.passes[0].levels[0].won);
+    EXPECT_FALSE(report.passes[0].levels[1].won);
     EXPECT_GT(report.passes[0].residentKb, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "app/soak/ProcessStats.h"
 #include "gamestate/GameEnums.h"
 #include "gamestate/MenuPage.h"
+#include "menus/MenuStyle.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -72,8 +73,8 @@ class Player {
     }
 
     /// Taps the button named `name` once it has come to rest where the camera shows it and a ray
-    /// through that point reaches it. When it lies off the screen and the page has a scrolling arrow,
-    /// the arrow is tapped until it shows.
+    /// through that point reaches it. When it lies off the screen, or rests behind other buttons, and
+    /// the page has a scrolling arrow, the arrow is tapped until it shows.
     bool press(const std::string& name, const char* scrollArrow = nullptr) {
         int scrolls = 0;
         Vec2 last{-1, -1};
@@ -83,21 +84,21 @@ class Player {
             if (!engine_.services().houseCard().isOpen()) stuckAd_ = false;
             if (!stuckAd_ && closeAd()) continue;
             const std::optional<Vec2> p = screenPoint(name);
-            if (p && onScreen(*p) && hits(*p, name)) {
-                still = (std::fabs(p->x - last.x) < 0.5f && std::fabs(p->y - last.y) < 0.5f) ? still + 1 : 0;
-                last = *p;
-                // Resting for a third of a second: the page's opening moves are over.
-                if (still >= framesFor(0.33)) {
-                    tap(*p);
-                    return true;
-                }
-            } else if (p && !onScreen(*p) && scrollArrow && scrolls < 10 && settled(scrollArrow)) {
+            still = p && std::fabs(p->x - last.x) < 0.5f && std::fabs(p->y - last.y) < 0.5f ? still + 1 : 0;
+            if (p) last = *p;
+            // Resting for a third of a second: the page's opening moves are over.
+            const bool resting = still >= framesFor(0.33);
+            if (p && resting && onScreen(*p) && hits(*p, name)) {
+                tap(*p);
+                return true;
+            }
+            // Off the screen, or behind the strip's other buttons: the strip moves on.
+            if (p && (!onScreen(*p) || resting) && scrollArrow && scrolls < 10 && settled(scrollArrow)) {
                 ++scrolls;
                 tap(*screenPoint(scrollArrow));
                 seconds(0.7);
-                continue;
-            } else {
                 still = 0;
+                continue;
             }
             frame();
         }
@@ -176,17 +177,9 @@ void backToMenu(Player& player) {
     player.seconds(0.5);
 }
 
-SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, std::ostream& out, long& peakKb) {
-    SoakLevelRun run;
-    run.level = level;
-    const std::string scene = "LEVEL" + std::to_string(level);
-    const auto t0 = WallClock::now();
-    if (!player.press("playbtn") || !player.waitFor("Selectlevel", 3.0)) return run;
-    if (!player.press("level" + std::to_string(level), "arrowright") || !player.waitFor("TruckSelection", 3.0))
-        return run;
-
-    if (!player.press("flightupg" + std::to_string(options.plane), "arrowrighttsel") || !player.waitFor(scene, 3.0))
-        return run;
+/// Flies the level the menus have just loaded with the autopilot, to its result screen.
+void flyLevel(Player& player, const SoakOptions& options, const std::string& scene, SoakLevelRun& run,
+              WallClock::time_point t0, std::ostream& out, long& peakKb) {
     if (MenuPage::planenumber != options.plane)
         player.fault(scene + ": the plane page picked plane " + std::to_string(MenuPage::planenumber) + ", not " +
                      std::to_string(options.plane));
@@ -195,7 +188,7 @@ SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, st
     Autopilot pilot(player.engine(), pilotLog);
     if (!pilot.attach()) {
         player.fault(scene + ": " + pilot.result().reason);
-        return run;
+        return;
     }
 
     // The pilot ends the run itself (result screen, crash or its time limit); the bound here only
@@ -221,12 +214,53 @@ SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, st
     } else if (!result.won) {
         player.fault(scene + ": " + result.reason + "\n" + pilotLog.str());
     }
+}
 
-    // Back to the title page the way a player goes.
+/// A level through the flat pages: title, level page, plane page, the level, and back to the title
+/// page the way a player goes.
+SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, std::ostream& out, long& peakKb) {
+    SoakLevelRun run;
+    run.level = level;
+    const std::string scene = "LEVEL" + std::to_string(level);
+    const auto t0 = WallClock::now();
+    if (!player.press("playbtn") || !player.waitFor("Selectlevel", 3.0)) return run;
+    if (!player.press("level" + std::to_string(level), "arrowright") || !player.waitFor("TruckSelection", 3.0))
+        return run;
+    if (!player.press("flightupg" + std::to_string(options.plane), "arrowrighttsel") || !player.waitFor(scene, 3.0))
+        return run;
+    flyLevel(player, options, scene, run, t0, out, peakKb);
     if (player.at("LevelComplete")) {
         if (player.press("nextbtn")) player.waitFor("Menu", 3.0);
     } else if (player.at("Gamewins") || player.at("LevelFail")) {
         if (player.press("homebtn")) player.waitFor("Menu", 3.0);
+    }
+    return run;
+}
+
+/// The settings page switches the front end to the three-dimensional menu, which picks the level
+/// and the plane in one scene and loads the level directly; after the level the title page forwards
+/// to it again.
+SoakLevelRun playLevelIn3DMenu(Player& player, const SoakOptions& options, int level, std::ostream& out,
+                               long& peakKb) {
+    SoakLevelRun run;
+    run.level = level;
+    const auto t0 = WallClock::now();
+    if (!player.press("settingsbtn") || !player.waitFor("Settings", 3.0)) return run;
+    if (!player.press("menustylebtn")) return run;
+    if (!player.press("homebtn") || !player.waitFor("Menu3D", 3.0)) return run;
+    char button[4];
+    std::snprintf(button, sizeof button, "%02d", level);
+    for (const auto& [name, arrow] : {std::pair<std::string, const char*>{"StartBtn", nullptr}, {"LevelBtn", nullptr},
+                                      {button, "NextBtn"},
+                                      {"AirPlane" + std::to_string(options.plane), "PlaneNextBtn"}})
+        if (!player.press(name, arrow)) return run;
+    const std::string scene = "level" + std::to_string(level);
+    if (!player.waitFor(scene, 3.0)) return run;
+    flyLevel(player, options, scene, run, t0, out, peakKb);
+    if (player.at("LevelComplete")) {
+        if (player.press("nextbtn")) player.waitFor("Menu3D", 4.0);
+    } else if (player.at("Gamewins") || player.at("LevelFail")) {
+        if (player.press("homebtn")) player.waitFor("Menu3D", 4.0);
     }
     return run;
 }
@@ -252,6 +286,12 @@ SoakPass playPass(Player& player, const SoakOptions& options, int number, std::o
     for (int level : options.levels) {
         pass.levels.push_back(playLevel(player, options, level, out, pass.levelPeakKb));
         backToMenu(player);
+    }
+    if (options.threeDimensionalMenu) {
+        pass.levels.push_back(playLevelIn3DMenu(player, options, options.levels.front(), out, pass.levelPeakKb));
+        // Back to the flat pages for the next pass (the three-dimensional menu's own settings page
+        // has no switch back).
+        player.engine().prefs().setInt(menustyle::kKey, 0);
     }
     // Let the title page's opening moves end before measuring. The allocator keeps freed pages
     // (and, in a sanitizer build, a quarantine of freed blocks) as it sees fit: they go back first,

@@ -3,7 +3,8 @@
 // end). Each pass starts the game from its first scene, visits the settings and store pages, and
 // plays every listed level through the flat menus with the autopilot at the controls; buttons are
 // pressed by pointer where the camera shows them, once they have come to rest. The resident memory
-// at the end of each pass is compared with the first pass's.
+// at the end of each pass is compared with the first pass's. Each pass ends with one more level
+// through the three-dimensional menu.
 //
 //     SoakReport report = runSoak(engine, {.passes = 2, .levels = {1, 2}}, std::cout);
 //     report.ok();   // every level won, every page reached, memory within the bound
@@ -25,6 +26,9 @@ struct SoakOptions {
     std::vector<int> levels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     /// The aeroplane picked on the plane page, 1 to 5 (it must be open; plane 1 always is).
     int plane = 1;
+    /// Ends each pass with the first listed level once more, through the three-dimensional menu
+    /// (switched on on the settings page).
+    bool threeDimensionalMenu = true;
     /// Frame duration, seconds.
     float frameDt = 1.0f / 60.0f;
     /// Largest rise of the resident memory at the end of a later pass over the first pass's, as a
