@@ -47,8 +47,15 @@ void ControlSurface::ModifyWingGeometry(int SectionIndex, Vec3& PointA, Vec3& Po
         !AffectedSections[SectionIndex])
         return;
     flight::SectionCorners s{PointA, PointB, PointC, PointD};
+    // Every section of a step turns by the same angle.
+    if (!(CurrentDeflection == bentBy_)) {
+        bentBy_ = CurrentDeflection;
+        const float rad = CurrentDeflection * flight::kRadiansPerDegree;
+        bendCosine_ = std::cos(rad);
+        bendSine_ = std::sin(rad);
+    }
     const flight::HingeLine hinge = flight::bendTrailingEdge(
-        s, RootHingeDistanceFromTrailingEdge, TipHingeDistanceFromTrailingEdge, CurrentDeflection);
+        s, RootHingeDistanceFromTrailingEdge, TipHingeDistanceFromTrailingEdge, bendCosine_, bendSine_);
     WingRootAileronHingePos = hinge.root;
     WingTipAileronHingePos = hinge.tip;
     PointC = s.c;

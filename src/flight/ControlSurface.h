@@ -49,6 +49,8 @@ class ControlSurface : public AircraftAttachment {
 
   private:
     bool reportedDeflection_ = false;
+    // The cosine and sine of the deflection the sections were last bent by.
+    float bentBy_ = 0.0f, bendCosine_ = 1.0f, bendSine_ = 0.0f;
 };
 
 } // namespace kestrel

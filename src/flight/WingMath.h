@@ -155,21 +155,27 @@ struct HingeLine {
     Vec3 root, tip;
 };
 
-/// Turns the trailing-edge corners c and d by deflectionDeg about the hinge line that crosses the
-/// root- and tip-side chords at the given fractions from the trailing edge. Returns the hinge.
+/// Turns the trailing-edge corners c and d by the angle whose cosine and sine are given about the
+/// hinge line that crosses the root- and tip-side chords at the given fractions from the trailing
+/// edge. Returns the hinge.
 inline HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge,
-                                  float tipHingeFromTrailingEdge, float deflectionDeg) {
+                                  float tipHingeFromTrailingEdge, float cosine, float sine) {
     HingeLine h;
     h.root = s.d + (s.a - s.d) * rootHingeFromTrailingEdge;
     h.tip = s.c + (s.b - s.c) * tipHingeFromTrailingEdge;
     const Vec3 axis = (h.tip - h.root).normalized();
     // Both corners turn by the same rotation.
-    const float rad = deflectionDeg * kRadiansPerDegree;
-    const float c = std::cos(rad);
-    const float sn = std::sin(rad);
-    s.d = h.root + detail::rotateAboutAxis(s.d - h.root, axis, c, sn);
-    s.c = h.tip + detail::rotateAboutAxis(s.c - h.tip, axis, c, sn);
+    s.d = h.root + detail::rotateAboutAxis(s.d - h.root, axis, cosine, sine);
+    s.c = h.tip + detail::rotateAboutAxis(s.c - h.tip, axis, cosine, sine);
     return h;
+}
+
+/// The same by deflectionDeg degrees.
+inline HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge,
+                                  float tipHingeFromTrailingEdge, float deflectionDeg) {
+    const float rad = deflectionDeg * kRadiansPerDegree;
+    return bendTrailingEdge(s, rootHingeFromTrailingEdge, tipHingeFromTrailingEdge, std::cos(rad),
+                            std::sin(rad));
 }
 
 /// Angle of attack in degrees (-180..180) of the unit airflow direction on a section with the given

@@ -511,3 +511,21 @@ TEST(Aerofoil, EvaluatesEachCurveExactlyWhetherOrNotTheyShareKeyTimes) {
     foil.CM = KeyCurve({{-90, 0.3f, 0, 0}, {90, -0.3f, 0, 0}});
     check();
 }
+
+// Past the number of sections a wing keeps, it works them out every step instead; one section
+// more makes next to no difference to the forces, and the hinge fields are still world points.
+TEST(Wing, CutFinerThanItKeepsItWorksTheSectionsOutEveryStep) {
+    auto run = [](int sections) {
+        AwkwardRig r;
+        r.wing->SectionCount = sections;
+        r.wing->AttachedControlSurface->AffectedSections.assign(static_cast<std::size_t>(sections), true);
+        r.step();
+        const auto second = r.step(); // the same again from the kept (or worked) sections
+        return std::pair{second, r.wing->AttachedControlSurface->WingTipAileronHingePos};
+    };
+    const auto [kept, keptHinge] = run(4096);
+    const auto [worked, workedHinge] = run(4097);
+    expectClose(worked.first, kept.first, 1e-3f, "force");
+    expectClose(worked.second, kept.second, 1e-3f, "torque");
+    expectClose(workedHinge, keptHinge, 1e-3f, "hinge at the tip");
+}
