@@ -13,11 +13,18 @@ std::filesystem::path AssetStore::resolve(std::string_view path) const {
 
 std::filesystem::path AssetStore::defaultRoot(const char* argv0) {
     namespace fs = std::filesystem;
-    if (const char* env = std::getenv("KESTREL_ASSETS_DIR"); env && *env) return fs::path(env);
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
+    return rootFor(exe);
+}
+
+std::filesystem::path AssetStore::rootFor(const std::filesystem::path& exe) {
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("KESTREL_ASSETS_DIR"); env && *env) return fs::path(env);
+    std::error_code ec;
     if (!exe.empty()) {
+        // Installed: <prefix>/bin/kestrel with <prefix>/share/kestrel/assets.
         const fs::path installed = exe.parent_path().parent_path() / "share" / "kestrel" / "assets";
         if (fs::exists(installed / "buildlist.json", ec)) return installed;
         const fs::path beside = exe.parent_path() / "assets";

@@ -47,6 +47,8 @@ public:
     /// The assets folder the program uses: KESTREL_ASSETS_DIR, else the installed share folder beside the
     /// executable, else the source tree's assets.
     static std::filesystem::path defaultRoot(const char* argv0);
+    /// The same for a program at `exe` (a folder counts only when it holds buildlist.json).
+    static std::filesystem::path rootFor(const std::filesystem::path& exe);
 
 private:
     std::filesystem::path root_;
