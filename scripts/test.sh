@@ -31,7 +31,8 @@ if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
   # The game itself, headless, under the sanitizers with leak detection: the start-up scene, the
-  # menus and two levels with the autopilot, twice (the full soak: see bench/README.md).
+  # menus and two levels with the autopilot (level 1 once more through the three-dimensional menu),
+  # twice (the full soak: see bench/README.md).
   echo "== soak under the sanitizers (short form) =="
   SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build/sanitize/kestrel --soak --passes 2 --levels 1,2
