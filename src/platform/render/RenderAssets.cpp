@@ -2,9 +2,9 @@
 // from OBJ or JSON. Every error names the file and the fault.
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -182,7 +182,15 @@ std::shared_ptr<const Mesh> loadObj(const std::string& text, const std::string& 
     std::vector<Vec3> v, vn;
     std::vector<Vec2> vt;
     // Each distinct v/vt/vn corner becomes one vertex.
-    std::map<std::tuple<int, int, int>, uint32_t> corners;
+    struct CornerHash {
+        std::size_t operator()(const std::tuple<int, int, int>& k) const {
+            const auto [a, b, c] = k;
+            return std::hash<std::uint64_t>{}((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
+                                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(b)) << 16) ^
+                                              static_cast<std::uint32_t>(c));
+        }
+    };
+    std::unordered_map<std::tuple<int, int, int>, uint32_t, CornerHash> corners;
     std::vector<Vec3> pos, nor;
     std::vector<Vec2> uv;
     std::vector<uint32_t> idx;
@@ -194,9 +202,14 @@ std::shared_ptr<const Mesh> loadObj(const std::string& text, const std::string& 
         error = where + ": line " + std::to_string(lineNo) + ": " + what;
         return nullptr;
     };
+    // One line stream and one face list for the whole file: building a stream per line cost more
+    // than the parsing (a level's models load in every level).
+    std::istringstream ls;
+    std::vector<uint32_t> face;
     while (std::getline(in, line)) {
         ++lineNo;
-        std::istringstream ls(line);
+        ls.clear();
+        ls.str(line);
         std::string tag;
         if (!(ls >> tag) || tag[0] == '#') continue;
         if (tag == "v" || tag == "vn") {
@@ -210,7 +223,7 @@ std::shared_ptr<const Mesh> loadObj(const std::string& text, const std::string& 
             if (!(ls >> t.x >> t.y)) return bad("expected two numbers");
             vt.push_back(t);
         } else if (tag == "f") {
-            std::vector<uint32_t> face;
+            face.clear();
             std::string c;
             while (ls >> c) {
                 int iv = 0, it = 0, in_ = 0;
