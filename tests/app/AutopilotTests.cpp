@@ -146,6 +146,16 @@ TEST_F(AutopilotRun, ReportsACrashAndTheTimeLimit) {
     ASSERT_TRUE(r.finished);
     EXPECT_FALSE(r.won);
     EXPECT_NE(r.reason.find("time limit"), std::string::npos) << r.reason;
+
+    // A level frozen by a help card the pilot cannot find: game time stands still, the limit still ends it.
+    writeLevel("level3.json", R"({"objects": [
+      {"prefab": "prefabs/level/level-kit.json"},
+      {"prefab": "prefabs/level/slot1.json"},
+      {"name": "SomeOtherCard", "behaviours": [{"type": "helpnew"}]}]})");
+    r = fly({"level3", 1, 5.0}, 10.0);
+    ASSERT_TRUE(r.finished) << "a frozen level kept the run waiting";
+    EXPECT_FALSE(r.won);
+    EXPECT_NE(r.reason.find("stood still"), std::string::npos) << r.reason;
 }
 
 TEST(Autopilot, LevelNumbersFromSceneNames) {

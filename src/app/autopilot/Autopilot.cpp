@@ -78,6 +78,7 @@ struct Autopilot::State {
     AutopilotResult result;
     std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>(LogLevel::Info);
     double levelStart = -1.0;
+    double levelRealStart = -1.0; // unscaled: a game frozen for good still runs out of time
     bool sceneLoaded = false;
 
     // The aeroplane and its controllers.
@@ -119,6 +120,13 @@ struct Autopilot::State {
 
     double now() const { return engine.clock().timePrecise(); }
     double levelTime() const { return levelStart < 0 ? 0.0 : now() - levelStart; }
+    double levelRealTime() const {
+        return levelRealStart < 0 ? 0.0 : engine.clock().realtimeSinceStartup() - levelRealStart;
+    }
+    void markLevelStart() {
+        levelStart = now();
+        levelRealStart = engine.clock().realtimeSinceStartup();
+    }
 
     void finish(bool won, std::string scene, std::string reason) {
         if (result.finished) return;
@@ -155,7 +163,7 @@ struct Autopilot::State {
         if (!sceneLoaded) {
             if (sameName(name, options.scene.c_str())) {
                 sceneLoaded = true;
-                levelStart = now();
+                markLevelStart();
             }
             return;
         }
@@ -616,11 +624,14 @@ struct Autopilot::State {
             finish(false, "", "the result screen did not load: " + engine.scenes().lastError());
             return;
         }
-        if (levelTime() > options.timeLimit) {
-            char why[96];
-            std::snprintf(why, sizeof why, "time limit of %.0f s reached with %d of %d targets", options.timeLimit,
+        if (levelTime() > options.timeLimit || levelRealTime() > options.timeLimit) {
+            // The limit holds on game time and on unscaled time: a level that stays paused or frozen
+            // (a help card nobody can close) must not keep a headless run waiting for ever.
+            char why[160];
+            std::snprintf(why, sizeof why, "time limit of %.0f s reached with %d of %d targets%s", options.timeLimit,
                           LevelTargetmanager::TargetsFinished,
-                          LevelTargetmanager::instance ? LevelTargetmanager::instance->LevelTarget : 0);
+                          LevelTargetmanager::instance ? LevelTargetmanager::instance->LevelTarget : 0,
+                          levelTime() + 1.0 < levelRealTime() ? " (the game stood still: paused or frozen)" : "");
             finish(false, "", why);
             return;
         }
@@ -683,7 +694,7 @@ bool Autopilot::attach() {
     s_->options.scene = name;
     s_->options.plane = MenuPage::planenumber;
     s_->sceneLoaded = true;
-    s_->levelStart = s_->now();
+    s_->markLevelStart();
     return true;
 }
 

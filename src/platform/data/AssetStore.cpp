@@ -5,6 +5,13 @@
 
 namespace kestrel {
 
+std::filesystem::path AssetStore::absoluteRoot(std::filesystem::path root) {
+    if (root.empty() || root.is_absolute()) return root;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(root, ec);
+    return ec ? root : absolute.lexically_normal();
+}
+
 std::filesystem::path AssetStore::resolve(std::string_view path) const {
     std::filesystem::path p(path);
     if (p.is_absolute()) return p;

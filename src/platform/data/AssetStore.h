@@ -22,12 +22,13 @@ template <class T> struct AssetLoader;
 
 class AssetStore {
 public:
-    explicit AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit AssetStore(std::filesystem::path root) : root_(absoluteRoot(std::move(root))) {}
 
-    /// The assets folder.
+    /// The assets folder, always absolute: a path resolved once resolves to itself again, so a
+    /// relative folder given on start-up ("assets") is never joined to itself.
     const std::filesystem::path& root() const { return root_; }
     void setRoot(std::filesystem::path root) {
-        root_ = std::move(root);
+        root_ = absoluteRoot(std::move(root));
         cache_.clear();
     }
     /// A data path ("curves/wing.json") as a file path; absolute paths are kept as they are.
@@ -51,6 +52,7 @@ public:
     static std::filesystem::path rootFor(const std::filesystem::path& exe);
 
 private:
+    static std::filesystem::path absoluteRoot(std::filesystem::path root);
     std::filesystem::path root_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
 };

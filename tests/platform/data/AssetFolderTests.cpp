@@ -63,5 +63,17 @@ TEST(AssetStore, FindsTheAssetsFromTheEnvironmentTheInstallOrTheSourceTree) {
     fs::remove_all(root);
 }
 
+TEST(AssetStore, ARelativeFolderIsMadeAbsoluteSoAResolvedPathResolvesToItself) {
+    // Loaders that load a further asset from a path already resolved (a sprite's texture) must not
+    // join the folder twice ("assets/assets/...") when the folder was given relative.
+    AssetStore store("assets");
+    EXPECT_TRUE(store.root().is_absolute());
+    EXPECT_EQ(store.root(), (fs::current_path() / "assets").lexically_normal());
+    const fs::path once = store.resolve("textures/a.png");
+    EXPECT_EQ(store.resolve(once.string()), once);
+    store.setRoot("other/../assets2");
+    EXPECT_EQ(store.root(), (fs::current_path() / "assets2").lexically_normal());
+}
+
 } // namespace
 } // namespace kestrel
