@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/data/KeyCurve.h"
@@ -16,8 +17,10 @@ namespace {
 class LoaderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("kestrel-assets-" + std::to_string(::getpid()) + "-" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a slash ("Name/Case"): flattened, so the whole folder goes.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        root_ = std::filesystem::temp_directory_path() / ("kestrel-assets-" + std::to_string(::getpid()) + "-" + test);
         std::filesystem::create_directories(root_ / "prefabs");
         write("prefabs/plane.json", R"({"root": {"name": "Plane", "behaviours": [{"type": "Probe", "speed": 1,
             "target": "Body/Wing", "peer": "."}],
