@@ -69,8 +69,6 @@ int runGame(const CommandLine& cl) {
     }
 
     if (cl.has("--soak")) {
-        // The control surfaces log their input every frame; the soak prints what matters.
-        if (!cl.value("--log-level")) log::setStderrLevel(LogLevel::Warning);
         SoakOptions soak;
         if (auto v = cl.value("--passes")) soak.passes = std::stoi(*v);
         if (auto v = cl.value("--levels")) soak.levels = *parseLevelList(*v, error);
@@ -84,8 +82,6 @@ int runGame(const CommandLine& cl) {
     }
 
     if (auto prefab = cl.value("--flight-test")) {
-        // The control surfaces log their input every frame; the table is what this run is for.
-        if (!cl.value("--log-level")) log::setStderrLevel(LogLevel::Warning);
         if (*prefab == "all") {
             const FleetReport fleetReport = runFleetFlightTest(engine);
             std::cout << "Flight test of the fleet\n" << fleetReport.table();
@@ -99,8 +95,6 @@ int runGame(const CommandLine& cl) {
     }
 
     if (cl.has("--autopilot")) {
-        // The control surfaces log their input every frame; the autopilot prints what matters.
-        if (!cl.value("--log-level")) log::setStderrLevel(LogLevel::Warning);
         AutopilotOptions pilot;
         if (auto v = cl.value("--scene")) pilot.scene = *v;
         if (auto v = cl.value("--plane")) pilot.plane = std::stoi(*v);
@@ -180,6 +174,9 @@ int main(int argc, char** argv) {
         std::cout << "kestrel " << kVersion << "\n";
         return 0;
     }
+    // Standard error shows warnings and errors unless asked for more: the info lines include the
+    // control surfaces' input diagnostics, several every frame (--log-file keeps everything).
+    log::setStderrLevel(LogLevel::Warning);
     if (auto v = cl.value("--log-level")) log::setStderrLevel(*log::parseLevel(*v));
     if (auto v = cl.value("--log-file")) {
         if (auto st = log::openFile(*v); !st.ok()) {

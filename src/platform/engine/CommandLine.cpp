@@ -174,7 +174,7 @@ void CommandLine::addEngineOptions() {
                  return {};
              });
     addValue("--data-dir", "DIR", "keep saved progress, settings and screenshots in DIR", checkNonEmpty);
-    addValue("--log-level", "LEVEL", "lowest level shown on standard error", checkOneOf({"info", "warning", "error"}));
+    addValue("--log-level", "LEVEL", "lowest level shown on standard error (default warning)", checkOneOf({"info", "warning", "error"}));
     addValue("--log-file", "FILE", "also write the log to FILE", checkNonEmpty);
     addValue("--width", "PIXELS", "window width (default 1280)", checkIntRange(160, 16384));
     addValue("--height", "PIXELS", "window height (default 720)", checkIntRange(120, 16384));
