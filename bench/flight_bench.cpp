@@ -111,31 +111,14 @@ void BM_TrainerStepNearGround(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_TrainerStepCruise)
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
-    ->Arg(80)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrainerStepManoeuvre)
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
-    ->Arg(80)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrainerStepNearGround)
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
-    ->Arg(80)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+/// The prefab's own section counts (0), then 10, 20, 40 and 80 sections per wing.
+static void sectionCounts(benchmark::internal::Benchmark* b) {
+    for (int sections : {0, 10, 20, 40, 80}) b->Arg(sections);
+    b->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_TrainerStepCruise)->Apply(sectionCounts);
+BENCHMARK(BM_TrainerStepManoeuvre)->Apply(sectionCounts);
+BENCHMARK(BM_TrainerStepNearGround)->Apply(sectionCounts);
+
 BENCHMARK_MAIN();
