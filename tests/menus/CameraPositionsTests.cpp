@@ -6,6 +6,7 @@
 #include "gamestate/GameEnums.h"
 #include "menus/CameraPositions.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/Screen.h"
 #include "platform/tween/Tweener.h"
 
 namespace kestrel::test {
@@ -128,6 +129,42 @@ TEST_F(Menu3D, PagesSendTheCameraToTheirAnchors) {
                     1e-3f);
         EXPECT_NE(h.find(s.shownPage), nullptr) << s.shownPage << " shows";
     }
+}
+
+// The level strip shows seven whole tiles inside the screen at every stop; the others are switched
+// off (neither drawn past the screen's edge nor pressable), and sliding brings the last ones in.
+TEST_F(Menu3D, LevelStripShowsWholeTilesInsideTheScreen) {
+    open(10);
+    toLevelPage();
+    h.step(8, 0.25f); // the camera arrives at the level page
+    const Camera* cam = Camera::main(h.context());
+    ASSERT_NE(cam, nullptr);
+    const float screenWidth = static_cast<float>(h.context().screen->width());
+    auto shown = [&] {
+        std::vector<int> levels;
+        const auto& tiles = menu->levelBtns->children();
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            if (!tiles[i]->activeSelf()) continue;
+            levels.push_back(static_cast<int>(i) + 1);
+            // The tile's left and right edges (2 local units wide) on the screen.
+            for (float edge : {-1.0f, 1.0f}) {
+                const Vec3 world = tiles[i]->transform().localToWorld().multiplyPoint3x4({edge, 0, 0});
+                const float x = cam->worldToScreenPoint(world).x;
+                EXPECT_GE(x, 0.0f) << "tile " << i + 1;
+                EXPECT_LE(x, screenWidth) << "tile " << i + 1;
+            }
+        }
+        return levels;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    for (int i = 0; i < 3; ++i) {
+        menu->press("NextBtn");
+        h.stepSeconds(1.0f);
+    }
+    EXPECT_EQ(shown(), (std::vector<int>{4, 5, 6, 7, 8, 9, 10}));
+    menu->press("PrewBtn");
+    h.stepSeconds(1.0f);
+    EXPECT_EQ(shown(), (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(Menu3D, StripsShareOnePositionCounter) {

@@ -363,8 +363,11 @@ def menu3d_scene():
     ])
 
     tiles = []
-    first_world_x = -7.6
     spacing_world = 3.0 * level_travel
+    # Seven tiles show at a time, centred on the camera's line; the strip's three presses bring
+    # tiles 8 to 10 in as 1 to 3 slide out, and its window hides whatever is past the seventh slot.
+    shown = 7
+    first_world_x = -(shown - 1) * spacing_world / 2.0
     for n in range(1, 11):
         local_x = -(first_world_x + (n - 1) * spacing_world) / 3.0  # the strip is turned to face back
         children = [text("Number", str(n), (0, 0.05, -0.17), 0.95, WHITE),
@@ -378,7 +381,9 @@ def menu3d_scene():
         ], children=children))
     levels = obj("SelectLevel", (22, 1.5, -2), children=[
         text("Heading", "SELECT LEVEL", (0, 3.2, 0), 0.8, WHITE),
-        obj("LevelBtns", (0, 0.5, 0), rotation=facing_back, scale=3.0, children=tiles),
+        obj("LevelBtns", (0, 0.5, 0), rotation=facing_back, scale=3.0, children=tiles, behaviours=[
+            {"type": "StripWindow", "centre": 0,
+             "halfWidth": round((shown - 1) * level_travel / 2.0 + 0.05, 3), "fade": round(level_travel * 0.6, 3)}]),
         button("PrewBtn", "<", (-1.4, -2.4, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
         button("NextBtn", ">", (1.4, -2.4, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
         button("Selectlvlback", "BACK", (-5.4, -2.4, 0), color=GREY, dispatch=False),

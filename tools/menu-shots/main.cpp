@@ -1,9 +1,10 @@
-// menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME]
+// menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME] [--size WIDTHxHEIGHT]
 // Loads each front-end scene with a fresh data folder, lets its opening animation finish and writes
 // OUTPUT_FOLDER/<scene>.png (and the level and plane pages' further strip pages, <scene>-<n>.png);
 // then walks the three-dimensional menu through its pages by pressing its buttons where the camera
 // shows them. Drawn into SDL's offscreen window, or with --window into a
-// real one (for example under Xvfb). --unlocked stores that "LevelsUnlock1" first.
+// real one (for example under Xvfb). --unlocked stores that "LevelsUnlock1" first; --size sets the
+// window's size in pixels (1280x720 by default).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,8 @@ struct Session {
     void seconds(float s) { step(static_cast<int>(s / kDt + 0.5f)); }
 };
 
+int gWidth = 1280, gHeight = 720;
+
 std::unique_ptr<Session> open(bool window, int unlocked, std::string& error) {
     auto s = std::make_unique<Session>();
     s->data = fs::temp_directory_path() / ("menu-shots-" + std::to_string(::getpid()));
@@ -45,6 +48,8 @@ std::unique_ptr<Session> open(bool window, int unlocked, std::string& error) {
     o.headless = false;
     o.offscreen = !window;
     o.dataDir = s->data;
+    o.width = gWidth;
+    o.height = gHeight;
     o.assetsDir = KESTREL_SOURCE_DIR "/assets";
     s->engine = std::make_unique<HostEngine>(o);
     if (!s->engine->init(error)) {
@@ -88,7 +93,7 @@ bool shoot(Session& s, const fs::path& out, const std::string& file) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME]\n");
+        std::fprintf(stderr, "usage: menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME] [--size WxH]\n");
         return 2;
     }
     const fs::path out = argv[1];
@@ -100,6 +105,10 @@ int main(int argc, char** argv) {
         if (a == "--window") window = true;
         if (a == "--unlocked" && i + 1 < argc) unlocked = std::atoi(argv[++i]);
         if (a == "--only" && i + 1 < argc) only = argv[++i];
+        if (a == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &gWidth, &gHeight) != 2) {
+            std::fprintf(stderr, "menu-shots: --size wants WIDTHxHEIGHT, for example 1920x1080\n");
+            return 2;
+        }
     }
     fs::create_directories(out);
     int failures = 0;

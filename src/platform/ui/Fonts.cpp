@@ -238,6 +238,7 @@ TextLayout Fonts::layout(std::string_view utf8, int pixelSize, bool bold, float 
     }
 
     const float skip = static_cast<float>(a->lineSkip());
+    std::vector<char32_t> placed; // the code point of each glyph in out.glyphs
     for (size_t l = 0; l < lines.size(); ++l) {
         const float top = -static_cast<float>(l) * skip;
         float pen = 0;
@@ -254,11 +255,19 @@ TextLayout Fonts::layout(std::string_view utf8, int pixelSize, bool bold, float 
                 pg.uvMin = g->uvMin;
                 pg.uvMax = g->uvMax;
                 out.glyphs.push_back(pg);
+                placed.push_back(c);
             }
             pen += static_cast<float>(g->advance);
             prev = c;
         }
         out.width = std::max(out.width, pen);
+    }
+    // A glyph rendered after an earlier one was placed may have grown the atlas, which rescales the
+    // vertical texture coordinates of every glyph already in it: read them again at its final size.
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const auto* g = a->glyph(placed[k]);
+        out.glyphs[k].uvMin = g->uvMin;
+        out.glyphs[k].uvMax = g->uvMax;
     }
     out.height =
         lines.empty() ? 0 : static_cast<float>(lines.size() - 1) * skip + static_cast<float>(a->height());

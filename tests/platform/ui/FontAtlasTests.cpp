@@ -61,3 +61,62 @@ TEST(FontAtlas, AsciiOfALargeFaceTakesAFractionOfTheLargestAtlas) {
 }
 
 } // namespace
+
+namespace {
+
+// A layout can make its atlas grow part-way through (a new glyph needs a row the atlas has not got
+// yet): every glyph, the earlier ones included, must carry the texture rectangle of its own picture
+// at the atlas's size after the layout, the same as a later layout of the text reads, and every
+// glyph cell hangs from its line's top edge. Each case lays out its texts in order on a fresh atlas,
+// as a page does, and checks each layout as it comes.
+TEST(FontLayout, GlyphsPlacedBeforeTheAtlasGrewKeepTheirOwnPictures) {
+    struct Case {
+        const char* label;
+        std::vector<const char*> texts;
+        int pixelSize;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"the three-dimensional menu's labels",
+         {"KESTREL", "PROPELLER  FLIGHT", "3D", "TAP START TO FLY", "START", "PLAY", "STORE", "SETTINGS",
+          "MAIN MENU", "BACK", "SELECT LEVEL", "CHOOSE YOUR PLANE"},
+         72,
+         true},
+        {"one text longer than an atlas row", {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}, 72, true},
+        {"two lines", {"SELECT PLANE\nSETTINGS abcdefghijklmnopqrstuvwxyz"}, 96, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fonts fonts;
+        if (!fonts.available()) GTEST_SKIP() << fonts.error();
+        FontAtlas* atlas = fonts.atlas(c.pixelSize, c.bold);
+        ASSERT_NE(atlas, nullptr);
+        const float skip = static_cast<float>(atlas->lineSkip());
+        bool grewMidText = false;
+        for (const char* text : c.texts) {
+            SCOPED_TRACE(text);
+            const int before = atlas->texture()->height();
+            const TextLayout first = fonts.layout(text, c.pixelSize, c.bold);
+            const Texture& tex = *atlas->texture();
+            grewMidText = grewMidText || (tex.height() > before && before > 64);
+            const TextLayout again = fonts.layout(text, c.pixelSize, c.bold);
+            ASSERT_EQ(tex.height(), atlas->texture()->height()) << "a second layout adds nothing";
+            ASSERT_EQ(first.glyphs.size(), again.glyphs.size());
+            for (size_t i = 0; i < first.glyphs.size(); ++i) {
+                SCOPED_TRACE("glyph " + std::to_string(i));
+                const PlacedGlyph& g = first.glyphs[i];
+                EXPECT_FLOAT_EQ(g.uvMin.y, again.glyphs[i].uvMin.y);
+                EXPECT_FLOAT_EQ(g.uvMax.y, again.glyphs[i].uvMax.y);
+                // The rectangle's size in atlas pixels is the quad's size: nothing is squashed.
+                EXPECT_NEAR((g.uvMax.x - g.uvMin.x) * static_cast<float>(tex.width()), g.w, 0.01f);
+                EXPECT_NEAR((g.uvMax.y - g.uvMin.y) * static_cast<float>(tex.height()), g.h, 0.01f);
+                const float lineTop = g.y + g.h;
+                EXPECT_NEAR(lineTop, skip * std::round(lineTop / skip), 0.01f);
+                EXPECT_LE(lineTop, 0.0f);
+            }
+        }
+        EXPECT_TRUE(grewMidText || c.texts.size() == 1) << "the case must make a grown atlas grow again";
+    }
+}
+
+} // namespace
