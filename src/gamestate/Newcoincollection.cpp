@@ -10,18 +10,31 @@
 
 namespace kestrel {
 
+void Newcoincollection::onStart() {
+    chime_ = &object().addBehaviour<AudioSource>();
+    chime_->dopplerLevel = 0.0f;
+}
+
 void Newcoincollection::onTriggerEnter(Collider& other) {
     SceneObject& target = other.object();
     if (!target.compareTag("Coins")) return;
     log::info("Coins.....");
     MenuPage::lvlscore += kPointsPerTarget;
-    AudioSource* source = object().getBehaviour<AudioSource>();
-    if (!source) source = &object().addBehaviour<AudioSource>();
-    source->playOneShot(coinsound, kSoundVolume);
-    if (Scene* scene = target.scene()) scene->destroy(&target);
+    if (!chime_) onStart();
+    chime_->playOneShot(coinsound, kSoundVolume);
+    Scene* scene = target.scene();
+    if (burst && !burst->destroyed() && scene) {
+        SceneObject& copy = scene->instantiate(*burst);
+        copy.transform().setPositionAndRotation(target.transform().position(), target.transform().rotation());
+        copy.setActive(true);
+    }
+    if (scene) scene->destroy(&target);
     ++LevelTargetmanager::TargetsFinished;
 }
 
-KESTREL_BEHAVIOUR(Newcoincollection, "Newcoincollection", [](auto& t) { t.field("coinsound", &Newcoincollection::coinsound); });
+KESTREL_BEHAVIOUR(Newcoincollection, "Newcoincollection", [](auto& t) {
+    t.field("coinsound", &Newcoincollection::coinsound);
+    t.field("burst", &Newcoincollection::burst);
+});
 
 } // namespace kestrel

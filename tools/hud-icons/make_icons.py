@@ -6,7 +6,8 @@
   square buttons, a white symbol on a dark see-through rounded tile with a light rim, so they read
   over sky, sea and runway alike;
 - gearknob.png: the throttle lever's knob, an amber grip (drawn about 32 x 18 px on a 1280 px screen);
-- gearrod.png: the lever's slot, a dark track with ticks from idle (bottom) to full power (top).
+- gearrod.png: the lever's slot, a dark track with ticks from idle (bottom) to full power (top);
+- guide.png: the target guide's arrow, amber with a dark rim, pointing up (the guide turns it).
 
 Shapes are signed distances, sampled 4 x 4 per pixel for smooth edges. Only the standard library is
 used (PNG written with zlib). Usage, from the repository root:
@@ -209,6 +210,19 @@ def rod():
     return render(w, h, layers)
 
 
+def guide():
+    s = 64
+
+    def head(x, y, grow=0.0):
+        tip = triangle(x, y, (0, 28 + grow), (-24 - grow, -10 - grow * 0.5), (24 + grow, -10 - grow * 0.5))
+        tail = box(x, y + 16, 8 + grow, 10 + grow, 2)
+        return min(tip, tail)
+    return render(s, s, [
+        (lambda x, y: head(x, y, 3.0), (0.12, 0.08, 0.02), 0.9),
+        (lambda x, y: head(x, y), AMBER, 1.0),
+    ])
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     pictures = {
@@ -221,6 +235,7 @@ def main():
         "camera.png": button(camera),
         "gearknob.png": knob(),
         "gearrod.png": rod(),
+        "guide.png": guide(),
     }
     for name, rows in pictures.items():
         write_png(os.path.join(OUT, name), len(rows[0]), len(rows), rows)

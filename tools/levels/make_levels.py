@@ -323,8 +323,10 @@ def build(n, L):
                 break
         if abs(x) > TERRAIN_SIZE / 2 - 500 or abs(z - TERRAIN_AT[1]) > TERRAIN_SIZE / 2 - 500:
             problems.append(f"ring {i + 1} near the edge of the world")
+        # The ring's place on the route: the target guide points along it.
         ring_objs.append({"prefab": "prefabs/level/ring.json", "name": f"Ring{i + 1:02d}",
-                          "position": [r1(x), r1(h), r1(z)], "rotation": [0, r1(heading), 0]})
+                          "position": [r1(x), r1(h), r1(z)], "rotation": [0, r1(heading), 0],
+                          "behaviours": [{"type": "RouteStop", "order": i + 1}]})
     objs.append({"name": "Route", "children": ring_objs})
     obs = []
     for k, (kind, how, args) in enumerate(L["obstacles"]):

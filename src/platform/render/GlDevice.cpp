@@ -782,8 +782,17 @@ void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
         const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
         const float u0 = q.uvMin.x, v0 = q.uvMin.y, u1 = q.uvMax.x, v1 = q.uvMax.y;
         const Color c = q.color;
-        const float v[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
-                               {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+        float v[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+        if (q.rotation != 0.0f) {
+            const float a = q.rotation * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
+            const float cx = 0.5f * (x0 + x1), cy = 0.5f * (y0 + y1);
+            for (auto& p : v) {
+                const float dx = p[0] - cx, dy = p[1] - cy;
+                p[0] = cx + dx * ca - dy * sa;
+                p[1] = cy + dx * sa + dy * ca;
+            }
+        }
         for (const auto& p : v)
             overlayVerts_.insert(overlayVerts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
     }

@@ -91,6 +91,8 @@ struct OverlayQuad {
     TexturePtr texture; ///< null: solid colour
     /// Clip rectangle in pixels (origin bottom-left); w <= 0 means no clipping.
     float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+    /// Turn of the rectangle about its centre, degrees counter-clockwise on the screen.
+    float rotation = 0;
 };
 
 /// A line in the world for development views, metres.

@@ -56,6 +56,7 @@ void ScreenImage::submit(FrameBuilder& b) {
     q.uvMax = Vec2{q.uvMax.x + textureOffset.x, q.uvMax.y + textureOffset.y};
     q.color = color;
     q.texture = texture;
+    q.rotation = rotation;
     b.addOverlay(transform().position().z, {q});
 }
 
@@ -65,6 +66,7 @@ KESTREL_BEHAVIOUR(ScreenImage, "ScreenImage", [](auto& t) {
     t.field("color", &ScreenImage::color);
     t.field("textureOffset", &ScreenImage::textureOffset);
     t.field("takesPresses", &ScreenImage::takesPresses);
+    t.field("rotation", &ScreenImage::rotation);
 });
 
 } // namespace kestrel

@@ -27,6 +27,9 @@ class ScreenImage : public RenderComponent {
     /// A press inside the visible picture goes to its object's behaviours (onPressed) instead of
     /// the 3-D objects behind it; the topmost such picture under the pointer takes it.
     bool takesPresses = false;
+    /// Turn of the drawn picture about its centre, degrees counter-clockwise (a pointer that shows a
+    /// direction). Hit tests keep the unturned rectangle.
+    float rotation = 0.0f;
 
     /// Anchor in screen fractions: the object's world position x and y.
     Vec2 anchor() const;

@@ -6,6 +6,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/testing/Harness.h"
+#include "platform/ui/ScreenImage.h"
 
 namespace kestrel {
 namespace {
@@ -123,6 +124,35 @@ TEST(RenderScene, DisabledPictureAndRendererDrawNothing) {
     h.step();
     EXPECT_LT(at(r.lastPicture(), 80, 60).sum(), 10);
     EXPECT_LT(at(r.lastPicture(), 5, 5).b, 10);
+}
+
+TEST(RenderScene, TurnedPictureDrawsTurnedAboutItsCentre) {
+    HarnessOptions o;
+    o.offscreen = true;
+    o.width = 160;
+    o.height = 90;
+    Harness h(o);
+    Renderer& r = h.engine().renderer();
+    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    r.setKeepPicture(true);
+    // A flat 60 x 10 bar centred at (80, 45), turned a quarter counter-clockwise: it stands upright.
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "behaviours": [{"type": "Camera", "clearToColor": true,
+                                                            "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Bar", "position": [0.5, 0.5, 0], "behaviours": [{"type": "ScreenImage", "rotation": 90,
+        "pixelInset": {"x": -30, "y": -5, "width": 60, "height": 10}, "color": [1, 1, 1, 1]}]}]})"))
+        << h.lastError();
+    h.step();
+    struct Case {
+        int x, y;
+        bool lit;
+    };
+    for (const Case& c : {Case{80, 45, true}, Case{80, 70, true}, Case{80, 20, true}, Case{105, 45, false},
+                          Case{55, 45, false}})
+        EXPECT_EQ(at(r.lastPicture(), c.x, c.y).sum() > 600, c.lit) << c.x << "," << c.y;
+    // The hit test keeps the unturned rectangle.
+    auto* bar = h.find("Bar")->getBehaviour<ScreenImage>();
+    EXPECT_TRUE(bar->hitTest({105, 45}));
 }
 
 } // namespace
