@@ -4,7 +4,10 @@
 #   ./scripts/autopilot-matrix.sh                 # the whole matrix, ten levels by five planes
 #   ./scripts/autopilot-matrix.sh "1 10" "1 2 3"  # some levels by some planes
 # KESTREL_BUILD_DIR picks the build (default build); the runs go side by side on all cores
-# (KESTREL_JOBS to change that).
+# (KESTREL_JOBS to change that). Each run has a data folder of its own.
+# KESTREL_MEDAL_CHECK=1 also compares each run's level clock with the medal table
+# (assets/data/autopilot-times.json) and fails when one has drifted; scripts/medal-times.sh
+# writes the table anew from the whole matrix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 levels=${1:-"1 2 3 4 5 6 7 8 9 10"}
@@ -37,7 +40,9 @@ done
 # Each run writes its output to its own file; the table is printed once all have finished.
 export KESTREL_ASSETS_DIR=$assets
 run() {
-  if "$1/kestrel" --headless --autopilot --scene "LEVEL$3" --plane "$4" --frame-dt 1/60 >"$2/$3-$4.out" 2>&1; then
+  mkdir -p "$2/data-$3-$4"
+  if "$1/kestrel" --headless --autopilot --scene "LEVEL$3" --plane "$4" --frame-dt 1/60 --data-dir "$2/data-$3-$4" \
+    >"$2/$3-$4.out" 2>&1; then
     echo ok >"$2/$3-$4.status"
   else
     echo fail >"$2/$3-$4.status"
@@ -69,4 +74,39 @@ for l in $levels; do
     fi
   done
 done
+
+# The level clock of every run, for the medal table.
+clock() { sed -n 's/.* level clock \([0-9.]*\) s.*/\1/p' "$work/$1-$2.out" | tail -1; }
+if [ -n "${KESTREL_MEDAL_TABLE_OUT:-}" ]; then
+  {
+    echo '{'
+    echo ' "_comment": "Level clock of the autopilot per level (1-10) and plane (1-5), game seconds; written by scripts/medal-times.sh. Medals: gold within 0.95 of it, silver 1.15, bronze 1.5.",'
+    echo ' "levels": {'
+    first=1
+    for l in $levels; do
+      row=""
+      for p in $planes; do row="$row${row:+, }$(clock "$l" "$p")"; done
+      [ $first -eq 1 ] || echo ','
+      first=0
+      printf '  "%s": [%s]' "$l" "$row"
+    done
+    echo
+    echo ' }'
+    echo '}'
+  } >"$KESTREL_MEDAL_TABLE_OUT"
+fi
+if [ "${KESTREL_MEDAL_CHECK:-}" = "1" ]; then
+  table=assets/data/autopilot-times.json
+  for l in $levels; do
+    for p in $planes; do
+      [ "$(cat "$work/$l-$p.status")" = ok ] || continue
+      want=$(sed -n "s/^ *\"$l\": \[\(.*\)\].*/\1/p" "$table" | cut -d, -f"$p" | tr -d ' ')
+      got=$(clock "$l" "$p")
+      if [ -z "$want" ] || ! awk -v a="$got" -v b="$want" 'BEGIN { d = a - b; exit !(d < 0.05 && d > -0.05) }'; then
+        echo "    level $l plane $p: level clock $got s, the medal table says ${want:-nothing}: run scripts/medal-times.sh" >&2
+        failed=1
+      fi
+    done
+  done
+fi
 exit $failed

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "gamestate/LevelClock.h"
+#include "gamestate/LevelRecords.h"
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
@@ -28,6 +30,26 @@ void show(WorldText* levelText, WorldText* totalText) {
     if (totalText) totalText->setText(std::to_string(MenuPage::totalscore));
 }
 
+/// The time trial of the run that just ended: its time, the best for that level and plane (saved when
+/// beaten) and the medal, shown when the level clock timed a finished run.
+void showRun(const Context& context, WorldText* runText, WorldText* bestText, WorldText* medalText) {
+    const records::Run run = LevelClock::lastRun;
+    if (!run.finished || !context.prefs) return;
+    const records::Outcome outcome = records::bankRun(*context.prefs, run);
+    if (runText) runText->setText("TIME " + records::formatTime(outcome.seconds));
+    if (bestText) bestText->setText("BEST " + records::formatTime(outcome.best));
+    if (medalText) {
+        const records::Medal medal =
+            context.assets ? records::medalTable(*context.assets)->medal(run.level, run.plane, run.seconds)
+                           : records::Medal::None;
+        std::string line = medal == records::Medal::None ? "" : std::string(records::medalName(medal)) + " MEDAL";
+        if (outcome.newBest) line += line.empty() ? "NEW BEST" : "  -  NEW BEST";
+        medalText->setText(line);
+    }
+    // Shown once: entering the screen again (a test, a reload) does not bank the same run twice.
+    LevelClock::lastRun.finished = false;
+}
+
 /// The game-won screen's buttons come in from behind (local z) without a scale.
 void enterFromBehind(SceneObject* object, float delay) {
     if (object)
@@ -49,6 +71,7 @@ void Levelcomplete::onStart() {
     MenuPage::currentLevel += 1;
     raise(context());
     show(lvlScoreTxt, totalScoreTxt);
+    showRun(context(), runTimeTxt, bestTimeTxt, medalTxt);
     anim();
 }
 
@@ -96,6 +119,7 @@ void Gamewin::onStart() {
     MenuPage::currentLevel += 1;
     show(lvlScoreTxt, totalScoreTxt);
     raise(context());
+    showRun(context(), runTimeTxt, bestTimeTxt, medalTxt);
     anim();
 }
 
@@ -110,6 +134,9 @@ KESTREL_BEHAVIOUR(Levelcomplete, "Levelcomplete", [](auto& t) {
     t.field("nextbtn", &Levelcomplete::nextbtn);
     t.field("lvlScoreTxt", &Levelcomplete::lvlScoreTxt);
     t.field("totalScoreTxt", &Levelcomplete::totalScoreTxt);
+    t.field("runTimeTxt", &Levelcomplete::runTimeTxt);
+    t.field("bestTimeTxt", &Levelcomplete::bestTimeTxt);
+    t.field("medalTxt", &Levelcomplete::medalTxt);
     t.field("cloudes1", &Levelcomplete::cloudes1);
     t.field("cloudes2", &Levelcomplete::cloudes2);
     t.field("cloudes3", &Levelcomplete::cloudes3);
@@ -136,6 +163,9 @@ KESTREL_BEHAVIOUR(Gamewin, "Gamewin", [](auto& t) {
     t.field("moregamesbtn", &Gamewin::moregamesbtn);
     t.field("lvlScoreTxt", &Gamewin::lvlScoreTxt);
     t.field("totalScoreTxt", &Gamewin::totalScoreTxt);
+    t.field("runTimeTxt", &Gamewin::runTimeTxt);
+    t.field("bestTimeTxt", &Gamewin::bestTimeTxt);
+    t.field("medalTxt", &Gamewin::medalTxt);
     t.op("anim", &Gamewin::anim);
 });
 

@@ -21,6 +21,10 @@ class Levelcomplete : public Behaviour {
     SceneObject* nextbtn = nullptr;
     WorldText* lvlScoreTxt = nullptr;
     WorldText* totalScoreTxt = nullptr;
+    /// The run's time, the best time for the level and plane, and the medal (optional).
+    WorldText* runTimeTxt = nullptr;
+    WorldText* bestTimeTxt = nullptr;
+    WorldText* medalTxt = nullptr;
     SceneObject* cloudes1 = nullptr;
     SceneObject* cloudes2 = nullptr;
     SceneObject* cloudes3 = nullptr;
@@ -58,6 +62,9 @@ class Gamewin : public Behaviour {
     SceneObject* moregamesbtn = nullptr;
     WorldText* lvlScoreTxt = nullptr;
     WorldText* totalScoreTxt = nullptr;
+    WorldText* runTimeTxt = nullptr;
+    WorldText* bestTimeTxt = nullptr;
+    WorldText* medalTxt = nullptr;
 
     void onStart() override;
     void anim();

@@ -287,7 +287,8 @@ def store_scene():
     write("Store", objects)
 
 
-def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None):
+def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None, timed=False):
+    """A result screen; `timed` adds the run's time, the best time and the medal under the scores."""
     objects = flat_setting() + (clouds() if with_clouds else [])
     objects += [
         text("Heading", heading, (0, 3.4, 0), 0.95, heading_color),
@@ -299,6 +300,13 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
     ]
     objects += extra or []
     fields = {"type": kind, "lvlScoreTxt": "/lvlScoreTxt", "totalScoreTxt": "/totalScoreTxt"}
+    if timed:
+        objects += [
+            text("runTimeTxt", "TIME -:--.-", (-2.2, -0.75, 0), 0.42, WHITE),
+            text("bestTimeTxt", "BEST -:--.-", (2.2, -0.75, 0), 0.42, WHITE),
+            text("medalTxt", "", (0, -1.35, 0), 0.42, YELLOW),
+        ]
+        fields.update({"runTimeTxt": "/runTimeTxt", "bestTimeTxt": "/bestTimeTxt", "medalTxt": "/medalTxt"})
     xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-3.2, 3.2]
     for (name, label, color), x in zip(buttons, xs):
         objects.append(button(name, label, (x, -3.0, 0), color=color))
@@ -446,12 +454,12 @@ def main():
     settings_scene()
     store_scene()
     result_scene("LevelComplete", "Levelcomplete", "LEVEL COMPLETE!", YELLOW,
-                 [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE), ("nextbtn", "NEXT", GREEN)])
+                 [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE), ("nextbtn", "NEXT", GREEN)], timed=True)
     result_scene("LevelFail", "Levelfail", "LEVEL FAILED", "#ff7a6b",
                  [("homebtn", "HOME", GREY), ("retrybtn", "RETRY", GREEN), ("moregamesbtn", "MORE GAMES", BLUE)])
     result_scene("Gamewins", "Gamewin", "YOU WON THE GAME!", YELLOW,
                  [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE)], with_clouds=False,
-                 extra=[toy_plane("Trophy", 4, (0, -2.75, -1.5), rotation=(-8, -58, 12), scale=0.5)])
+                 extra=[toy_plane("Trophy", 4, (0, -2.75, -1.5), rotation=(-8, -58, 12), scale=0.5)], timed=True)
     menu3d_scene()
 
 

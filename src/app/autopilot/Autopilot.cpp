@@ -16,6 +16,7 @@
 #include "flight/Engine.h"
 #include "flight/InputController.h"
 #include "flight/Wing.h"
+#include "gamestate/LevelClock.h"
 #include "gamestate/LevelTargetmanager.h"
 #include "gamestate/LevelTerrain.h"
 #include "gamestate/MenuPage.h"
@@ -139,8 +140,10 @@ struct Autopilot::State {
         result.targetsTaken = LevelTargetmanager::TargetsFinished;
         char line[256];
         if (won)
-            std::snprintf(line, sizeof line, "%s loaded at %.2f s of game time, score %d\n", result.resultScene.c_str(),
-                          result.gameTime, result.score);
+            // The level clock's time (from the first flyable frame to the last target) is what the
+            // medal table is made of.
+            std::snprintf(line, sizeof line, "%s loaded at %.2f s of game time, score %d, level clock %.2f s\n",
+                          result.resultScene.c_str(), result.gameTime, result.score, LevelClock::lastRun.seconds);
         else
             std::snprintf(line, sizeof line, "FAILED after %.2f s of game time (score %d): %s\n", result.gameTime,
                           result.score, result.reason.c_str());
