@@ -215,6 +215,12 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
         ASSERT_EQ(game.scene(), "levelcomplete");
         EXPECT_EQ(game.text("lvlScoreTxt"), "200");
         EXPECT_EQ(game.text("totalScoreTxt"), "200");
+        // The first timed run is the best; the autopilot's own time earns silver (within 1.15 of it).
+        const std::string runTime = game.text("runTimeTxt");
+        EXPECT_EQ(runTime.rfind("TIME 1:1", 0), 0u) << runTime;
+        EXPECT_EQ(game.text("bestTimeTxt"), "BEST " + runTime.substr(5));
+        EXPECT_EQ(game.text("medalTxt"), "SILVER MEDAL  -  NEW BEST");
+        EXPECT_GT(game.prefs().getInt("BestTime_L1_P2"), 60000);
 
         game.press("nextbtn");
         ASSERT_TRUE(game.waitForScene("Menu"));
@@ -267,6 +273,22 @@ TEST_F(FrontEndFlow, SecondRun) {
     EXPECT_EQ(game.text("lvlScoreTxt"), "400");
     EXPECT_EQ(game.text("totalScoreTxt"), "600") << "the first run's 200 is kept";
     EXPECT_EQ(game.prefs().getInt(GameEnums::TotalUnlockedLevs), 3);
+}
+
+TEST_F(FrontEndFlow, LevelPageShowsTheBestMedalOfEachOpenLevelWithTheSelectedPlane) {
+    FrontEnd game;
+    game.prefs().setInt(GameEnums::TotalUnlockedLevs, 2);
+    game.prefs().setInt("BestTime_L1_P1", 84000);  // within 1.15 of the autopilot's 85 s: silver
+    game.prefs().setInt("BestTime_L2_P1", 90000);  // well under its 126 s: gold
+    game.prefs().setInt("BestTime_L3_P1", 90000);  // level 3 is still locked
+    game.prefs().setInt("BestTime_L1_P2", 60000);  // another plane's
+    game.startGame();
+    game.press("playbtn");
+    ASSERT_TRUE(game.waitForScene("Selectlevel"));
+    EXPECT_EQ(game.text("Bikes/level1/Medal"), "SILVER 1:24.0");
+    EXPECT_EQ(game.text("Bikes/level2/Medal"), "GOLD 1:30.0");
+    EXPECT_EQ(game.text("Bikes/level3/Medal"), "");
+    EXPECT_EQ(game.text("Bikes/level4/Medal"), "");
 }
 
 TEST_F(FrontEndFlow, LevelFlownIntoTheSeaThenRetried) {

@@ -187,7 +187,9 @@ def selectlevel_scene():
         page, slot = divmod(n - 1, 5)
         x = page * 15 + (slot - 2) * spacing
         children = [text("Number", str(n), (0, 0.05, -0.17), 1.0, WHITE),
-                    text("Caption", "LEVEL", (0, -0.72, -0.17), 0.26, YELLOW)]
+                    text("Caption", "LEVEL", (0, -0.72, -0.17), 0.26, YELLOW),
+                    # The best medal and time with the selected plane (LevelMedalBadges).
+                    text("Medal", "", (0, -1.38, -0.17), 0.24, WHITE)]
         if n >= 2:
             children.append(lock_picture("lock%d" % n, (0.62, 0.62, -0.3), 0.95))
         tiles.append(obj("level%d" % n, (x, 0.2, 0), behaviours=[
@@ -207,7 +209,7 @@ def selectlevel_scene():
         button("arrowright", ">", (7.0, 0.2, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
         button("homebtn", "HOME", (-4.2, -3.3, 0), color=GREY),
         button("moregamesbtn", "MORE GAMES", (4.2, -3.3, 0), color=BLUE),
-        obj("Selectlevel", behaviours=[fields]),
+        obj("Selectlevel", behaviours=[fields, {"type": "LevelMedalBadges", "Tiles": "/Bikes"}]),
     ]
     write("Selectlevel", objects)
 
