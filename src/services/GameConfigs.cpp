@@ -129,6 +129,9 @@ Sequence GameConfigs::ShowAdWhenReady() {
 
 void GameConfigs::ShowAd(const std::string& placement) {
     if (!adsOn()) return;
+    // The house ads decide from the moment whether one is ready (how often, and never on two
+    // retries in a row); outside networks pace themselves.
+    services()->houseAdPacing().asked(placement);
     InterstitialNetworkA& a = services()->networkA();
     if (placement == "levelselection") {
         if (services()->video().isReady(placementId)) {

@@ -284,6 +284,7 @@ TEST(HouseAds, AnInterstitialLoadsAfterTheDelayShowsACardAndClosesOnItsButton) {
     EXPECT_FALSE(GameConfigs::mee->isLoaded);
     h.stepSeconds(s.settings().houseAdLoadSeconds + 0.1f);
     ASSERT_TRUE(GameConfigs::mee->isLoaded);
+    s.pump(s.settings().houseAdGapSeconds); // no house ad before the first gap of play
     GameConfigs::mee->ShowAd("levelcomplete");
     EXPECT_TRUE(s.houseCard().isOpen());
     EXPECT_NE(h.find("HouseAd"), nullptr);
@@ -314,6 +315,49 @@ TEST(HouseAds, AVideoIsReadyAfterTheDelayAndAgainAfterItCloses) {
     EXPECT_FALSE(video.isReady("video"));
     video.pump(0.5f);
     EXPECT_TRUE(video.isReady("video"));
+}
+
+// A session of ad moments: a house ad opens at most once every 90 s of running game (none in the
+// first 90 s), never on the retry after a retry that showed one, and a poll still waiting for an ad
+// when play goes on opens no card over the flight.
+TEST(HouseAds, ShowAtMostOnceAGapAndNeverOnTwoRetriesInARow) {
+    Harness h;
+    Services& s = h.engine().services();
+    s.setAdsEnabled(true);
+    ASSERT_FLOAT_EQ(s.settings().houseAdGapSeconds, 90.0f) << "the committed default";
+    ASSERT_TRUE(h.loadSceneJson(kStartup)) << h.lastError();
+    HouseAdCard& card = s.houseCard();
+    struct Step {
+        float playSecondsBefore; // running game since the previous step, no ad moment in it
+        const char* moment;
+        bool opens;
+    };
+    const Step session[] = {
+        {5, "menu", false},         // Settings at once: still in the first 90 s
+        {95, "menu", true},         // Settings again, 100 s in
+        {30, "levelcomplete", false}, // Next, 30 s after the last ad
+        {70, "levelfail", true},    // a retry 101 s after the last ad
+        {100, "levelfail", false},  // the next retry: none, though the gap has passed
+        {5, "levelfail", true},     // and the one after that may again
+        {40, "pause", false},
+        {60, "pause", true},
+    };
+    for (const Step& step : session) {
+        SCOPED_TRACE(std::string(step.moment) + " after " + std::to_string(step.playSecondsBefore) + " s");
+        for (int frame = 0; frame < static_cast<int>(step.playSecondsBefore * 10.0f); ++frame) {
+            h.step(1, 0.1f);
+            ASSERT_FALSE(card.isOpen()) << "no card opens between the ad moments";
+        }
+        GameConfigs::mee->ShowAd(step.moment);
+        bool opened = card.isOpen();
+        for (int i = 0; i < 10 && !opened; ++i) {
+            h.step(1, 0.1f);
+            opened = card.isOpen();
+        }
+        EXPECT_EQ(opened, step.opens);
+        card.close();
+        h.step(1, 0.1f);
+    }
 }
 
 // What the game beneath the card sees: presses the engine delivers (3-D colliders and pictures that

@@ -156,7 +156,8 @@ void HouseAdCard::pump() {
 
 class HouseNetworkB::Ad final : public NetworkBAd {
   public:
-    Ad(HouseAdCard& card, float loadSeconds) : card_(card), untilLoaded_(loadSeconds) {}
+    Ad(HouseAdCard& card, float loadSeconds, HouseAdPacing* pacing)
+        : card_(card), pacing_(pacing), untilLoaded_(loadSeconds) {}
 
     void load(NetworkBCallbacks callbacks) override {
         if (released_ || loading_ || loaded_) return;
@@ -167,6 +168,8 @@ class HouseNetworkB::Ad final : public NetworkBAd {
     void show() override {
         if (released_ || !loaded_ || shown_) return;
         shown_ = true;
+        if (pacing_ && !pacing_->allows()) return;
+        if (pacing_) pacing_->shown();
         auto impression = callbacks_.impression;
         card_.show(
             "interstitial",
@@ -197,6 +200,7 @@ class HouseNetworkB::Ad final : public NetworkBAd {
 
   private:
     HouseAdCard& card_;
+    HouseAdPacing* pacing_;
     float untilLoaded_;
     bool loading_ = false;
     bool loaded_ = false;
@@ -207,7 +211,7 @@ class HouseNetworkB::Ad final : public NetworkBAd {
 };
 
 std::shared_ptr<NetworkBAd> HouseNetworkB::createAd(const std::string& /*placementId*/) {
-    auto ad = std::make_shared<Ad>(card_, loadSeconds_);
+    auto ad = std::make_shared<Ad>(card_, loadSeconds_, pacing_);
     ads_.push_back(ad);
     return ad;
 }
@@ -226,12 +230,13 @@ void HouseNetworkB::pump(float realDt) {
 // --- Video ----------------------------------------------------------------------------------------
 
 bool HouseVideoAds::isReady(const std::string& /*placementId*/) const {
-    return !showing_ && untilReady_ <= 0.0f;
+    return !showing_ && untilReady_ <= 0.0f && (!pacing_ || pacing_->allows());
 }
 
 bool HouseVideoAds::show(const std::string& placementId) {
     if (!isReady(placementId)) return false;
     showing_ = true;
+    if (pacing_) pacing_->shown();
     card_.show("video", [this] {
         showing_ = false;
         untilReady_ = loadSeconds_;

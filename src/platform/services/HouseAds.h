@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/services/AdNetworks.h"
+#include "platform/services/HouseAdPacing.h"
 #include "platform/ui/PixelRect.h"
 
 namespace kestrel {
@@ -56,10 +57,12 @@ class HouseAdCard {
 };
 
 /// Network B's stand-in: each ad object loads `loadSeconds` after load(), shows the card, and reports
-/// impression on show, clicked on a press on the picture, then closed and activity destroyed.
+/// impression on show, clicked on a press on the picture, then closed and activity destroyed. With a
+/// pacing, a show it does not allow shows nothing (as a network with no ad to fill the slot).
 class HouseNetworkB final : public InterstitialNetworkB {
   public:
-    HouseNetworkB(HouseAdCard& card, float loadSeconds) : card_(card), loadSeconds_(loadSeconds) {}
+    HouseNetworkB(HouseAdCard& card, float loadSeconds, HouseAdPacing* pacing = nullptr)
+        : card_(card), loadSeconds_(loadSeconds), pacing_(pacing) {}
     bool initialised() const override { return initialised_; }
     void initialise() override { initialised_ = true; }
     std::shared_ptr<NetworkBAd> createAd(const std::string& placementId) override;
@@ -70,15 +73,17 @@ class HouseNetworkB final : public InterstitialNetworkB {
   private:
     HouseAdCard& card_;
     float loadSeconds_;
+    HouseAdPacing* pacing_;
     bool initialised_ = false;
     std::vector<std::weak_ptr<Ad>> ads_;
 };
 
-/// The video service's stand-in: ready `loadSeconds` after start and after each shown video closes.
+/// The video service's stand-in: ready `loadSeconds` after start and after each shown video closes,
+/// and, with a pacing, only when it allows an ad.
 class HouseVideoAds final : public VideoAds {
   public:
-    HouseVideoAds(HouseAdCard& card, float loadSeconds)
-        : card_(card), loadSeconds_(loadSeconds), untilReady_(loadSeconds) {}
+    HouseVideoAds(HouseAdCard& card, float loadSeconds, HouseAdPacing* pacing = nullptr)
+        : card_(card), loadSeconds_(loadSeconds), untilReady_(loadSeconds), pacing_(pacing) {}
     bool isReady(const std::string& placementId) const override;
     bool show(const std::string& placementId) override;
     void pump(float realDt) override;
@@ -87,6 +92,7 @@ class HouseVideoAds final : public VideoAds {
     HouseAdCard& card_;
     float loadSeconds_;
     float untilReady_;
+    HouseAdPacing* pacing_;
     bool showing_ = false;
 };
 

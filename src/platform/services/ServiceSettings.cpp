@@ -56,6 +56,13 @@ Result<ServiceSettings> ServiceSettings::parse(const std::string& text, const st
             return Error{fileName + ": /houseAdLoadSeconds: expected a number of seconds, 0 or more"};
         s.houseAdLoadSeconds = v.get<float>();
     }
+    if (root.contains("houseAdGapSeconds")) {
+        const Json& v = root["houseAdGapSeconds"];
+        if (!v.is_number() || v.get<double>() < 0.0)
+            return Error{fileName + ": /houseAdGapSeconds: expected a number of seconds, 0 or more"};
+        s.houseAdGapSeconds = v.get<float>();
+    }
+    if (!readString(root, "houseAdRetryMoment", "", s.houseAdRetryMoment, error)) return fail();
     const Json* sec = nullptr;
     if (!section(root, "networkA", sec, error)) return fail();
     if (sec && !readString(*sec, "interstitialAdUnit", "/networkA", s.networkAAdUnit, error)) return fail();

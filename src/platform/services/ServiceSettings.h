@@ -27,6 +27,10 @@ struct ServiceSettings {
     std::string storePageAddress;
     /// Seconds (real time) the local house ads take to load.
     float houseAdLoadSeconds = 1.0f;
+    /// Seconds of running game between two house ads (and before the first).
+    float houseAdGapSeconds = 90.0f;
+    /// The ad moment at which no two asks in a row show a house ad (the retry after a failed level).
+    std::string houseAdRetryMoment = "levelfail";
 
     /// Reads the file; the error names the file and the fault.
     static Result<ServiceSettings> load(const std::filesystem::path& file);

@@ -35,6 +35,8 @@ class SilentVideo final : public VideoAds {
 } // namespace
 
 Services::Services(ServiceSettings settings) : settings_(std::move(settings)) {
+    pacing_.gapSeconds = settings_.houseAdGapSeconds;
+    pacing_.retryMoment = settings_.houseAdRetryMoment;
     makeProviders();
 }
 
@@ -44,8 +46,8 @@ void Services::makeProviders() {
     // Network A exists only on Android; this build never runs there.
     networkA_ = std::make_unique<AbsentNetworkA>();
     if (settings_.adsEnabled) {
-        networkB_ = std::make_unique<HouseNetworkB>(card_, settings_.houseAdLoadSeconds);
-        video_ = std::make_unique<HouseVideoAds>(card_, settings_.houseAdLoadSeconds);
+        networkB_ = std::make_unique<HouseNetworkB>(card_, settings_.houseAdLoadSeconds, &pacing_);
+        video_ = std::make_unique<HouseVideoAds>(card_, settings_.houseAdLoadSeconds, &pacing_);
     } else {
         networkB_ = std::make_unique<SilentNetworkB>();
         video_ = std::make_unique<SilentVideo>();
@@ -75,6 +77,7 @@ bool Services::openStorePage() {
 
 void Services::pump(float realDt) {
     card_.pump();
+    pacing_.advance(realDt);
     networkA_->pump(realDt);
     networkB_->pump(realDt);
     video_->pump(realDt);

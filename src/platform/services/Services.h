@@ -34,6 +34,8 @@ class Services {
     VideoAds& video() { return *video_; }
     /// The card the house ads draw.
     HouseAdCard& houseCard() { return card_; }
+    /// When the house ads may show; the game tells it each ad moment it reaches.
+    HouseAdPacing& houseAdPacing() { return pacing_; }
 
     /// Replaces a provider (tests script them).
     void setNetworkA(std::unique_ptr<InterstitialNetworkA> a) { networkA_ = std::move(a); }
@@ -53,6 +55,7 @@ class Services {
 
     ServiceSettings settings_;
     HouseAdCard card_;
+    HouseAdPacing pacing_;
     std::unique_ptr<InterstitialNetworkA> networkA_;
     std::unique_ptr<InterstitialNetworkB> networkB_;
     std::unique_ptr<VideoAds> video_;
