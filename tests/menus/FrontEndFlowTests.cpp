@@ -65,6 +65,8 @@ class FrontEnd {
   public:
     explicit FrontEnd(fs::path dataDir = {}) : h_(options(std::move(dataDir))) {
         h_.scenes().addLoadListener([this](const std::string& name) { visited.push_back(lower(name)); });
+        // These runs check which moments show the house ad, minutes of play apart in a real game.
+        h_.engine().services().houseAdPacing().gapSeconds = 0.0f;
     }
     Harness& h() { return h_; }
     PrefsStore& prefs() { return *h_.context().prefs; }
