@@ -1,7 +1,9 @@
 // The kestrel program: parses the command line, starts the host engine, loads the first scene and
 // runs frames until the player quits or a limit given on the command line is reached.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "app/soak/ProcessStats.h"
 #include "app/soak/Soak.h"
 #include "flight/FlightTest.h"
+#include "flight/FlightTestPlot.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/log/Log.h"
@@ -34,6 +37,31 @@ struct BenchReport {
                     static_cast<double>(process::heapInUseKb()) / 1024.0);
     }
 };
+
+// --plots DIR: one picture of the dynamic modes per aeroplane flown, DIR/NAME.png. False (and a
+// message naming the folder or file) when one cannot be written.
+bool writePlots(const std::string& folder, const std::vector<std::pair<std::string, FlightTestReport>>& rows) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "kestrel: --plots: cannot make the folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [name, report] : rows) {
+        std::string file = name;
+        for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::filesystem::path path = std::filesystem::path(folder) / (file + ".png");
+        std::string error;
+        if (!writeModePlot(name, report.modes, path, error)) {
+            std::fprintf(stderr, "kestrel: --plots: %s\n", error.c_str());
+            ok = false;
+        } else {
+            std::cout << "Plot of the modes of " << name << ": " << path.string() << "\n";
+        }
+    }
+    return ok;
+}
 
 int runGame(const CommandLine& cl) {
     EngineOptions options;
@@ -85,13 +113,16 @@ int runGame(const CommandLine& cl) {
         if (*prefab == "all") {
             const FleetReport fleetReport = runFleetFlightTest(engine);
             std::cout << "Flight test of the fleet\n" << fleetReport.table();
-            return fleetReport.ok ? 0 : 1;
+            const bool plotted = !cl.value("--plots") || writePlots(*cl.value("--plots"), fleetReport.rows);
+            return fleetReport.ok && plotted ? 0 : 1;
         }
         FlightTestOptions test = optionsFor(*prefab);
         test.screenTakeOff = true;
         const FlightTestReport report = runFlightTest(engine, test);
         std::cout << "Flight test of " << *prefab << " (" << report.simulatedSeconds << " s flown)\n" << report.table();
-        return report.loaded ? 0 : 1;
+        const std::string name = std::filesystem::path(*prefab).stem().string();
+        const bool plotted = !report.loaded || !cl.value("--plots") || writePlots(*cl.value("--plots"), {{name, report}});
+        return report.loaded && plotted ? 0 : 1;
     }
 
     if (cl.has("--autopilot")) {
@@ -143,6 +174,9 @@ int main(int argc, char** argv) {
                 CommandLine::checkOneOf({"on", "off"}));
     cl.addValue("--flight-test", "PREFAB|all",
                 "fly the aeroplane prefab, or all five, through the flight test and print its figures",
+                CommandLine::checkNonEmpty);
+    cl.addValue("--plots", "DIR",
+                "with --flight-test: write a picture of each aeroplane's dynamic modes to DIR/NAME.png",
                 CommandLine::checkNonEmpty);
     cl.addFlag("--autopilot", "fly the level given by --scene (default LEVEL1) with the plane given by --plane "
                               "through its targets; headless, exit 0 when it is won");

@@ -9,6 +9,7 @@
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
+#include "flight/FlightTestPilot.h"
 #include "flight/Wing.h"
 #include "math/MathUtil.h"
 #include "platform/engine/HostEngine.h"
@@ -20,110 +21,15 @@
 
 namespace kestrel {
 
+using flighttest::Integrator;
+using flighttest::kStep;
+using flighttest::Pilot;
+
 namespace {
 
-constexpr float kStep = 0.02f; // one physics step per frame
 constexpr float kRotatePitch = 9.0f;
-constexpr float kFeetPerMetre = 3.28084f;
-constexpr float kKnotsPerMetrePerSecond = 1.9438444f;
-
-// Flies the aeroplane through its own input controllers, switched to the manual source.
-class Pilot {
-  public:
-    Pilot(HostEngine& engine, SceneObject& plane) : engine_(engine), plane_(plane) {
-        aircraft_ = plane.getBehaviour<Aircraft>();
-        body_ = plane.getBehaviour<RigidBody>();
-        for (ControlSurface* cs : plane.getBehavioursInChildren<ControlSurface>()) {
-            cs->Controller.SetInputSource(InputSource::Manual);
-            const std::string& axis = cs->Controller.AxisName;
-            if (axis == "Pitch") elevators_.push_back(cs);
-            if (axis == "Roll") ailerons_.push_back(cs);
-            if (axis == "Yaw") rudders_.push_back(cs);
-        }
-        engines_ = plane.getBehavioursInChildren<Engine>();
-        for (Engine* e : engines_)
-            e->ThrottleController.SetInputSource(InputSource::Manual);
-        wheels_ = plane.getBehavioursInChildren<WheelCollider>();
-        // The stall warner watches the main wing: the largest wing.
-        for (Wing* w : plane.getBehavioursInChildren<Wing>())
-            if (!mainWing_ ||
-                std::fabs(w->transform().localScale().x * w->transform().localScale().z) >
-                    std::fabs(mainWing_->transform().localScale().x * mainWing_->transform().localScale().z))
-                if (w->Aerofoil) mainWing_ = w;
-    }
-
-    bool ready() const { return aircraft_ && body_ && !engines_.empty(); }
-    float time() const { return time_; }
-
-    void step() {
-        engine_.runFrame(kStep);
-        time_ += kStep;
-        if (std::getenv("KESTREL_FLIGHT_TRACE") && std::fmod(time_ + 0.001f, 1.0f) < kStep)
-            std::fprintf(stderr,
-                         "t %6.1f pos %8.1f %7.1f %8.1f kt %6.1f vs %6.1f pitch %5.1f bank %5.1f aoa %5.1f "
-                         "in %5.2f rpm %5.0f ground %d wheels %zu\n",
-                         time_, position().x, position().y, position().z, knots(), verticalSpeed(), pitch(),
-                         bank(), mainWingAngle(), pitchInput_, engines_[0]->CurrentRPM, onGround() ? 1 : 0,
-                         wheels_.size());
-    }
-    void pressThrottle() {
-        for (Engine* e : engines_)
-            e->ThrottleController.SetManualInputButtonPressed(true);
-        step();
-        for (Engine* e : engines_)
-            e->ThrottleController.SetManualInputButtonPressed(false);
-    }
-    void controls(float pitch, float roll, float yaw) {
-        for (ControlSurface* cs : elevators_)
-            cs->Controller.SetManualInputMinusOneToOne(pitch);
-        for (ControlSurface* cs : ailerons_)
-            cs->Controller.SetManualInputMinusOneToOne(roll);
-        for (ControlSurface* cs : rudders_)
-            cs->Controller.SetManualInputMinusOneToOne(yaw);
-        pitchInput_ = pitch;
-    }
-
-    // Attitude and rates of the aeroplane, degrees and degrees per second.
-    float pitch() const { return std::asin(clamp(plane_.transform().forward().y, -1.0f, 1.0f)) * kRad2Deg; }
-    /// Positive with the right wing down.
-    float bank() const { return -std::asin(clamp(plane_.transform().right().y, -1.0f, 1.0f)) * kRad2Deg; }
-    float pitchRate() const {
-        return -Vec3::dot(body_->angularVelocity(), plane_.transform().right()) * kRad2Deg;
-    }
-    float rollRate() const {
-        return -Vec3::dot(body_->angularVelocity(), plane_.transform().forward()) * kRad2Deg;
-    }
-    float knots() const { return body_->velocity().length() * kKnotsPerMetrePerSecond; }
-    float height() const { return plane_.transform().position().y; }
-    float verticalSpeed() const { return body_->velocity().y; }
-    Vec3 position() const { return plane_.transform().position(); }
-    bool onGround() const {
-        for (const WheelCollider* w : wheels_)
-            if (w->isGrounded()) return true;
-        return false;
-    }
-    float mainWingAngle() const { return mainWing_ ? mainWing_->AngleOfAttack : 0.0f; }
-    float pitchInput() const { return pitchInput_; }
-
-    /// Holds a pitch attitude with the elevator and the wings at a bank angle with the ailerons.
-    void fly(float pitchTarget, float bankTarget = 0.0f, float yaw = 0.0f) {
-        const float e = clamp(0.08f * (pitchTarget - pitch()) - 0.04f * pitchRate(), -1.0f, 1.0f);
-        const float a = clamp(0.05f * (bankTarget - bank()) - 0.02f * rollRate(), -1.0f, 1.0f);
-        controls(e, a, yaw);
-    }
-
-  private:
-    HostEngine& engine_;
-    SceneObject& plane_;
-    Aircraft* aircraft_ = nullptr;
-    RigidBody* body_ = nullptr;
-    std::vector<ControlSurface*> elevators_, ailerons_, rudders_;
-    std::vector<Engine*> engines_;
-    std::vector<WheelCollider*> wheels_;
-    Wing* mainWing_ = nullptr;
-    float time_ = 0.0f;
-    float pitchInput_ = 0.0f;
-};
+constexpr float kFeetPerMetre = flighttest::kFeetPerMetre;
+constexpr float kKnotsPerMetrePerSecond = flighttest::kKnotsPerMetrePerSecond;
 
 std::string sceneJson(const std::string& prefab, bool withHud = false) {
     return R"({"objects": [
@@ -220,13 +126,6 @@ void screenTakeOff(HostEngine& engine, const std::string& prefab, float climbKno
     r.screenClimbed = !onGround() && r.screenGainFeet > 300.0f && r.screenClimbFpm > 200.0f;
 }
 
-// Climb or hold: the pitch target moves to bring the speed (or the vertical speed) to its target.
-struct Integrator {
-    float value;
-    float lo, hi;
-    void add(float rate, float dt) { value = clamp(value + rate * dt, lo, hi); }
-};
-
 } // namespace
 
 FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& options) {
@@ -312,20 +211,7 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
 
     // Level off and accelerate to the maximum level speed.
     auto holdAltitude = [&](float targetHeight, float seconds, float* averageKnots) {
-        const float t0 = p.time();
-        float sum = 0.0f;
-        int n = 0;
-        while (p.time() - t0 < seconds) {
-            const float vsTarget = clamp(0.1f * (targetHeight - p.height()), -3.0f, 3.0f);
-            pitchTarget.add(0.3f * (vsTarget - p.verticalSpeed()), kStep);
-            p.fly(clamp(pitchTarget.value + 1.5f * (vsTarget - p.verticalSpeed()), -10.0f, 20.0f));
-            p.step();
-            if (p.time() - t0 > seconds - 15.0f) {
-                sum += p.knots();
-                ++n;
-            }
-        }
-        if (averageKnots) *averageKnots = n ? sum / n : 0.0f;
+        flighttest::holdAltitude(p, pitchTarget, targetHeight, seconds, averageKnots);
     };
     const float cruiseHeight = p.height() + 20.0f;
     holdAltitude(cruiseHeight, 150.0f, &r.maxLevelKnots);
@@ -364,6 +250,8 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     }
     holdAltitude(rollHeight, 30.0f, nullptr);
 
+    r.modes = flyModeManoeuvres(p, pitchTarget);
+
     // Power off; slow down at 1 knot per second at constant height until the wing lets go.
     p.pressThrottle();
     {
@@ -391,6 +279,13 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     }
     r.simulatedSeconds = p.time();
     return r;
+}
+
+bool FlightTestReport::modesOk() const {
+    if (modes.empty()) return false;
+    for (const ModeMeasurement& m : modes)
+        if (!m.meetsTarget) return false;
+    return true;
 }
 
 std::string FlightTestReport::table() const {
@@ -429,6 +324,7 @@ std::string FlightTestReport::table() const {
                       screenClimbFpm, screenMinKnots);
         out += buf;
     }
+    if (!modes.empty()) out += "Dynamic modes, trimmed at full power in level flight:\n" + modeTable(modes);
     return out;
 }
 
@@ -481,6 +377,9 @@ FleetReport runFleetFlightTest(HostEngine& engine, bool shortForm) {
     for (const auto& row : f.rows)
         f.ok = f.ok && row.second.loaded && row.second.screenClimbed;
     if (!shortForm)
+        for (const auto& row : f.rows)
+            f.ok = f.ok && row.second.handsOffWithinBounds && row.second.modesOk();
+    if (!shortForm)
         f.ok = f.ok && f.fastest == "Racer" && f.slowestStall == "Trainer" && f.bestRoll == "Biplane" &&
                f.bestClimb == "Twin";
     else
@@ -512,6 +411,10 @@ std::string FleetReport::table() const {
                       r.rollRateDegreesPerSecond, handsOff);
         out += line;
     }
+    out += "Dynamic modes, trimmed at full power in level flight (flying-qualities criteria, MIL-F-8785C, "
+           "Level 1, Class I):\n";
+    for (const auto& [name, r] : rows)
+        if (!r.modes.empty()) out += name + "\n" + modeTable(r.modes);
     auto verdict = [](const std::string& who, const char* expected) {
         return who + (who == expected ? " (ok)" : std::string(" (OUT: expected ") + expected + ")");
     };

@@ -1,7 +1,8 @@
 // The flight-test program: flies an aeroplane prefab over flat ground with scripted inputs on its
 // own controllers (manual source and the manual setters only: no forces, no teleporting) and
 // measures it: lift-off speed and ground roll at full power, steady climb, maximum level speed,
-// hands-off level flight, roll rate at full aileron, power-off stall speed and the stall warning.
+// hands-off level flight, roll rate at full aileron, the five dynamic modes (flight/FlightModes.h),
+// power-off stall speed and the stall warning.
 // Run with `kestrel --headless --flight-test PREFAB`; the tests run a shortened form. Before the
 // measured flight it can also take off from the level HUD alone: a pointer held on the throttle
 // button, then on the up button until the aeroplane climbs, then let go. `--flight-test all` flies
@@ -11,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "flight/FlightModes.h"
 
 namespace kestrel {
 
@@ -59,6 +62,10 @@ struct FlightTestReport {
     float screenGainFeet = 0.0f;
     float screenClimbFpm = 0.0f;
     float screenMinKnots = 0.0f;
+    /// Phugoid, short period, Dutch roll, roll mode and spiral, in that order (full form only).
+    std::vector<ModeMeasurement> modes;
+    /// Every mode was measured with a good fit and meets the criteria.
+    bool modesOk() const;
     /// Seconds of flight simulated.
     float simulatedSeconds = 0.0f;
 
@@ -90,7 +97,8 @@ struct FleetReport {
     /// best roll rate and the best climb rate.
     std::string fastest, slowestStall, bestRoll, bestClimb;
     /// Every aeroplane took off from the screen and the leaders are the racer, the trainer, the
-    /// biplane and the twin.
+    /// biplane and the twin; in the full form also every aeroplane held the hands-off bounds and
+    /// every mode met the criteria.
     bool ok = false;
 
     std::string table() const;

@@ -46,3 +46,26 @@ TEST(FlightTest, TwoRunsFlyTheSameTrajectory) {
     const Vec3 pb = b.find("FlightTestAircraft")->transform().position();
     EXPECT_EQ(pa, pb);
 }
+
+// The trainer's five modes, measured in the whole engine from its trim at full power: every fit
+// explains its response and every figure meets the flying-qualities criteria.
+TEST(FlightTest, TrainerModesAreIdentifiedAndMeetTheCriteria) {
+    Harness h;
+    const FlightTestReport r = runFlightTest(h.engine(), optionsFor("prefabs/trainer.json"));
+    ASSERT_TRUE(r.loaded) << r.error;
+    ASSERT_EQ(r.modes.size(), 5u);
+    for (const ModeMeasurement& m : r.modes) {
+        SCOPED_TRACE(m.name());
+        EXPECT_TRUE(m.measured);
+        EXPECT_TRUE(m.fitOk) << m.figures() << ", residual " << m.residual;
+        EXPECT_TRUE(m.meetsTarget) << m.figures();
+        EXPECT_EQ(m.t.size(), m.y.size());
+        EXPECT_EQ(m.t.size(), m.fitted.size());
+    }
+    // A light aeroplane's phugoid lasts tens of seconds; its short period and Dutch roll seconds.
+    EXPECT_GT(r.modes[0].period, 15.0);
+    EXPECT_LT(r.modes[0].period, 90.0);
+    EXPECT_GT(r.modes[1].naturalFrequency, 1.0);
+    EXPECT_GT(r.modes[2].naturalFrequency, 0.4);
+    EXPECT_NE(r.table().find("Dutch roll"), std::string::npos);
+}
