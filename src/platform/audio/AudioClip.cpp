@@ -3,18 +3,15 @@
 #include <SDL.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
+
+#include "platform/data/AssetFile.h"
 
 namespace kestrel {
 
 std::shared_ptr<const AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open the sound file";
-        return nullptr;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!readAssetFile(file, "sound", AssetLimits::kSoundBytes, bytes, error)) return nullptr;
     return parseWav(bytes.data(), bytes.size(), file.string(), error);
 }
 

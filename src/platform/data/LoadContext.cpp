@@ -1,18 +1,12 @@
 #include "platform/data/LoadContext.h"
 
+#include "platform/data/JsonText.h"
+
 #include "platform/scene/Scene.h"
 
 namespace kestrel {
 
-std::string LoadContext::where() const {
-    if (path_.empty()) return "/";
-    std::string s;
-    for (const auto& p : path_) {
-        s += '/';
-        s += p;
-    }
-    return s;
-}
+std::string LoadContext::where() const { return jsonPathText(path_); }
 
 bool LoadContext::fail(std::string_view what) { return failAt(where(), what); }
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <deque>
-#include <fstream>
-#include <sstream>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/AssetFile.h"
 #include "platform/data/AssetStore.h"
+#include "platform/data/JsonText.h"
 #include "platform/data/LoadContext.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
@@ -19,28 +20,17 @@ struct PrefabDocument {
     nlohmann::json root;
 };
 
-static std::string parseErrorText(const std::string& label, const nlohmann::json::parse_error& e) {
-    return label + ": not valid JSON (at byte " + std::to_string(e.byte) + "): " + e.what();
-}
-
 template <> struct AssetLoader<PrefabDocument> {
     static std::shared_ptr<const PrefabDocument> load(const std::filesystem::path& file, AssetStore&, std::string& error) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            error = file.string() + ": cannot open the prefab file";
-            return nullptr;
-        }
+        std::string text;
+        if (!readAssetFile(file, "prefab", AssetLimits::kPrefabBytes, text, error)) return nullptr;
+        nlohmann::json j;
+        if (!parseJsonText(text, file.string(), j, error)) return nullptr;
         auto doc = std::make_shared<PrefabDocument>();
-        try {
-            nlohmann::json j = nlohmann::json::parse(in);
-            if (j.is_object() && j.contains("root"))
-                doc->root = j["root"];
-            else
-                doc->root = std::move(j);
-        } catch (const nlohmann::json::parse_error& e) {
-            error = parseErrorText(file.string(), e);
-            return nullptr;
-        }
+        if (j.is_object() && j.contains("root"))
+            doc->root = std::move(j["root"]);
+        else
+            doc->root = std::move(j);
         if (!doc->root.is_object()) {
             error = file.string() + ": /: expected a prefab object";
             return nullptr;
@@ -53,6 +43,13 @@ namespace {
 
 bool isCommentKey(const std::string& k) { return k.rfind("//", 0) == 0 || k.rfind("_comment", 0) == 0; }
 
+// Limits of one load. Objects nest (through children and prefabs) at most kMaxObjectDepth deep: the
+// builder recurses once per level. One load creates at most kMaxObjectsPerLoad objects: prefabs that
+// each hold a few instances of the next multiply, and without a cap a handful of small files could
+// ask for more objects than the machine has memory.
+constexpr int kMaxObjectDepth = 256;
+constexpr std::size_t kMaxObjectsPerLoad = 250000;
+
 class Builder {
 public:
     Builder(Scene& scene, AssetStore& assets) : scene_(scene), assets_(assets) {}
@@ -64,11 +61,28 @@ public:
 
     // Builds one object (or prefab instance) under `parent`.
     SceneObject* buildObject(const nlohmann::json& j, SceneObject* parent, LoadContext& ctx, bool fileRoot) {
+        if (stopped_) return nullptr;
         if (!j.is_object()) {
             ctx.fail("expected an object, got " + detail::jsonKind(j));
             return nullptr;
         }
-        if (j.contains("prefab")) return buildPrefabInstance(j, parent, ctx);
+        if (objectDepth_ >= kMaxObjectDepth) {
+            ctx.fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            stopped_ = true;
+            return nullptr;
+        }
+        if (created_.size() >= kMaxObjectsPerLoad) {
+            ctx.fail("more than " + std::to_string(kMaxObjectsPerLoad) + " objects in one load");
+            stopped_ = true;
+            return nullptr;
+        }
+        ++objectDepth_;
+        SceneObject* o = j.contains("prefab") ? buildPrefabInstance(j, parent, ctx) : buildPlainObject(j, parent, ctx, fileRoot);
+        --objectDepth_;
+        return o;
+    }
+
+    SceneObject* buildPlainObject(const nlohmann::json& j, SceneObject* parent, LoadContext& ctx, bool fileRoot) {
         std::string name = "Object";
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) {
@@ -214,10 +228,15 @@ public:
             return nullptr;
         }
         const std::string path = p.get<std::string>();
-        if (++depth_ > 16) {
-            ctx.fail("prefabs nest too deeply (a prefab that contains itself?)");
+        // A prefab inside itself, at any depth, would expand without end: refused before it is read.
+        const std::string file = assets_.resolve(path).lexically_normal().string();
+        auto same = [&](const std::pair<std::string, std::string>& p) { return p.first == file; };
+        if (auto first = std::find_if(prefabChain_.begin(), prefabChain_.end(), same); first != prefabChain_.end()) {
+            std::string chain;
+            for (auto it = first; it != prefabChain_.end(); ++it) chain += it->second + " -> ";
+            ctx.fail("a prefab that contains itself: " + chain + path);
+            stopped_ = true;
             ctx.pop();
-            --depth_;
             return nullptr;
         }
         std::string error;
@@ -225,13 +244,13 @@ public:
         if (!doc) {
             ctx.fail(error);
             ctx.pop();
-            --depth_;
             return nullptr;
         }
         ctx.pop();
         LoadContext& inner = newContext(assets_.resolve(path).string());
+        prefabChain_.emplace_back(file, path);
         SceneObject* root = buildObject(doc->root, parent, inner, true);
-        --depth_;
+        prefabChain_.pop_back();
         if (!root) return nullptr;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
@@ -359,10 +378,11 @@ public:
 
     void discard() {
         // The tops of what was built: objects whose parent was not built by this load.
+        const std::unordered_set<const SceneObject*> built(created_.begin(), created_.end());
         std::vector<SceneObject*> tops;
         for (SceneObject* o : created_)
-            if (std::find(created_.begin(), created_.end(), o->parent()) == created_.end()) tops.push_back(o);
-        for (auto it = tops.rbegin(); it != tops.rend(); ++it) scene_.destroyImmediate(*it);
+            if (!built.count(o->parent())) tops.push_back(o);
+        scene_.destroyImmediate(tops);
         created_.clear();
     }
 
@@ -371,7 +391,10 @@ private:
     AssetStore& assets_;
     std::deque<LoadContext> contexts_;
     std::vector<SceneObject*> created_;
-    int depth_ = 0;
+    // The prefabs being expanded, outermost first: the file, and its path as written.
+    std::vector<std::pair<std::string, std::string>> prefabChain_;
+    int objectDepth_ = 0;
+    bool stopped_ = false;                   // a limit was hit: nothing more is built
 };
 
 } // namespace
@@ -418,24 +441,14 @@ static bool loadDocument(Scene& scene, const nlohmann::json& doc, const std::str
 bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileLabel, AssetStore& assets,
                    std::string& error) {
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json.begin(), json.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = parseErrorText(fileLabel, e);
-        return false;
-    }
+    if (!parseJsonText(json, fileLabel, doc, error)) return false;
     return loadDocument(scene, doc, fileLabel, assets, error);
 }
 
 bool loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& assets, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open the scene file";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return loadSceneText(scene, text.str(), file.string(), assets, error);
+    std::string text;
+    if (!readAssetFile(file, "scene", AssetLimits::kSceneBytes, text, error)) return false;
+    return loadSceneText(scene, text, file.string(), assets, error);
 }
 
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,

@@ -1,13 +1,14 @@
 // Loaders of the drawing assets: textures and sprites from image files, materials from JSON, meshes
 // from OBJ or JSON. Every error names the file and the fault.
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/AssetFile.h"
+#include "platform/data/JsonText.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshShapes.h"
@@ -31,16 +32,9 @@ std::shared_ptr<const Sprite> AssetLoader<Sprite>::load(const std::filesystem::p
 
 namespace {
 
-bool readText(const std::filesystem::path& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open the file";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+bool readText(const std::filesystem::path& file, std::string_view kind, std::uintmax_t maxBytes, std::string& text,
+              std::string& error) {
+    return readAssetFile(file, kind, maxBytes, text, error);
 }
 
 bool readColor(const nlohmann::json& j, Color& out) {
@@ -76,13 +70,10 @@ bool readVec2(const nlohmann::json& j, Vec2& out) {
 std::shared_ptr<const Material> AssetLoader<Material>::load(const std::filesystem::path& file,
                                                             AssetStore& assets, std::string& error) {
     std::string text;
-    if (!readText(file, text, error)) return nullptr;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!readText(file, "material", AssetLimits::kMaterialBytes, text, error)) return nullptr;
+    nlohmann::json j;
     const std::string where = file.string();
-    if (j.is_discarded()) {
-        error = where + ": not valid JSON";
-        return nullptr;
-    }
+    if (!parseJsonText(text, where, j, error)) return nullptr;
     if (!j.is_object()) {
         error = where + ": expected an object";
         return nullptr;
@@ -342,7 +333,7 @@ std::shared_ptr<const Mesh> loadJsonMesh(const std::string& text, const std::str
 std::shared_ptr<const Mesh> AssetLoader<Mesh>::load(const std::filesystem::path& file, AssetStore&,
                                                     std::string& error) {
     std::string text;
-    if (!readText(file, text, error)) return nullptr;
+    if (!readText(file, "mesh", AssetLimits::kMeshBytes, text, error)) return nullptr;
     std::string ext = file.extension().string();
     for (auto& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
+
+#include "platform/data/AssetFile.h"
 
 namespace kestrel {
 
@@ -54,7 +57,13 @@ Color Texture::pixel(int x, int y) const {
 }
 
 std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file, std::string& error) {
-    SDL_Surface* raw = IMG_Load(file.string().c_str());
+    std::string bytes;
+    if (!readAssetFile(file, "texture", AssetLimits::kTextureBytes, bytes, error)) return nullptr;
+    // The extension is a hint for the formats that carry no signature, as when loading from the path.
+    std::string ext = file.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    SDL_Surface* raw = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                                        ext.empty() ? nullptr : ext.c_str());
     if (!raw) {
         error = "cannot read image " + file.string() + ": " + IMG_GetError();
         return nullptr;

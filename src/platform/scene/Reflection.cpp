@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/data/AssetFile.h"
+#include "platform/data/JsonText.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Reflect.h"
 
@@ -101,16 +103,10 @@ struct CurveFile {
 
 template <> struct AssetLoader<CurveFile> {
     static std::shared_ptr<const CurveFile> load(const std::filesystem::path& file, AssetStore&, std::string& error) {
-        std::ifstream in(file);
-        if (!in) {
-            error = file.string() + ": cannot open the curve file";
-            return nullptr;
-        }
-        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-        if (j.is_discarded()) {
-            error = file.string() + ": not valid JSON";
-            return nullptr;
-        }
+        std::string text;
+        if (!readAssetFile(file, "curve", AssetLimits::kCurveBytes, text, error)) return nullptr;
+        nlohmann::json j;
+        if (!parseJsonText(text, file.string(), j, error)) return nullptr;
         auto out = std::make_shared<CurveFile>();
         if (j.is_object() && j.contains("curves")) {
             if (!j["curves"].is_object()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "platform/data/KeyCurve.h"
 #include "platform/scene/Scene.h"
 #include "platform/testing/Harness.h"
@@ -26,6 +28,23 @@ protected:
             "target": "Body/Wing", "peer": "."}],
             "children": [{"name": "Body", "children": [{"name": "Wing", "behaviours": [{"type": "Probe", "count": 10}]}]}]}})");
         write("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "prefabs/loop.json"}]})");
+        // A cycle two files long, entered through a prefab that is not in it, each holding three
+        // instances of the next: expanded, it asks for 3^16 objects before any depth limit.
+        write("prefabs/entry.json", R"({"name": "Entry", "children": [{"prefab": "prefabs/ping.json"}]})");
+        write("prefabs/ping.json", R"({"name": "Ping", "children": [{"prefab": "prefabs/pong.json"},
+            {"prefab": "prefabs/pong.json"}, {"prefab": "prefabs/pong.json"}]})");
+        write("prefabs/pong.json", R"({"name": "Pong", "children": [{"prefab": "prefabs/ping.json"},
+            {"prefab": "prefabs/ping.json"}, {"prefab": "prefabs/ping.json"}]})");
+        // No cycle, but each of six levels holds ten of the next: a million objects.
+        for (int level = 0; level < 6; ++level) {
+            std::string kids;
+            for (int i = 0; i < 10; ++i)
+                kids += std::string(i ? ", " : "") +
+                        (level == 5 ? R"({"name": "Leaf"})"
+                                    : R"({"prefab": "prefabs/fan)" + std::to_string(level + 1) + R"(.json"})");
+            write("prefabs/fan" + std::to_string(level) + ".json", R"({"name": "Fan", "children": [)" + kids + "]}");
+        }
+        write("prefabs/huge-number.json", R"({"name": "H", "_comment": [1, 2, 1e400]})");
         write("curve.json", R"({"curves": {"CL": {"keys": [[0, 0], [10, 1]]}}})");
         write("buildlist.json", R"({"scenes": []})");
         HarnessOptions o;
@@ -77,9 +96,17 @@ TEST_F(LoaderFixture, CurvesLoadInlineOrByNameFromAFile) {
 
 struct BadCase {
     const char* name;
-    const char* json;
+    std::string json;
     const char* expectInError;
 };
+
+// `depth` objects, each the only child of the one before.
+std::string nestedChildren(int depth) {
+    std::string json = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) json += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) json += "]}";
+    return json + "]}";
+}
 
 class LoaderErrors : public LoaderFixture, public ::testing::WithParamInterface<BadCase> {};
 
@@ -112,9 +139,83 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"objects": [{"children": [{"behaviours": [{"type": "Probe", "target": "Ghost"}]}]}]})",
                 "/objects/0/children/0/behaviours/0/target: no object at path \"Ghost\""},
         BadCase{"MissingPrefab", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "cannot open the prefab file"},
-        BadCase{"RecursivePrefab", R"({"objects": [{"prefab": "prefabs/loop.json"}]})", "nest too deeply"},
+        BadCase{"RecursivePrefab", R"({"objects": [{"prefab": "prefabs/loop.json"}]})",
+                "prefabs/loop.json: /children/0/prefab: a prefab that contains itself: prefabs/loop.json -> "
+                "prefabs/loop.json"},
+        BadCase{"PrefabCycleOfTwo", R"({"objects": [{"prefab": "prefabs/entry.json"}]})",
+                "a prefab that contains itself: prefabs/ping.json -> prefabs/pong.json -> prefabs/ping.json"},
+        BadCase{"TooManyObjects", R"({"objects": [{"prefab": "prefabs/fan0.json"}]})",
+                "more than 250000 objects in one load"},
+        BadCase{"ChildrenTooDeep", nestedChildren(300), "objects nest deeper than 256 levels"},
+        BadCase{"ChildrenFarTooDeep", nestedChildren(20000), "nested deeper than 1000 levels"},
+        BadCase{"HugeNumber", R"({"objects": [{"position": [0, 1e400, 0]}]})",
+                "Broken: /objects/0/position/1: a number beyond the range of a double"},
+        BadCase{"HugeNegativeNumber", R"({"objects": [{"behaviours": [{"type": "Probe", "speed": -1e400}]}]})",
+                "Broken: /objects/0/behaviours/0/speed: a number beyond the range of a double"},
+        BadCase{"HugeInteger", R"({"objects": [{"layer": )" + std::string(400, '7') + "}]}",
+                "Broken: /objects/0/layer: a number beyond the range of a double"},
+        BadCase{"HugeNumberInAComment", R"({"_comment": {"note": 1e400}, "objects": []})",
+                "Broken: /_comment/note: a number beyond the range of a double"},
+        BadCase{"HugeNumberInAPrefab", R"({"objects": [{"prefab": "prefabs/huge-number.json"}]})",
+                "prefabs/huge-number.json: /_comment/2: a number beyond the range of a double"},
         BadCase{"BadLayer", R"({"objects": [{"layer": 40}]})", "/objects/0/layer: expected a layer from 0 to 31"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A behaviour whose curve field reads a curve file.
+class CurveHolder : public Behaviour {
+public:
+    KeyCurve curve;
+};
+const bool kCurveHolderRegistered =
+    registerBehaviour<CurveHolder>("CurveHolder", [](auto& t) { t.field("curve", &CurveHolder::curve); });
+
+// Every kind of asset file read by a scene answers a path that is no regular file, or one too large,
+// with an error naming the file and the kind it expected; the scene in play survives.
+TEST_F(LoaderFixture, AssetPathsThatAreNoFileOrTooLargeAreRefused) {
+    ASSERT_TRUE(kCurveHolderRegistered);
+    std::filesystem::create_directories(root_ / "folder.json");
+    const std::filesystem::path pipe = root_ / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Sparse: a few blocks on disk, 300 MiB long, beyond every kind's cap.
+    std::ofstream(root_ / "huge.json");
+    std::filesystem::resize_file(root_ / "huge.json", 300u << 20);
+
+    struct Kind {
+        const char* kind;
+        const char* objectJson;   // PATH stands for the path under test
+    };
+    const Kind kinds[] = {
+        {"prefab", R"({"prefab": "PATH"})"},
+        {"curve", R"({"behaviours": [{"type": "CurveHolder", "curve": "PATH"}]})"},
+        {"sound", R"({"behaviours": [{"type": "AudioSource", "clip": "PATH"}]})"},
+        {"mesh", R"({"behaviours": [{"type": "MeshFilter", "mesh": "PATH"}]})"},
+        {"texture", R"({"behaviours": [{"type": "MeshRenderer", "texture": "PATH"}]})"},
+        {"material", R"({"behaviours": [{"type": "MeshRenderer", "material": "PATH"}]})"},
+    };
+    struct Target {
+        std::string path;
+        std::string file;   // as named in the error
+        const char* fault;
+    };
+    const Target targets[] = {
+        {"folder.json", (root_ / "folder.json").string(), "is a folder, expected a "},
+        {"/dev/zero", "/dev/zero", "is not a regular file (a device, pipe or socket), expected a "},
+        {"pipe.json", pipe.string(), "is not a regular file (a device, pipe or socket), expected a "},
+        {"huge.json", (root_ / "huge.json").string(), "larger than "},
+    };
+    ASSERT_TRUE(h_->loadSceneJson(R"({"objects": [{"name": "Survivor"}]})"));
+    for (const Kind& k : kinds)
+        for (const Target& t : targets) {
+            SCOPED_TRACE(std::string(k.kind) + " at " + t.path);
+            std::string object = k.objectJson;
+            object.replace(object.find("PATH"), 4, t.path);
+            EXPECT_FALSE(h_->loadSceneJson(R"({"objects": [)" + object + "]}", "Broken"));
+            const std::string& e = h_->lastError();
+            EXPECT_NE(e.find(t.file + ": " + t.fault), std::string::npos) << e;
+            EXPECT_NE(e.find(k.kind), std::string::npos) << e;
+            ASSERT_NE(h_->find("Survivor"), nullptr);
+        }
+}
 
 TEST(KeyCurve, EvaluatesHermiteSegmentsAndHoldsBeyondTheEnds) {
     EXPECT_EQ(KeyCurve().evaluate(3.0f), 0.0f);
