@@ -231,17 +231,51 @@ void Scene::destroy(SceneObject* object) {
 }
 
 void Scene::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) {
-    out.push_back(&object);
-    for (SceneObject* c : object.children_) collectSubtree(*c, out);
+    // Depth first, parents before children, without recursing (a chain may be deep).
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        out.push_back(o);
+        for (auto c = o->children_.rbegin(); c != o->children_.rend(); ++c) stack.push_back(*c);
+    }
 }
 
 void Scene::destroyNow(SceneObject& object) {
-    if (object.destroyed_) return;
+    SceneObject* one = &object;
+    destroyTrees(std::span<SceneObject* const>(&one, 1));
+}
+
+// Every list of the scene is swept once for the whole batch, so that destroying n objects costs
+// about n, not n times the size of the scene.
+void Scene::destroyTrees(std::span<SceneObject* const> tops) {
     std::vector<SceneObject*> subtree;
-    collectSubtree(object, subtree);
+    std::vector<SceneObject*> detached;   // tops whose parent or root entry must go
+    for (SceneObject* top : tops) {
+        // Gone already, inside an earlier top of the batch, or moved to another scene since it was queued.
+        if (top->destroyed_ || top->scene_ != this) continue;
+        const std::size_t first = subtree.size();
+        collectSubtree(*top, subtree);
+        for (std::size_t i = first; i < subtree.size(); ++i) subtree[i]->destroyed_ = true;
+        detached.push_back(top);
+    }
+    if (subtree.empty()) return;
+    const std::unordered_set<const SceneObject*> gone(subtree.begin(), subtree.end());
+    auto isGone = [&](const SceneObject* o) { return gone.count(o) != 0; };
+    // Names first (a finder called from onDestroy no longer sees the objects going): each name's
+    // list is swept once.
+    {
+        std::unordered_set<std::string> names;
+        for (SceneObject* o : subtree) names.insert(o->name());
+        for (const std::string& n : names) {
+            auto it = names_.find(n);
+            if (it == names_.end()) continue;
+            auto& v = it->second;
+            v.erase(std::remove_if(v.begin(), v.end(), isGone), v.end());
+            if (v.empty()) names_.erase(it);
+        }
+    }
     for (SceneObject* o : subtree) {
-        o->destroyed_ = true;
-        unindexName(*o, o->name());
         if (context_->tweens) context_->tweens->forget(*o);
         for (auto& b : o->behaviours_) {
             if (b->destroyed_) continue;
@@ -251,17 +285,27 @@ void Scene::destroyNow(SceneObject& object) {
             leaveHooks(*b);
         }
     }
-    if (object.parent_) {
-        auto& sib = object.parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
-        object.parent_ = nullptr;
-    } else {
-        removeRoot(object);
-    }
-    std::unordered_set<const SceneObject*> gone(subtree.begin(), subtree.end());
     std::unordered_set<const Behaviour*> goneB;
     for (SceneObject* o : subtree)
         for (auto& b : o->behaviours_) goneB.insert(b.get());
+
+    // Parents: each parent's children, and the roots, swept once.
+    bool fromRoots = false;
+    std::unordered_set<SceneObject*> parents;
+    for (SceneObject* top : detached) {
+        if (top->parent_)
+            parents.insert(top->parent_);
+        else
+            fromRoots = true;
+    }
+    for (SceneObject* p : parents) {
+        if (isGone(p)) continue;
+        auto& sib = p->children_;
+        sib.erase(std::remove_if(sib.begin(), sib.end(), isGone), sib.end());
+    }
+    for (SceneObject* top : detached) top->parent_ = nullptr;
+    if (fromRoots) roots_.erase(std::remove_if(roots_.begin(), roots_.end(), isGone), roots_.end());
+
     for (auto& b : behaviours_)
         if (b && goneB.count(b)) b = nullptr;
     compactBehaviours_ = true;
@@ -272,8 +316,10 @@ void Scene::destroyNow(SceneObject& object) {
     };
     dropGone(pendingLoad_);
     dropGone(pendingStart_);
+    // Queued destroys of objects freed here would be left dangling.
+    toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(), isGone), toDestroy_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<SceneObject>& o) { return gone.count(o.get()) != 0; }),
+                                  [&](const std::unique_ptr<SceneObject>& o) { return isGone(o.get()); }),
                    objects_.end());
 }
 
@@ -281,20 +327,19 @@ void Scene::destroyImmediate(SceneObject* object) {
     if (object && object->scene_ == this) destroyNow(*object);
 }
 
+void Scene::destroyImmediate(std::span<SceneObject* const> objects) {
+    std::vector<SceneObject*> mine;
+    for (SceneObject* o : objects)
+        if (o && o->scene_ == this) mine.push_back(o);
+    destroyTrees(mine);
+}
+
 void Scene::flushDestroyed() {
+    // Destroys queued for objects freed since were taken off the queue when they were freed.
     while (!toDestroy_.empty()) {
         auto list = std::move(toDestroy_);
         toDestroy_.clear();
-        for (SceneObject* o : list) {
-            // An earlier entry may have taken this one with its subtree.
-            bool alive = false;
-            for (const auto& owned : objects_)
-                if (owned.get() == o) {
-                    alive = true;
-                    break;
-                }
-            if (alive) destroyNow(*o);
-        }
+        destroyTrees(list);
     }
     if (compactBehaviours_) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
@@ -304,7 +349,7 @@ void Scene::flushDestroyed() {
 
 void Scene::clear() {
     auto roots = roots_;
-    for (SceneObject* r : roots) destroyNow(*r);
+    destroyTrees(roots);
     toDestroy_.clear();
     behaviours_.clear();
     kinds_.clear();

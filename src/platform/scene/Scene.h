@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,6 +86,8 @@ public:
     /// Destroys an object and its subtree at once, without waiting for the end of the frame
     /// (a failed load discarding what it built).
     void destroyImmediate(SceneObject* object);
+    /// The same for many objects at once, in one sweep of the scene's lists.
+    void destroyImmediate(std::span<SceneObject* const> objects);
 
     std::size_t behaviourCount() const { return behaviours_.size(); }
     std::size_t objectCount() const { return objects_.size(); }
@@ -131,6 +134,7 @@ private:
 
     void loadIfLive(Behaviour& b);
     void destroyNow(SceneObject& object);
+    void destroyTrees(std::span<SceneObject* const> tops);
     void collectSubtree(SceneObject& object, std::vector<SceneObject*>& out);
 
     Context* context_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -217,6 +218,37 @@ TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(h.find("Kid"), nullptr);
     EXPECT_EQ(journal().back(), "Kid:destroy");
     EXPECT_EQ(h.scene()->behaviourCount(), 0u);
+}
+
+// Destroys are done in one sweep per frame: what is queued twice over (an object and its parent),
+// or freed before the frame ends, is destroyed once; namesakes and siblings that stay keep their
+// order and can still be found.
+TEST(Lifecycle, ManyDestroysInOneFrameLeaveTheRestAsTheyWere) {
+    journal().clear();
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Twin", "children": [{"name": "Kid", "behaviours": [{"type": "Probe"}]}, {"name": "Keep"}]},
+      {"name": "Twin", "children": [{"name": "Kid"}]},
+      {"name": "Twin"},
+      {"name": "Other", "children": [{"name": "Gone"}]}]})"));
+    Scene& s = *h.scene();
+    std::vector<SceneObject*> twins(s.roots().begin(), s.roots().begin() + 3);
+    SceneObject* firstKid = twins[0]->children()[0];
+    s.destroy(firstKid);
+    s.destroy(twins[1]->children()[0]);
+    s.destroy(twins[1]);                           // its child is queued too
+    s.destroy(s.find("Other")->children()[0]);
+    s.destroyImmediate(s.find("Other"));           // frees a queued object before the frame ends
+    h.step();
+    ASSERT_EQ(s.roots().size(), 2u);
+    EXPECT_EQ(s.roots()[0], twins[0]);
+    EXPECT_EQ(s.roots()[1], twins[2]);
+    EXPECT_EQ(s.find("Twin"), twins[0]) << "the first namesake left";
+    EXPECT_EQ(s.find("Kid"), nullptr);
+    ASSERT_EQ(twins[0]->children().size(), 1u);
+    EXPECT_EQ(twins[0]->children()[0]->name(), "Keep");
+    EXPECT_EQ(s.objectCount(), 3u);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "Kid:destroy"), 1);
 }
 
 TEST(Instantiate, CopiesFieldsAndRemapsInnerReferences) {
