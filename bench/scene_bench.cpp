@@ -105,6 +105,43 @@ void BM_LoadScene2000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene2000Objects)->Unit(benchmark::kMillisecond);
 
+// Load and unload of large scenes (groups of ten as above), timed apart: a load into an empty engine,
+// and the unload of that scene (the next load, of an empty scene, destroys it). Both should grow
+// about linearly with the objects: 100,000 costing about ten times 10,000.
+void BM_LoadLargeScene(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    Harness h;
+    const std::string json = bigSceneJson(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!h.loadSceneJson(json, "Big")) {
+            state.SkipWithError("the scene did not load");
+            break;
+        }
+        state.PauseTiming();
+        h.loadSceneJson(R"({"objects": []})", "Empty");
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_LoadLargeScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_UnloadLargeScene(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    Harness h;
+    const std::string json = bigSceneJson(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!h.loadSceneJson(json, "Big")) {
+            state.SkipWithError("the scene did not load");
+            break;
+        }
+        state.ResumeTiming();
+        h.loadSceneJson(R"({"objects": []})", "Empty");
+    }
+    state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_UnloadLargeScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 // One whole engine frame (headless) with 1,000 live behaviours that do nothing: the engine's own cost.
 void BM_FrameWith1000IdleBehaviours(benchmark::State& state) {
     Harness h;

@@ -241,6 +241,19 @@ void Scene::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) 
     }
 }
 
+void Scene::runDestroyHooks(const std::vector<SceneObject*>& objects) {
+    for (SceneObject* o : objects) {
+        if (context_->tweens) context_->tweens->forget(*o);
+        for (auto& b : o->behaviours_) {
+            if (b->destroyed_) continue;
+            if (b->loaded_ && b->isLive()) b->onDisable();
+            if (b->loaded_) b->onDestroy();
+            b->destroyed_ = true;
+            leaveHooks(*b);
+        }
+    }
+}
+
 void Scene::destroyNow(SceneObject& object) {
     SceneObject* one = &object;
     destroyTrees(std::span<SceneObject* const>(&one, 1));
@@ -248,7 +261,7 @@ void Scene::destroyNow(SceneObject& object) {
 
 // Every list of the scene is swept once for the whole batch, so that destroying n objects costs
 // about n, not n times the size of the scene.
-void Scene::destroyTrees(std::span<SceneObject* const> tops) {
+void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
     std::vector<SceneObject*> subtree;
     std::vector<SceneObject*> detached;   // tops whose parent or root entry must go
     for (SceneObject* top : tops) {
@@ -260,6 +273,12 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops) {
         detached.push_back(top);
     }
     if (subtree.empty()) return;
+    if (wholeScene) {
+        // Everything goes: the finders see nothing from here on, and the caller empties every list.
+        names_.clear();
+        runDestroyHooks(subtree);
+        return;
+    }
     const std::unordered_set<const SceneObject*> gone(subtree.begin(), subtree.end());
     auto isGone = [&](const SceneObject* o) { return gone.count(o) != 0; };
     // Names first (a finder called from onDestroy no longer sees the objects going): each name's
@@ -275,16 +294,7 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops) {
             if (v.empty()) names_.erase(it);
         }
     }
-    for (SceneObject* o : subtree) {
-        if (context_->tweens) context_->tweens->forget(*o);
-        for (auto& b : o->behaviours_) {
-            if (b->destroyed_) continue;
-            if (b->loaded_ && b->isLive()) b->onDisable();
-            if (b->loaded_) b->onDestroy();
-            b->destroyed_ = true;
-            leaveHooks(*b);
-        }
-    }
+    runDestroyHooks(subtree);
     std::unordered_set<const Behaviour*> goneB;
     for (SceneObject* o : subtree)
         for (auto& b : o->behaviours_) goneB.insert(b.get());
@@ -349,7 +359,7 @@ void Scene::flushDestroyed() {
 
 void Scene::clear() {
     auto roots = roots_;
-    destroyTrees(roots);
+    destroyTrees(roots, true);
     toDestroy_.clear();
     behaviours_.clear();
     kinds_.clear();

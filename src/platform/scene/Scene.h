@@ -134,7 +134,10 @@ private:
 
     void loadIfLive(Behaviour& b);
     void destroyNow(SceneObject& object);
-    void destroyTrees(std::span<SceneObject* const> tops);
+    /// Destroys the trees under `tops` in one sweep of the scene's lists; `wholeScene` (every root,
+    /// from clear()) only runs the objects' destroy hooks and leaves the lists to the caller.
+    void destroyTrees(std::span<SceneObject* const> tops, bool wholeScene = false);
+    void runDestroyHooks(const std::vector<SceneObject*>& objects);
     void collectSubtree(SceneObject& object, std::vector<SceneObject*>& out);
 
     Context* context_;
