@@ -1,5 +1,7 @@
 #include "flight/Wing.h"
 
+#include <algorithm>
+
 #include "flight/Aerofoil.h"
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
@@ -13,6 +15,17 @@
 #include "platform/scene/Reflect.h"
 
 namespace kestrel {
+
+void Wing::onLoad() {
+    // No sections would give no lift at all, and a hundred thousand would take minutes a step.
+    if (SectionCount < kMinSections || SectionCount > kMaxSections) {
+        const int clamped = std::clamp(SectionCount, kMinSections, kMaxSections);
+        log::warning("Wing \"" + object().name() + "\": SectionCount " + std::to_string(SectionCount) +
+                     " is outside " + std::to_string(kMinSections) + " to " + std::to_string(kMaxSections) +
+                     "; using " + std::to_string(clamped) + ".");
+        SectionCount = clamped;
+    }
+}
 
 void Wing::onStart() {
     WingBoxCollider = object().getBehaviour<BoxCollider>();

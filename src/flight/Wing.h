@@ -26,7 +26,10 @@ class Wing : public AircraftAttachment {
   public:
     /// Coefficient curves; without one the wing is a flat plate (CL 2 pi per radian, CD CDOverride).
     kestrel::Aerofoil* Aerofoil = nullptr;
+    /// Clamped on load to kMinSections ... kMaxSections, with a warning naming the wing.
     int SectionCount = 10;
+    static constexpr int kMinSections = 1;
+    static constexpr int kMaxSections = 100;
     /// Tip chord as a fraction of the root chord.
     float WingTipWidthZeroToOne = 1.0f;
     /// Metres the tip's centre moves along the wing's forward axis.
@@ -55,6 +58,7 @@ class Wing : public AircraftAttachment {
     PropWash* AttachedPropWash = nullptr;
     GroundEffect* AttachedGroundEffect = nullptr;
 
+    void onLoad() override;
     void onStart() override;
     void onPhysicsStep() override;
 

@@ -222,9 +222,9 @@ TEST(Wing, ControlSurfaceBendsOnlyItsSectionsAndOpposesOnTheMirror) {
 }
 
 TEST(Wing, ZeroSectionsAndZeroAreaApplyNothing) {
-    Rig r(wingJson("None", kRight, R"(, "SectionCount": 0)") + "," + wingJson("Flat", "[0, 1, 2]") + "," +
-          wingJson("Point", "[0, 1, 0]"));
+    Rig r(wingJson("None", kRight) + "," + wingJson("Flat", "[0, 1, 2]") + "," + wingJson("Point", "[0, 1, 0]"));
     r.h.step();
+    r.wing("None")->SectionCount = 0;   // set by code: scene data is clamped to at least one
     r.wing("None")->AngleOfAttack = 12.0f;
     r.body->setVelocity({3, -5, 50});
     r.body->setAngularVelocity({0.3f, 0.2f, 0.1f});
@@ -234,6 +234,26 @@ TEST(Wing, ZeroSectionsAndZeroAreaApplyNothing) {
     EXPECT_EQ(r.wing("None")->AngleOfAttack, 12.0f) << "keeps its last value";
     EXPECT_NEAR(r.wing("None")->WingArea, 20.0f, 1e-4f) << "the geometry still updates";
     EXPECT_TRUE(std::isfinite(r.wing("Point")->AngleOfAttack));
+}
+
+// A section count from scene data outside 1 ... 100 is clamped, with one warning naming the wing: no
+// sections would silently give no lift, a hundred thousand would take minutes a step.
+TEST(Wing, SectionCountFromSceneDataIsClampedWithOneWarning) {
+    const struct {
+        const char* value;
+        int used;
+        bool warns;
+    } cases[] = {{"0", 1, true}, {"-3", 1, true}, {"100000", 100, true}, {"1", 1, false}, {"100", 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Rig r(wingJson("W", kRight, std::string(R"(, "SectionCount": )") + c.value));
+        r.h.step(3);
+        EXPECT_EQ(r.wing("W")->SectionCount, c.used);
+        EXPECT_EQ(r.h.log().count("Wing \"W\": SectionCount " + std::string(c.value) + " is outside 1 to 100"),
+                  c.warns ? 1u : 0u);
+        r.body->setVelocity({0, -5, 50});
+        EXPECT_GT(r.forces({"W"}).force.y, 100.0f) << "the wing lifts";
+    }
 }
 
 TEST(GroundEffect, ProbesTheGroundBelowEachSection) {
