@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "gamestate/Ghosts.h"
 #include "gamestate/LevelClock.h"
 #include "gamestate/LevelRecords.h"
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
 #include "menus/MenuShared.h"
+#include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Clock.h"
 #include "platform/tween/Tweener.h"
@@ -36,6 +39,14 @@ void showRun(const Context& context, WorldText* runText, WorldText* bestText, Wo
     const records::Run run = LevelClock::lastRun;
     if (!run.finished || !context.prefs) return;
     const records::Outcome outcome = records::bankRun(*context.prefs, run);
+    // The best run becomes the level's ghost for this plane.
+    const auto& track = GhostRecorder::lastTrack;
+    if (outcome.newBest && track && track->level == run.level && track->plane == run.plane &&
+        track->samples.size() >= 2 && context.renderer && !context.renderer->dataFolder().empty()) {
+        track->seconds = run.seconds;
+        if (Status saved = saveGhost(context.renderer->dataFolder(), *track); !saved.ok())
+            log::warning(saved.error() + "; the run's ghost is not kept");
+    }
     if (runText) runText->setText("TIME " + records::formatTime(outcome.seconds));
     if (bestText) bestText->setText("BEST " + records::formatTime(outcome.best));
     if (medalText) {
