@@ -11,6 +11,8 @@
 #include "app/autopilot/Autopilot.h"
 #include "app/soak/ProcessStats.h"
 #include "app/soak/Soak.h"
+#include "gamestate/GhostTrack.h"
+#include "platform/prefs/AtomicFile.h"
 #include "flight/FlightTest.h"
 #include "flight/FlightTestPlot.h"
 #include "platform/engine/CommandLine.h"
@@ -75,6 +77,23 @@ int runGame(const CommandLine& cl) {
     // A soak plays with progress of its own, never the player's.
     std::optional<SoakDataFolder> soakData;
     if (cl.has("--soak") && !cl.value("--data-dir")) options.dataDir = soakData.emplace().path();
+
+    // A saved run is read and summed up without starting the game.
+    if (auto file = cl.value("--replay")) {
+        auto bytes = readWholeFile(*file, 8u << 20);
+        if (bytes.ok() && !bytes.value()) bytes = Error{*file + ": no such file"};
+        if (!bytes.ok()) {
+            std::fprintf(stderr, "kestrel: %s\n", bytes.error().c_str());
+            return 1;
+        }
+        auto track = decodeGhost(*bytes.value(), *file);
+        if (!track.ok()) {
+            std::fprintf(stderr, "kestrel: %s\n", track.error().c_str());
+            return 1;
+        }
+        std::printf("%s\n", ghostSummary(track.value()).c_str());
+        return 0;
+    }
 
     HostEngine engine(options);
     std::string error;

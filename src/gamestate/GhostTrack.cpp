@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "flight/Conversions.h"
 #include "platform/prefs/AtomicFile.h"
 
 namespace kestrel {
@@ -11,8 +13,8 @@ namespace kestrel {
 namespace {
 
 constexpr char kMagic[8] = {'K', 'G', 'H', 'O', 'S', 'T', '\r', '\n'};
-// magic, version, level, plane, surfaces, engines, samples, seconds
-constexpr std::size_t kHeaderBytes = 8 + 6 * 4 + 8;
+// magic, version, level, plane, surfaces, engines, samples, targets, seconds
+constexpr std::size_t kHeaderBytes = 8 + 7 * 4 + 8;
 
 std::size_t sampleBytes(std::uint32_t surfaces, std::uint32_t engines) {
     return 7 * 4 + (surfaces + engines) * 4;
@@ -76,6 +78,7 @@ std::string encodeGhost(const GhostTrack& track) {
     put<std::uint32_t>(out, track.surfaces);
     put<std::uint32_t>(out, track.engines);
     put<std::uint32_t>(out, static_cast<std::uint32_t>(track.samples.size()));
+    put<std::uint32_t>(out, track.targets);
     put<double>(out, track.seconds);
     for (std::size_t i = 0; i < track.samples.size(); ++i) {
         const GhostSample& s = track.samples[i];
@@ -102,12 +105,13 @@ Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source
     track.surfaces = get<std::uint32_t>(bytes, at);
     track.engines = get<std::uint32_t>(bytes, at);
     const auto count = get<std::uint32_t>(bytes, at);
+    track.targets = get<std::uint32_t>(bytes, at);
     track.seconds = get<double>(bytes, at);
     if ((level > 0 && track.level != level) || (plane > 0 && track.plane != plane))
         return fail("a ghost of level " + std::to_string(track.level) + " with plane " + std::to_string(track.plane) +
                     ", expected level " + std::to_string(level) + " with plane " + std::to_string(plane));
     if (track.surfaces > GhostTrack::kMaxParts || track.engines > GhostTrack::kMaxParts || count > GhostTrack::kMaxSamples ||
-        count < 2 || !std::isfinite(track.seconds) || track.seconds < 0.0)
+        count < 2 || track.targets > 1000 || !std::isfinite(track.seconds) || track.seconds < 0.0)
         return fail("the header's counts are out of range");
     const std::size_t expected = kHeaderBytes + std::size_t(count) * sampleBytes(track.surfaces, track.engines);
     if (bytes.size() != expected)
@@ -138,6 +142,24 @@ Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source
     for (float v : track.rpm)
         if (!std::isfinite(v) || v < 0.0f || v > 100000.0f) return fail("an engine speed is out of range");
     return track;
+}
+
+std::string ghostSummary(const GhostTrack& track) {
+    double top = 0.0, highest = -1e30, distance = 0.0;
+    for (std::size_t i = 0; i < track.samples.size(); ++i) {
+        highest = std::max(highest, double(track.samples[i].position.y));
+        if (i == 0) continue;
+        const double step = Vec3::distance(track.samples[i].position, track.samples[i - 1].position);
+        distance += step;
+        top = std::max(top, step * GhostTrack::kRate);
+    }
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "level %d, plane %d: %.2f s on the level clock, %u targets, top speed %.0f kt, highest %.0f m, "
+                  "%.2f km flown, %zu samples",
+                  track.level, track.plane, track.seconds, track.targets, top * flight::kEngineKnotsPerMeterPerSecond, track.samples.empty() ? 0.0 : highest,
+                  distance / 1000.0, track.samples.size());
+    return line;
 }
 
 Status saveGhost(const std::filesystem::path& dataFolder, const GhostTrack& track) {

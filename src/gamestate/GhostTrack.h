@@ -42,6 +42,8 @@ struct GhostTrack {
     int plane = 0;
     /// The run's level-clock time, seconds (0 while recording).
     double seconds = 0.0;
+    /// Targets taken in the run.
+    std::uint32_t targets = 0;
     std::uint32_t surfaces = 0;
     std::uint32_t engines = 0;
     std::vector<GhostSample> samples;
@@ -63,6 +65,9 @@ std::string encodeGhost(const GhostTrack& track);
 /// Reads a ghost file's bytes; `source` names the file in the message. With `level`/`plane` above 0 a
 /// file of another level or plane is refused too.
 Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source, int level = 0, int plane = 0);
+
+/// One line on a run for people: level, plane, time, targets, top speed, highest point, distance.
+std::string ghostSummary(const GhostTrack& track);
 
 /// Writes the track to its file atomically; the message names the file on failure.
 Status saveGhost(const std::filesystem::path& dataFolder, const GhostTrack& track);

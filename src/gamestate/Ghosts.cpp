@@ -5,6 +5,7 @@
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
 #include "gamestate/LevelClock.h"
+#include "gamestate/LevelTargetmanager.h"
 #include "gamestate/MenuPage.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -99,6 +100,7 @@ void GhostRecorder::onFrame() {
     prev_ = pose;
     prevDeflections_ = std::move(deflections);
     prevRpm_ = std::move(rpm);
+    track_->targets = static_cast<std::uint32_t>(std::max(0, LevelTargetmanager::TargetsFinished));
     if (!clock_->running()) {
         track_->seconds = now;
         done_ = true;

@@ -103,6 +103,9 @@ TEST(GhostTrack, ReadsBackWhatItWroteAndInterpolatesBetweenSamples) {
     EXPECT_NEAR(mid.rpm[0], 1150.0f, 1e-3f);
     EXPECT_NEAR(back.value().poseAt(99.0).position.x, 3.0f, 1e-6f) << "held at the last sample";
     EXPECT_NEAR(back.value().poseAt(-1.0).position.x, 0.0f, 1e-6f) << "held at the first sample";
+    // 2.24 m a sample at ten a second is 22.4 m/s, 43.5 kt.
+    EXPECT_EQ(ghostSummary(back.value()),
+              "level 1, plane 1: 0.30 s on the level clock, 0 targets, top speed 43 kt, highest 10 m, 0.01 km flown, 4 samples");
 }
 
 TEST(GhostTrack, CorruptTruncatedOrForeignFilesAreRefusedNamingTheFile) {
@@ -111,7 +114,7 @@ TEST(GhostTrack, CorruptTruncatedOrForeignFilesAreRefusedNamingTheFile) {
     wrongVersion[8] = 7;
     std::string badRotation = good;
     const float zero = 0.0f;
-    for (int k = 0; k < 4; ++k) std::memcpy(&badRotation[40 + 12 + 4 * k], &zero, 4);  // first sample's quaternion
+    for (int k = 0; k < 4; ++k) std::memcpy(&badRotation[44 + 12 + 4 * k], &zero, 4);  // first sample's quaternion
     std::string hugeCount = good;
     hugeCount[28] = '\xff';
     hugeCount[29] = '\xff';

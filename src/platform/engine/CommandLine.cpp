@@ -173,6 +173,8 @@ void CommandLine::addEngineOptions() {
                  if (d <= 0 || d > 1.0) return "expected a frame duration above 0 and at most 1 s";
                  return {};
              });
+    addValue("--replay", "FILE", "print the summary of a saved ghost flight (time, targets, speed, height) and exit",
+             checkNonEmpty);
     addValue("--data-dir", "DIR", "keep saved progress, settings and screenshots in DIR", checkNonEmpty);
     addValue("--log-level", "LEVEL", "lowest level shown on standard error (default warning)", checkOneOf({"info", "warning", "error"}));
     addValue("--log-file", "FILE", "also write the log to FILE", checkNonEmpty);
