@@ -1,5 +1,6 @@
 #include "controls/MobileControls.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -32,8 +33,8 @@ int MobileControls::screenHeight() const {
 }
 
 void MobileControls::onLoad() {
-    // Fixed for the life of the scene: a later change of screen size is not followed.
     const float h = static_cast<float>(screenHeight());
+    boundsFromData_ = !std::isnan(topBoundary) && !std::isnan(bottomBoundary);
     if (std::isnan(topBoundary)) topBoundary = h * 0.8f;
     if (std::isnan(bottomBoundary)) bottomBoundary = h * 0.52f;
 }
@@ -49,30 +50,61 @@ ScreenImage* MobileControls::findPicture(const char* name) {
 }
 
 void MobileControls::onStart() {
-    const int w = screenWidth();
-    const int h = screenHeight();
-    const float button = static_cast<float>(w / 15);
     ScreenImage** buttons[7] = {&accelerationBtn, &upBtn,   &leftBtn,      &rightBtn,
                                 &breakBtn,        &downBtn, &cameraViewBtn};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 7; ++i)
         *buttons[i] = findPicture(kButtonNames[i]);
-        if (*buttons[i]) (*buttons[i])->pixelInset = {0.0f, 0.0f, button, button};
-    }
     gearRodKey = findPicture("GearRodKey");
+    gearBox = findPicture("GearBox");
+    layOut(screenWidth(), screenHeight(), false);
+}
+
+void MobileControls::layOut(int w, int h, bool resized) {
+    const float button = static_cast<float>(w / 15);
+    for (ScreenImage* b : {accelerationBtn, upBtn, leftBtn, rightBtn, breakBtn, downBtn, cameraViewBtn})
+        if (b) b->pixelInset = {0.0f, 0.0f, button, button};
     if (gearRodKey)
         gearRodKey->pixelInset = {0.0f, 0.0f, static_cast<float>(w / 25), static_cast<float>(w / 5)};
-    gearBox = findPicture("GearBox");
     if (gearBox) {
-        gearBox->pixelInset = {static_cast<float>(w) * 0.888f, static_cast<float>(h) * 0.67f,
-                               static_cast<float>(w / 40), static_cast<float>(w / 70)};
+        float y = static_cast<float>(h) * 0.67f;
+        if (resized) {
+            // The knob keeps its place along the rod: the same share of the way between the bounds.
+            const float span = topBoundary - bottomBoundary;
+            const float share = span != 0.0f ? (gearBox->pixelInset.y - bottomBoundary) / span : 0.0f;
+            if (!boundsFromData_) {
+                topBoundary = static_cast<float>(h) * 0.8f;
+                bottomBoundary = static_cast<float>(h) * 0.52f;
+            }
+            y = bottomBoundary + share * (topBoundary - bottomBoundary);
+            y_init = context().input ? context().input->pointerPosition().y : y_init;
+        }
+        gearBox->pixelInset = {static_cast<float>(w) * 0.888f, y, static_cast<float>(w / 40),
+                               static_cast<float>(w / 70)};
+        if (!boundsFromData_) keepKnobOnRod();
     }
+    laidOutW_ = w;
+    laidOutH_ = h;
+}
+
+void MobileControls::keepKnobOnRod() {
+    // On a screen squarer than 16:9 the rod (a fifth of the width tall) is shorter than the knob's
+    // travel (0.52 to 0.8 of the height): the bounds shrink to the rod, so the knob never leaves it.
+    // Only for a knob that runs along the rod (its column crosses the rod's).
+    if (!gearRodKey) return;
+    const PixelRect rod = gearRodKey->screenRect();
+    const PixelRect knob = gearBox->screenRect();
+    if (knob.x + knob.width <= rod.x || knob.x >= rod.x + rod.width) return;
+    topBoundary = std::min(topBoundary, rod.y + rod.height - knob.height);
+    bottomBoundary = std::max(bottomBoundary, rod.y);
+    gearBox->pixelInset.y = std::clamp(gearBox->pixelInset.y, bottomBoundary, topBoundary);
 }
 
 void MobileControls::onFrame() {
-    const Input* input = context().input;
-    if (!input || !gearBox) return;
     const int w = screenWidth();
     const int h = screenHeight();
+    if (w != laidOutW_ || h != laidOutH_) layOut(w, h, true);
+    const Input* input = context().input;
+    if (!input || !gearBox) return;
     const float knobW = static_cast<float>(w / 40);
     const float knobH = static_cast<float>(w / 70);
 

@@ -1,5 +1,6 @@
 // The level's on-screen flight controls. MobileControls sizes the seven square buttons and the
-// throttle lever for the screen at start (those sizes are also the buttons' hit areas) and lets the
+// throttle lever for the screen at start and again whenever the screen changes size (those sizes are
+// also the buttons' hit areas), and lets the
 // player drag the lever knob up and down between two bounds every frame. The buttons themselves act
 // through the on-screen source of the input controllers bound to them, not through this behaviour.
 // Speedcontrols sits on a slider and only writes a debug line when the slider calls it.
@@ -37,7 +38,8 @@ class MobileControls : public Behaviour {
     /// grabs at most once.
     bool temp = false;
     /// Highest and lowest inset y (pixels) the knob may keep. Unless scene data gives them, they are
-    /// screen height × 0.8 and × 0.52 of the screen the scene loads on, and stay fixed after that.
+    /// screen height × 0.8 and × 0.52 of the screen the scene loads on, and of the new screen when its
+    /// size changes.
     float topBoundary = std::numeric_limits<float>::quiet_NaN();
     float bottomBoundary = std::numeric_limits<float>::quiet_NaN();
 
@@ -51,8 +53,16 @@ class MobileControls : public Behaviour {
 
   private:
     ScreenImage* findPicture(const char* name);
+    /// Sizes the buttons and the rod for a W × H screen; the knob goes to its start place or, on a
+    /// change of size, to the same share of the way between its bounds.
+    void layOut(int w, int h, bool resized);
+    void keepKnobOnRod();
     int screenWidth() const;
     int screenHeight() const;
+
+    bool boundsFromData_ = false;
+    int laidOutW_ = 0;
+    int laidOutH_ = 0;
 };
 
 class Speedcontrols : public Behaviour {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gamestate/MenuPage.h"
+#include "overlays/PhotoPageOpener.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Screen.h"
@@ -42,17 +43,48 @@ void PausePages::onStart() {
     homeBtn = findNamed(ctx, "HomeBtn");
     closeBtn = findNamed(ctx, "CloseBtn");
     allscreens = collect(object());
+    authored_.clear();
+    for (const ScreenImage* picture : allscreens)
+        authored_.push_back({picture->pixelInset.width, picture->pixelInset.height});
     resolutionIndependent();
 }
 
 void PausePages::resolutionIndependent() {
     const Screen* screen = context().screen;
-    layOut(allscreens, screen ? screen->width() : 1280, screen ? screen->height() : 720);
+    laidOutW_ = screen ? screen->width() : 1280;
+    laidOutH_ = screen ? screen->height() : 720;
+    layOut(allscreens, laidOutW_, laidOutH_);
+}
+
+void PausePages::followScreen() {
+    const Screen* screen = context().screen;
+    if (!screen || (screen->width() == laidOutW_ && screen->height() == laidOutH_)) return;
+    // The layout reads each picture's size as authored: put those back first, or sizes would compound.
+    for (std::size_t i = 0; i < allscreens.size() && i < authored_.size(); ++i) {
+        allscreens[i]->pixelInset.width = authored_[i].x;
+        allscreens[i]->pixelInset.height = authored_[i].y;
+    }
+    resolutionIndependent();
+}
+
+bool PausePages::photoPageOpen() const {
+    const PhotoPageOpener* photo = object().getBehaviourInChildren<PhotoPageOpener>();
+    return photo && photo->pageOpen();
 }
 
 void PausePages::onFrame() {
+    followScreen();
     const Input* input = context().input;
-    if (input && input->pointerDown()) ButtonsFuntionality(input->pointerPosition());
+    if (!input) return;
+    if (input->pointerDown()) ButtonsFuntionality(input->pointerPosition());
+    // The keys work the page as its pause and close buttons do. The photo page, while open, answers
+    // them itself; the help popup of level 1 takes them while lvlhelp is set.
+    if (input->hasButton("Pause") && input->buttonDown("Pause") && !photoPageOpen()) {
+        if (open_)
+            resume();
+        else if (!lvlhelp)
+            pause();
+    }
 }
 
 void PausePages::slide(SceneObject* panel, SceneObject* marker) {
@@ -62,31 +94,42 @@ void PausePages::slide(SceneObject* panel, SceneObject* marker) {
 }
 
 void PausePages::ButtonsFuntionality(Vec2 p) {
+    if (pressedOn(pausePageBtn, p.x, p.y) && !lvlhelp) pause();
+    if (pressedOn(retryBtn, p.x, p.y)) retry();
+    if (pressedOn(homeBtn, p.x, p.y)) home();
+    if (pressedOn(closeBtn, p.x, p.y)) resume();
+}
+
+void PausePages::pause() {
+    open_ = true;
+    slide(pauseup, upmainposs);
+    slide(pausedown, downmainposs);
+    startSequence(forpause());
+}
+
+void PausePages::resume() {
+    open_ = false;
+    // A freeze still pending from a pause press just before would stop the slide-out half way.
+    stopSequences();
+    slide(pauseup, upupposs);
+    slide(pausedown, downdownposs);
+    setTimeScale(context(), 1.0f);
+}
+
+void PausePages::retry() {
     const Context& ctx = context();
-    if (pressedOn(pausePageBtn, p.x, p.y) && !lvlhelp) {
-        slide(pauseup, upmainposs);
-        slide(pausedown, downmainposs);
-        startSequence(forpause());
-    }
-    if (pressedOn(retryBtn, p.x, p.y)) {
-        MenuPage::lvlcoins = 0.0f;
-        MenuPage::lvlscore = 0;
-        if (ctx.scenes) ctx.scenes->load("level" + std::to_string(MenuPage::currentLevel));
-        setTimeScale(ctx, 1.0f);
-    }
-    if (pressedOn(homeBtn, p.x, p.y)) {
-        MenuPage::lvlcoins = 0.0f;
-        MenuPage::lvlscore = 0;
-        if (ctx.scenes) ctx.scenes->load("Menu");
-        setTimeScale(ctx, 1.0f);
-    }
-    if (pressedOn(closeBtn, p.x, p.y)) {
-        // A freeze still pending from a pause press just before would stop the slide-out half way.
-        stopSequences();
-        slide(pauseup, upupposs);
-        slide(pausedown, downdownposs);
-        setTimeScale(ctx, 1.0f);
-    }
+    MenuPage::lvlcoins = 0.0f;
+    MenuPage::lvlscore = 0;
+    if (ctx.scenes) ctx.scenes->load("level" + std::to_string(MenuPage::currentLevel));
+    setTimeScale(ctx, 1.0f);
+}
+
+void PausePages::home() {
+    const Context& ctx = context();
+    MenuPage::lvlcoins = 0.0f;
+    MenuPage::lvlscore = 0;
+    if (ctx.scenes) ctx.scenes->load("Menu");
+    setTimeScale(ctx, 1.0f);
 }
 
 Sequence PausePages::forpause() {
@@ -103,6 +146,7 @@ KESTREL_BEHAVIOUR(PausePages, "PausePages", [](auto& t) {
     t.field("ydashval", static_cast<float PausePages::*>(&PausePages::ydashval));
     t.field("zval", static_cast<float PausePages::*>(&PausePages::zval));
     t.op("resolutionIndependent", &PausePages::resolutionIndependent);
+    t.op("retry", &PausePages::retry);
 });
 
 } // namespace kestrel

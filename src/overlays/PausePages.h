@@ -1,8 +1,10 @@
 // The pause page of a level, drawn from screen pictures: a press on the pause button slides the upper
 // and lower panels in from outside the screen and freezes the game one second later (time scale 0);
 // close slides them out and resumes at once; retry and home leave the level with the time scale back
-// at 1. At start every picture of the page is sized for the screen. In level 1 the page opens frozen
-// and its pause button does nothing (the help popup holds the level).
+// at 1. At start, and again whenever the screen changes size, every picture of the page is sized for
+// the screen. The "Pause" input (Escape, P, gamepad Start; a phone's back key arrives as Escape)
+// opens and closes the page as its buttons do. In level 1 the page opens frozen and its pause button
+// does nothing until the help popup is closed (helpnew clears lvlhelp).
 #pragma once
 
 #include <vector>
@@ -29,7 +31,8 @@ class PausePages : public Behaviour, public PageLayout {
     SceneObject* retryBtn = nullptr;
     SceneObject* homeBtn = nullptr;
     SceneObject* closeBtn = nullptr;
-    /// Set at start in level 1; the pause button is ignored while it is set.
+    /// Set at start in level 1; the pause button is ignored while it is set. Closing the level-1 help
+    /// popup clears it, so the level can be paused and left like every other.
     bool lvlhelp = false;
 
     void onStart() override;
@@ -41,8 +44,24 @@ class PausePages : public Behaviour, public PageLayout {
     /// Freezes the game one second of game time after the panels start sliding in.
     Sequence forpause();
 
+    /// What the page's buttons do, for the keys and the stuck prompt too.
+    void pause();
+    void resume();
+    void retry();
+    void home();
+    /// The panels are in or on their way in (paused or about to be).
+    bool isOpen() const { return open_; }
+
   private:
     void slide(SceneObject* panel, SceneObject* marker);
+    bool photoPageOpen() const;
+    void followScreen();
+
+    bool open_ = false;
+    /// The pictures' authored sizes (px), so that a layout for a new screen size starts from them.
+    std::vector<Vec2> authored_;
+    int laidOutW_ = 0;
+    int laidOutH_ = 0;
 };
 
 } // namespace kestrel

@@ -20,32 +20,61 @@ bool pressedOn(const SceneObject* o, Vec2 p) {
     return picture && picture->visible() && picture->hitTest(p);
 }
 
+bool wentDown(const Input& input, const char* name) { return input.hasButton(name) && input.buttonDown(name); }
+
 } // namespace
 
 void PhotoPageOpener::onFrame() {
     const Context& ctx = context();
-    if (!ctx.input || !ctx.input->pointerDown()) return;
-    const Vec2 p = ctx.input->pointerPosition();
-    if (page_) {
-        if (page_->destroyed()) {
-            page_ = nullptr;
-        } else if (pressedOn(page_->findChild("menudown/NextBtn"), p)) {
-            object().scene()->destroy(page_);
-            page_ = nullptr;
-        } else if (pressedOn(page_->findChild("menudown/Fb"), p)) {
-            // A copy to share: saveScreenshot captures the page into its own file when it starts.
-            object().scene()->createObject("PhotoShare", page_).addBehaviour<saveScreenshot>();
-        }
+    if (page_ && page_->destroyed()) page_ = nullptr;
+    if (!ctx.input) return;
+    Input& input = *ctx.input;
+    if (wentDown(input, "Photo") || (page_ && wentDown(input, "Pause"))) {
+        const bool acted = page_ ? (close(), true) : open();
+        // Taken, so the Escape that closed the page does not pause the level as well.
+        if (acted) input.consumeButtons();
         return;
     }
-    // A frozen game would never reach the capture.
-    if (!pressedOn(&object(), p) || !ctx.assets || (ctx.clock && ctx.clock->timeScale() == 0.0f)) return;
+    // While the page is open it covers this button, so the press never arrives here.
+    if (!page_ && input.pointerDown() && pressedOn(&object(), input.pointerPosition())) open();
+}
+
+bool PhotoPageOpener::open() {
+    const Context& ctx = context();
+    if (page_ || !ctx.assets || (ctx.clock && ctx.clock->timeScale() == 0.0f)) return false;
     std::string error;
     page_ = SceneLoader::instantiatePrefab(*object().scene(), Page, nullptr, *ctx.assets, error);
     if (!page_) log::error("Photo page: " + error);
+    return page_ != nullptr;
+}
+
+void PhotoPageOpener::close() {
+    if (page_ && !page_->destroyed()) object().scene()->destroy(page_);
+    page_ = nullptr;
+}
+
+void PhotoPageOpener::share() {
+    // saveScreenshot captures the page into its own file when it starts.
+    if (pageOpen()) object().scene()->createObject("PhotoShare", page_).addBehaviour<saveScreenshot>();
+}
+
+void PhotoPageButton::onPressed() {
+    const SceneObject* root = &object();
+    while (root->parent())
+        root = root->parent();
+    for (PhotoPageOpener* opener : object().scene()->findBehaviours<PhotoPageOpener>()) {
+        if (opener->page() != root) continue;
+        if (Action == "close")
+            opener->close();
+        else if (Action == "share")
+            opener->share();
+        return;
+    }
 }
 
 KESTREL_BEHAVIOUR(PhotoPageOpener, "PhotoPageOpener",
                   [](auto& t) { t.field("Page", &PhotoPageOpener::Page); });
+KESTREL_BEHAVIOUR(PhotoPageButton, "PhotoPageButton",
+                  [](auto& t) { t.field("Action", &PhotoPageButton::Action); });
 
 } // namespace kestrel

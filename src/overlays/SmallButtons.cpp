@@ -1,5 +1,8 @@
 #include "overlays/SmallButtons.h"
 
+#include "overlays/PausePages.h"
+#include "platform/scene/Scene.h"
+
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Screen.h"
@@ -35,9 +38,25 @@ void helpnew::onStart() {
     if (context().clock) context().clock->setTimeScale(0.0f);
 }
 
+void helpnew::onFrame() {
+    Input* input = context().input;
+    if (!input || !helppopup || !helppopup->activeInHierarchy()) return;
+    for (const char* name : {"Submit", "Cancel", "Pause"}) {
+        if (input->hasButton(name) && input->buttonDown(name)) {
+            Helpbtn();
+            input->consumeButtons();
+            return;
+        }
+    }
+}
+
 void helpnew::Helpbtn() {
     if (context().clock) context().clock->setTimeScale(1.0f);
     if (helppopup) helppopup->setActive(false);
+    // The popup held the level; once it is gone the pause page must work, or level 1 cannot be left.
+    if (const Scene* scene = object().scene())
+        for (PausePages* page : scene->findBehaviours<PausePages>())
+            page->lvlhelp = false;
 }
 
 // --- More-games button ------------------------------------------------------------------------------

@@ -14,7 +14,10 @@ class helpnew : public Behaviour {
     SceneObject* helppopup = nullptr;
     /// Freezes the game while the popup is shown.
     void onStart() override;
-    /// The popup's button: play on and hide the popup.
+    /// While the popup is shown, "Submit" (Enter, Space, gamepad A), "Cancel" and "Pause" (Escape)
+    /// close it as its button does; the key is then taken, so it does not also pause the level.
+    void onFrame() override;
+    /// The popup's button: play on, hide the popup, and let the pause page work again (lvlhelp).
     void Helpbtn();
 };
 

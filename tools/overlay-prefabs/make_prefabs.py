@@ -2,7 +2,8 @@
 """Writes the overlay prefabs under assets/prefabs/overlays/:
 
 - pause-page.json: the level's pause, photo and sound buttons and pause page (upper panel with the title,
-  lower panel with retry, home and close), with the four height markers of the panels;
+  lower panel with retry, home and close), with the four height markers of the panels, and the
+  "Stuck? RETRY" prompt;
 - photo-page.json: the photo page (the level's background with drifting clouds, the two panels, the
   fans, the share and next buttons), spawned by the photo button;
 - help-popup.json: the level-1 help card that holds the level until its button is pressed;
@@ -73,6 +74,7 @@ def pause_page():
                          picture("PhotoBtn", (0.885, 0.91, 20), "photo.png", 72, 72,
                                  behaviours=[{"type": "PhotoPageOpener"}]),
                          sound_toggle((0.815, 0.91, 20)),
+                         stuck_prompt(),
                          picture("pauseup", (0.5, UP_HIDDEN, 30), "panel-up.png", 512, 128, children=[
                              label("PauseTitle", (0, 0.01, 1), "PAUSED", 44)]),
                          picture("pausedown", (0.5, DOWN_HIDDEN, 30), "panel-down.png", 640, 200, children=[
@@ -86,6 +88,29 @@ def pause_page():
                      ]}}
 
 
+def stuck_prompt():
+    """The "Stuck? RETRY" button that StuckPrompt shows when the aeroplane is stuck on the ground."""
+    o = picture("StuckPrompt", (0.5, 0.6, 25), None, 300, 64, behaviours=[{"type": "StuckPrompt"}],
+                children=[label("StuckLabel", (0, 0, 1), "Stuck? RETRY", 30, color=(1, 0.85, 0.2, 1))])
+    o["behaviours"][0]["color"] = [0.08, 0.1, 0.16, 0.85]
+    return o
+
+
+def photo_cover():
+    """A clear picture over the whole level (a background, so the page stretches it to the screen):
+    it covers the pointer, so presses on the page reach only the page's own buttons."""
+    o = picture("PhotoCover", (0.5, 0.5, 39), None, 320, 180, tag="bg")
+    o["behaviours"][0].update({"color": [0, 0, 0, 0], "takesPresses": True, "coversPointer": True})
+    return o
+
+
+def page_button(o, action):
+    """A photo-page button: its picture takes the press, PhotoPageButton hands it to the opener."""
+    o["behaviours"][0]["takesPresses"] = True
+    o["behaviours"].append({"type": "PhotoPageButton", "Action": action})
+    return o
+
+
 def photo_page():
     bgs = [picture("MainBg%d" % n, (0.5, 0.5, 40), "bg%d.png" % n, 320, 180, tag="bg") for n in range(1, 11)]
     return {"_comment": "The photo page: the level's background under drifting clouds, panels sliding in, spinning fans; the screen is captured 1.3 s after it opens. The photo button spawns it; its share button (Fb) saves a copy to share, its next button closes it. Written by tools/overlay-prefabs/make_prefabs.py.",
@@ -93,14 +118,14 @@ def photo_page():
                      # The sky band moves a twenty-fifth of its width per second.
                      "behaviours": [{"type": "SceneShotPage", "menuup": "menuup", "menudown": "menudown",
                                      "movementSpeed": 0.04}],
-                     "children": markers() + bgs + [
+                     "children": markers() + [photo_cover()] + bgs + [
                          picture("Plane", (0.5, 0.62, 41), "photo-sky.png", 1280, 320),
                          picture("menuup", (0.5, UP_HIDDEN, 45), "panel-up.png", 512, 128, children=[
                              label("PhotoTitle", (0, 0.01, 1), "SNAPSHOT!", 44)]),
                          picture("menudown", (0.5, DOWN_HIDDEN, 45), "panel-down.png", 640, 200, children=[
                              label("PhotoNote", (-0.09, 0.02, 1), "Saved to your game folder", 22, bold=False),
-                             picture("Fb", (0.1, 0.02, 1), "share.png", 100, 100),
-                             picture("NextBtn", (0.18, 0.02, 1), "next.png", 100, 100),
+                             page_button(picture("Fb", (0.1, 0.02, 1), "share.png", 100, 100), "share"),
+                             page_button(picture("NextBtn", (0.18, 0.02, 1), "next.png", 100, 100), "close"),
                          ]),
                          picture("LeftFan", (0.1, 0.5, 46), "fan.png", 130, 130),
                          picture("RightFan", (0.9, 0.5, 46), "fan.png", 130, 130),

@@ -163,8 +163,9 @@ void HostEngine::runFrame(float realDt) {
     }
 
     // 5. Presses: the pointer went down on a screen picture that takes presses, or on an object with
-    // a collider.
+    // a collider. A page that covers the pointer then keeps it from the frame hooks beneath.
     if (input_->pointerDown()) dispatchPress();
+    if (pointerCovered(context_, input_->pointerPosition())) input_->consumePointer();
 
     // 6. Frame hooks.
     scenes_->forEachScene([](Scene& s) { s.frame(); });

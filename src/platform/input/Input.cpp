@@ -403,6 +403,16 @@ void Input::consumePointer() {
     frameWheel_ = 0.0f;
 }
 
+void Input::consumeButtons() {
+    for (KeyState& k : keys_)
+        k.frameDown = k.frameUp = false;
+    framePadButtonsDown_.fill(false);
+    for (ButtonState& b : buttons_)
+        b.heldBefore = b.held;
+    for (AxisState& a : axes_)
+        a.heldBefore = a.held;
+}
+
 void Input::updateAxis(AxisState& a, float dt) {
     const AxisSettings& s = a.settings;
 

@@ -133,6 +133,11 @@ class Input {
     /// wheel or touch is seen until the next beginFrame (the position stays). A full-screen layer
     /// over the game (an ad) calls it after reading the pointer, so nothing beneath it is pressed.
     void consumePointer();
+    /// Takes this frame's presses of keys, gamepad buttons and named buttons (and axes read as
+    /// buttons) away from every later reader: nothing went down or up until the next beginFrame. What
+    /// is held stays held. A layer that answers keys itself (an ad card, a help card) calls it after
+    /// reading them, so the same Escape does not also pause the level beneath.
+    void consumeButtons();
 
     // --- Gamepads ----------------------------------------------------------------------------------
 

@@ -288,9 +288,10 @@ InputSettings InputSettings::defaults() {
     s.buttons.push_back({"EngineStart", {K::F}, {B::LeftStick}});
     s.buttons.push_back({"Pause", {K::Escape, K::P}, {B::Start}});
     s.buttons.push_back({"Photo", {K::F12}, {B::Back}});
-    s.buttons.push_back({"Submit", {K::Return, K::KeypadEnter}, {B::A}});
+    s.buttons.push_back({"Submit", {K::Return, K::KeypadEnter, K::Space}, {B::A}});
     s.buttons.push_back({"Cancel", {K::Escape}, {B::B}});
     s.buttons.push_back({"Fire1", {K::LeftCtrl}, {B::RightShoulder}});
+    s.buttons.push_back({"CentreLook", {K::Home}, {B::RightStick}});
     return s;
 }
 

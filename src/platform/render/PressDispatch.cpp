@@ -44,6 +44,33 @@ SceneObject* pressedObject(const Context& ctx, Vec2 p) {
     return &hit->collider->object();
 }
 
+namespace {
+
+template <class Pred> bool anyPicture(const Context& ctx, Pred pred) {
+    if (!ctx.scenes) return false;
+    auto scan = [&](const Scene& scene) {
+        for (ScreenImage* picture : scene.findBehaviours<ScreenImage>())
+            if (pred(*picture)) return true;
+        return false;
+    };
+    const Scene* current = ctx.scenes->current();
+    return scan(ctx.scenes->persistent()) || (current && scan(*current));
+}
+
+} // namespace
+
+bool screenPictureAt(const Context& ctx, Vec2 p) {
+    return anyPicture(ctx, [&](const ScreenImage& picture) {
+        return picture.color.a > 0.0f && picture.visible() && picture.hitTest(p);
+    });
+}
+
+bool pointerCovered(const Context& ctx, Vec2 p) {
+    return anyPicture(ctx, [&](const ScreenImage& picture) {
+        return picture.coversPointer && picture.visible() && picture.hitTest(p);
+    });
+}
+
 void dispatchPress(const Context& ctx, Vec2 p) {
     SceneObject* pressed = pressedObject(ctx, p);
     if (!pressed) return;

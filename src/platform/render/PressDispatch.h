@@ -15,6 +15,13 @@ class SceneObject;
 /// The object a press at `pointerPx` (screen pixels, origin bottom-left) lands on, or null.
 SceneObject* pressedObject(const Context& ctx, Vec2 pointerPx);
 
+/// Whether a visible, not fully transparent screen picture lies under the point: an on-screen control
+/// or page rather than the 3-D view.
+bool screenPictureAt(const Context& ctx, Vec2 pointerPx);
+
+/// Whether a visible picture that covers the pointer (ScreenImage::coversPointer) lies under it.
+bool pointerCovered(const Context& ctx, Vec2 pointerPx);
+
 /// Calls onPressed on every live behaviour of the pressed object, if any.
 void dispatchPress(const Context& ctx, Vec2 pointerPx);
 

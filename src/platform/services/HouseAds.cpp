@@ -139,8 +139,9 @@ void HouseAdCard::pump() {
     const bool pressed = input_->pointerDown();
     const Vec2 p = input_->pointerPosition();
     // The card covers the game: nothing beneath it sees this frame's pointer, the press that closes
-    // it included.
+    // it included, nor a key press (Escape would pause the level, F12 open the photo page).
     input_->consumePointer();
+    input_->consumeButtons();
     if (!pressed) return;
     if (closeRect(w, h).contains(p)) {
         close();

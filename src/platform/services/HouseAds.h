@@ -37,7 +37,8 @@ class HouseAdCard {
     /// The close button on a screen of the given size (px, origin bottom-left).
     static PixelRect closeRect(float screenWidth, float screenHeight);
     /// Follows the screen size and handles the player's presses. While open the card takes the
-    /// pointer (Input::consumePointer): no press reaches the game's buttons beneath it.
+    /// pointer and the key presses (Input::consumePointer, consumeButtons): no press reaches the
+    /// game's buttons or keys beneath it.
     void pump();
 
   private:

@@ -67,6 +67,7 @@ KESTREL_BEHAVIOUR(ScreenImage, "ScreenImage", [](auto& t) {
     t.field("textureOffset", &ScreenImage::textureOffset);
     t.field("takesPresses", &ScreenImage::takesPresses);
     t.field("rotation", &ScreenImage::rotation);
+    t.field("coversPointer", &ScreenImage::coversPointer);
 });
 
 } // namespace kestrel

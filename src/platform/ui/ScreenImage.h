@@ -30,6 +30,10 @@ class ScreenImage : public RenderComponent {
     /// Turn of the drawn picture about its centre, degrees counter-clockwise (a pointer that shows a
     /// direction). Hit tests keep the unturned rectangle.
     float rotation = 0.0f;
+    /// A page over the game: while the picture is visible and the pointer on it, presses still reach
+    /// the pictures that take them (the page's own buttons), and then the frame's pointer is taken
+    /// away (Input::consumePointer), so nothing beneath reads a press, a hold or a drag.
+    bool coversPointer = false;
 
     /// Anchor in screen fractions: the object's world position x and y.
     Vec2 anchor() const;
