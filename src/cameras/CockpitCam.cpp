@@ -3,6 +3,7 @@
 #include "cameras/ViewLens.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/PressDispatch.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Clock.h"
@@ -25,13 +26,39 @@ void CockpitCam::onStart() {
     xRotation = 0.0f;
 }
 
+bool CockpitCam::trackPress() {
+    const Context& ctx = context();
+    if (!ctx.input || !ctx.input->pointerDown()) return false;
+    const Vec2 p = ctx.input->pointerPosition();
+    pressOnControl_ = screenPictureAt(ctx, p);
+    if (pressOnControl_) return false;
+    // Real time, so that the taps are told apart the same way at any time scale.
+    const double now = ctx.clock ? ctx.clock->realtimeSinceStartup() : 0.0;
+    const bool doubleTap = lastTapTime_ >= 0.0 && now - lastTapTime_ <= kDoubleTapSeconds &&
+                           Vec2::distance(p, lastTapPosition_) <= kDoubleTapPixels;
+    lastTapTime_ = doubleTap ? -1.0 : now;
+    lastTapPosition_ = p;
+    return doubleTap;
+}
+
+void CockpitCam::centreLook() {
+    yRotation = 0.0f;
+    xRotation = 0.0f;
+    transform().setLocalRotation(startOrientation);
+}
+
 void CockpitCam::onFrame() {
+    const bool doubleTap = trackPress();
     if (!CameraActive) return;
     const Context& ctx = context();
     const float dt = ctx.clock ? ctx.clock->deltaTime() : 0.0f;
     const Vec3 mouse = pointer(ctx);
 
-    if (ctx.input && ctx.input->pointerHeld()) {
+    const bool centre = doubleTap || (ctx.input && ctx.input->hasButton("CentreLook") &&
+                                      ctx.input->buttonDown("CentreLook"));
+    if (centre) {
+        centreLook();
+    } else if (ctx.input && ctx.input->pointerHeld() && !pressOnControl_) {
         const Vec3 d = mouse - lastMousePosition;
         yRotation += d.x * LookXSpeed * dt;
         xRotation += d.y * LookYSpeed * dt;
