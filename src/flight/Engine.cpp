@@ -77,6 +77,7 @@ void Engine::onFrame() {
         log::info(std::string("startEngineThrottle") + trueFalse(startEngineThrottle));
         CurrentEngineState = EngineState::Running;
     }
+    ThrottleLatch = startEngineThrottle ? 1.0f : 0.0f;
     if (!Parent) return;
 
     switch (CurrentEngineState) {
@@ -172,6 +173,7 @@ KESTREL_ENUM(EngineState, {"Off", EngineState::Off}, {"Starting", EngineState::S
 KESTREL_BEHAVIOUR(Engine, "Engine", [](auto& t) {
     t.template base<AircraftAttachment>();
     t.field("startEngineThrottle", &Engine::startEngineThrottle);
+    t.field("ThrottleLatch", &Engine::ThrottleLatch);
     t.field("AnimatedPropellerPivot", &Engine::AnimatedPropellerPivot);
     t.field("AnimatedPropellerPivotRotateAxis", &Engine::AnimatedPropellerPivotRotateAxis);
     t.field("SlowPropeller", &Engine::SlowPropeller);

@@ -22,6 +22,9 @@ class Engine : public AircraftAttachment {
   public:
     /// The on/off latch that each fresh press of the throttle button flips.
     bool startEngineThrottle = false;
+    /// The latch as a number for a Reflected axis (the cockpit's throttle lever): 1 while latched to
+    /// full power, 0 at idle. Written every frame.
+    float ThrottleLatch = 0.0f;
     /// Pivot spun at the engine's speed about AnimatedPropellerPivotRotateAxis (its local frame).
     SceneObject* AnimatedPropellerPivot = nullptr;
     Vec3 AnimatedPropellerPivotRotateAxis{0, 0, 1};

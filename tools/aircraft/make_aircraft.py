@@ -201,8 +201,8 @@ def write_parts():
         "_comment": "The pilot's controls, seen from a seat 0.6 m behind the panel: the control column "
                     "slides back for nose up and turns for roll, the pedals slide for yaw, the throttle "
                     "lever at the left tilts forward with power. The instance sits on the cockpit floor "
-                    "below the pilot's eye; point ThrottleLever's controller at the engine "
-                    "(Reflected CurrentRPM: forward while the engine runs).",
+                    "below the pilot's eye; point ThrottleLever's controller at the engine's throttle "
+                    "latch (Reflected ThrottleLatch: forward at full power, back at idle).",
         "root": {
             "name": "Cockpit",
             "children": [
@@ -449,7 +449,7 @@ def cockpit_children(c, engine_name):
         {"prefab": "prefabs/parts/cockpit.json", "position": r3(floor), "overrides": [
             {"path": "ThrottleLever", "type": "ThrottleStick", "fields": {"Controller": {
                 "Source": "Reflected", "ReflectedComponent": "../" + engine_name,
-                "ReflectedFieldName": "CurrentRPM"}}}]},
+                "ReflectedFieldName": "ThrottleLatch"}}}]},
         {"prefab": "prefabs/instrument-panel.json", "position": r3(add(eye, (0.0, -0.17, 0.62)))},
         # The glare shield over the panel (and, in a cabin, the windscreen's posts): the cockpit
         # seen from inside.

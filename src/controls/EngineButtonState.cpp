@@ -1,0 +1,35 @@
+#include "controls/EngineButtonState.h"
+
+#include "flight/Engine.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenText.h"
+
+namespace kestrel {
+
+bool EngineButtonState::engineOn() const {
+    const Scene* scene = object().scene();
+    const SceneObject* plane = scene ? scene->findWithTag("Player") : nullptr;
+    if (!plane) return false;
+    for (const Engine* engine : plane->getBehavioursInChildren<Engine>())
+        if (engine->CurrentEngineState == EngineState::Running) return true;
+    return false;
+}
+
+void EngineButtonState::onFrame() {
+    const bool on = engineOn();
+    if (ScreenImage* button = object().getBehaviour<ScreenImage>()) button->color = on ? OnColor : OffColor;
+    if (Label) Label->text = on ? OnText : OffText;
+}
+
+KESTREL_BEHAVIOUR(EngineButtonState, "EngineButtonState", [](auto& t) {
+    t.field("OnColor", &EngineButtonState::OnColor);
+    t.field("OffColor", &EngineButtonState::OffColor);
+    t.field("Label", &EngineButtonState::Label);
+    t.field("OnText", &EngineButtonState::OnText);
+    t.field("OffText", &EngineButtonState::OffText);
+});
+
+} // namespace kestrel
