@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "cameras/CockpitCam.h"
@@ -8,10 +10,13 @@
 #include "cameras/TowerCam.h"
 #include "cameras/VelocityCam.h"
 #include "flight/Aircraft.h"
+#include "gamestate/MenuPage.h"
 #include "math/MathTestUtil.h"
 #include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/ScreenImage.h"
 #include "platform/testing/Harness.h"
 
 using namespace kestrel;
@@ -376,4 +381,107 @@ TEST(VelocityCam, AsTheFirstViewItIsPlacedAtStartToo) {
     const VelocityCam& cam = *h.find("FlyBy")->getBehaviour<VelocityCam>();
     EXPECT_TRUE(vecNear(cam.CurrentPosition, Vec3{110, 60, -10}, 1e-3f));
     EXPECT_TRUE(vecNear(h.find("Main")->transform().position(), cam.CurrentPosition, 1e-3f));
+}
+
+// --- The cockpit look in a real level, with the HUD over it -------------------------------------------
+
+namespace {
+
+/// Level 2 with the trainer, in its first view (the cockpit), the pointer resting at `rest`.
+struct CockpitInLevel {
+    explicit CockpitInLevel(Vec2 rest = {640, 600}) {
+        MenuPage::currentLevel = 2;
+        MenuPage::planenumber = 1;
+        EXPECT_TRUE(h.loadScene("level2")) << h.lastError();
+        h.movePointer(rest);
+        h.step(2, kFrame);
+        cam = h.scene()->findWithTag("Player")->getBehaviourInChildren<CockpitCam>();
+        EXPECT_TRUE(cam && cam->cameraActive());
+    }
+    Vec2 centreOf(const char* name) {
+        const PixelRect r = h.find(name)->getBehaviour<ScreenImage>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+    /// Pressed at `at` (the pointer jumps there, as a finger does) and dragged 60 px right.
+    void pressAndDrag(Vec2 at) {
+        h.pressPointer(at);
+        h.step(1, kFrame);
+        for (int i = 1; i <= 3; ++i) {
+            h.movePointer({at.x + 20.0f * static_cast<float>(i), at.y});
+            h.step(1, kFrame);
+        }
+        h.releasePointer();
+        h.step(1, kFrame);
+    }
+    void tap(Vec2 at) {
+        h.pressPointer(at);
+        h.step(1, kFrame);
+        h.releasePointer();
+        h.step(1, kFrame);
+    }
+    Harness h;
+    CockpitCam* cam = nullptr;
+};
+
+} // namespace
+
+TEST(CockpitCam, APressThatStartsOnAScreenControlDoesNotTurnTheView) {
+    struct Case {
+        const char* control; // null: the 3-D view
+    };
+    for (const Case c : {Case{"UpKey"}, Case{"LeftKey"}, Case{"AccelerationKey"}, Case{"CamerazoomKey"},
+                         Case{"GearBox"}, Case{"SoundBtn"}, Case{nullptr}}) {
+        SCOPED_TRACE(c.control ? c.control : "the view");
+        CockpitInLevel l;
+        const Vec2 at = c.control ? l.centreOf(c.control) : Vec2{500, 400};
+        l.pressAndDrag(at);
+        if (c.control) {
+            EXPECT_EQ(l.cam->yRotation, 0.0f);
+            EXPECT_EQ(l.cam->xRotation, 0.0f);
+        } else {
+            EXPECT_GT(std::fabs(l.cam->yRotation), 1.0f) << "a drag on the view looks around";
+        }
+    }
+}
+
+TEST(CockpitCam, ADoubleTapOnTheViewOrTheCentreInputLooksStraightAheadAgain) {
+    struct Case {
+        const char* label;
+        std::function<void(CockpitInLevel&)> act;
+        bool centred;
+    };
+    const Vec2 p{700, 300};
+    const std::vector<Case> cases = {
+        {"a double tap", [p](CockpitInLevel& l) { l.tap(p); l.tap({p.x + 10, p.y - 10}); }, true},
+        {"two taps 0.6 s apart", [p](CockpitInLevel& l) { l.tap(p); l.h.stepSeconds(0.6f, kFrame); l.tap(p); }, false},
+        {"two taps 200 px apart", [p](CockpitInLevel& l) { l.tap(p); l.h.movePointer({p.x + 200, p.y}); l.h.step(1, kFrame); l.tap({p.x + 200, p.y}); }, false},
+        {"a double tap on a button", [](CockpitInLevel& l) { l.tap(l.centreOf("BrakeKey")); l.tap(l.centreOf("BrakeKey")); }, false},
+        {"Home", [](CockpitInLevel& l) { l.h.tapKey(Key::Home); l.h.step(1, kFrame); }, true},
+        {"the gamepad's right stick", [](CockpitInLevel& l) {
+             l.h.setGamepadButton(GamepadButton::RightStick, true);
+             l.h.step(1, kFrame);
+             l.h.setGamepadButton(GamepadButton::RightStick, false);
+             l.h.step(1, kFrame); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CockpitInLevel l;
+        l.pressAndDrag({300, 400});
+        l.h.stepSeconds(1.0f, kFrame);
+        const float yaw = l.cam->yRotation;
+        ASSERT_GT(std::fabs(yaw), 1.0f);
+        // The pointer rests where the taps fall, so the taps themselves carry no movement.
+        l.h.movePointer(p);
+        l.h.step(1, kFrame);
+        const Quat turned = l.cam->transform().localRotation();
+        c.act(l);
+        if (c.centred) {
+            EXPECT_EQ(l.cam->yRotation, 0.0f);
+            EXPECT_EQ(l.cam->xRotation, 0.0f);
+            EXPECT_LT(Quat::angle(l.cam->transform().localRotation(), l.cam->startOrientation), 0.01f);
+        } else {
+            EXPECT_FLOAT_EQ(l.cam->yRotation, yaw);
+            EXPECT_LT(Quat::angle(l.cam->transform().localRotation(), turned), 0.01f);
+        }
+    }
 }

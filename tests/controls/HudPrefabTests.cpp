@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "controls/CockpitControls.h"
+#include "controls/EngineButtonState.h"
 #include "controls/MobileControls.h"
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
+#include "gamestate/MenuPage.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/testing/Harness.h"
 #include "platform/ui/ScreenImage.h"
@@ -166,4 +170,49 @@ TEST(HudFlight, TheTrainerTakesOffAndClimbsFromTheScreenTheKeyboardOrAGamepad) {
             << "after " << seconds << " s at " << plane->GetAirspeedKnots() << " kt";
         EXPECT_GT(plane->GetRateOfClimbFPM(), 0.0f);
     }
+}
+
+// In a level: the cockpit's throttle lever and the HUD's propeller button show the throttle latch the
+// moment it changes, while the engine's speed follows only over seconds (the lever used to read the
+// engine's speed, and so showed full power for about 5 s after switch-off).
+TEST(HudInALevel, TheCockpitLeverAndThePropellerButtonFollowTheThrottleLatch) {
+    MenuPage::currentLevel = 2;
+    MenuPage::planenumber = 1;
+    Harness h;
+    ASSERT_TRUE(h.loadScene("level2")) << h.lastError();
+    h.step(2);
+    SceneObject* plane = h.scene()->findWithTag("Player");
+    ASSERT_NE(plane, nullptr);
+    auto* engine = plane->getBehaviourInChildren<Engine>();
+    auto* lever = plane->getBehaviourInChildren<ThrottleStick>();
+    ASSERT_TRUE(engine && lever);
+    auto* button = h.find("AccelerationKey")->getBehaviour<ScreenImage>();
+    auto* state = h.find("AccelerationKey")->getBehaviour<EngineButtonState>();
+    ASSERT_TRUE(button && state && state->Label);
+    EXPECT_EQ(state->Label, h.find("EngineLabel")->getBehaviour<ScreenText>());
+    const std::string& label = state->Label->text;
+    auto tilt = [&] { return Quat::angle(lever->transform().localRotation(), lever->InitialRotation); };
+    const PixelRect r = button->screenRect();
+    auto tapThrottle = [&] {
+        h.pressPointer({r.x + r.width / 2, r.y + r.height / 2});
+        h.step();
+        h.releasePointer();
+        h.step();
+    };
+    EXPECT_LT(tilt(), 0.01f);
+    EXPECT_EQ(label, "ENGINE OFF");
+    EXPECT_EQ(button->color, state->OffColor);
+
+    tapThrottle();
+    EXPECT_LT(engine->CurrentRPM, 0.5f * engine->MaxRPM) << "the engine is still running up";
+    EXPECT_NEAR(tilt(), lever->MaxDeflectionDegrees, 0.05f) << "the lever is at full at once";
+    EXPECT_EQ(label, "ENGINE ON");
+    EXPECT_EQ(button->color, state->OnColor);
+
+    h.stepSeconds(3.0f);
+    tapThrottle();
+    EXPECT_GT(engine->CurrentRPM, 1000.0f) << "the engine is still running down";
+    EXPECT_LT(tilt(), 0.01f) << "the lever is back at idle at once";
+    EXPECT_EQ(label, "ENGINE OFF");
+    EXPECT_EQ(button->color, state->OffColor);
 }
