@@ -20,13 +20,17 @@
 #include "gamestate/GameEnums.h"
 #include "gamestate/LevelTargetmanager.h"
 #include "gamestate/LevelTerrain.h"
+#include "overlays/PausePages.h"
+#include "overlays/StuckPrompt.h"
 #include "menus/MenuStyle.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Services.h"
+#include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
 
 namespace kestrel::test {
@@ -127,6 +131,28 @@ class FrontEnd {
     /// Taps the button where the player sees it, once it has come to rest.
     void press(const std::string& name) {
         if (const std::optional<Vec2> at = waitStill(name, true)) tapAt(*at);
+    }
+
+    /// Taps a screen picture (a button of the HUD or a page) at its middle, once it is shown.
+    void tapPicture(const std::string& name, float maxSeconds = 15.0f) {
+        for (float t = 0; t <= maxSeconds; t += kFrame) {
+            SceneObject* o = h_.find(name);
+            const ScreenImage* picture = o ? o->getBehaviour<ScreenImage>() : nullptr;
+            if (picture && picture->visible()) {
+                const PixelRect r = picture->screenRect();
+                tapAt({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
+                return;
+            }
+            h_.step(1, kFrame);
+        }
+        ADD_FAILURE() << "no picture " << name << " shown on " << h_.scenes().currentName();
+    }
+    /// A key pressed for one frame, then let go.
+    void pressKey(Key key) {
+        h_.input().injectKey(key, true);
+        h_.step(1, kFrame);
+        h_.input().injectKey(key, false);
+        h_.step(1, kFrame);
     }
 
     /// Closes the full-screen house ad with the button in its corner; false when none shows.
@@ -352,6 +378,65 @@ TEST_F(FrontEndFlow, LevelFlownIntoTheSeaThenRetried) {
     ASSERT_NE(game.player(), nullptr);
     EXPECT_EQ(game.playerName(), "flight");
     EXPECT_LT(Vec3::distance(game.player()->transform().position(), onRunway), 1.0f) << "back on the runway";
+}
+
+// A new player in level 1: the help card closed with Enter, the level paused with Escape and left by
+// the pause page's home button; then level 1 again, the trainer flipped onto its back on the runway,
+// and the level started afresh from the "Stuck? RETRY" prompt.
+TEST_F(FrontEndFlow, LevelOneCanBePausedAndLeftAndAStuckAeroplaneRetried) {
+    FrontEnd game;
+    game.startGame();
+    auto intoLevelOne = [&] {
+        game.press("playbtn");
+        ASSERT_TRUE(game.waitForScene("Selectlevel"));
+        game.press("level1");
+        ASSERT_TRUE(game.waitForScene("TruckSelection"));
+        game.press("flightupg1");
+        ASSERT_TRUE(game.waitForScene("LEVEL1"));
+        game.h().step(1, kFrame);
+        ASSERT_NE(game.h().find("HelpPopup"), nullptr) << "level 1 opens behind its help card";
+        EXPECT_EQ(game.h().clock().timeScale(), 0.0f);
+        game.pressKey(Key::Return);
+        EXPECT_EQ(game.h().find("HelpPopup"), nullptr) << "Enter closed the help card";
+        EXPECT_EQ(game.h().clock().timeScale(), 1.0f);
+    };
+    intoLevelOne();
+    game.h().stepSeconds(1.0f, kFrame);
+    game.pressKey(Key::Escape);
+    game.h().stepSeconds(1.2f, kFrame);
+    EXPECT_EQ(game.h().clock().timeScale(), 0.0f) << "Escape paused level 1";
+    const PausePages* page = game.h().scene()->findBehaviour<PausePages>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isOpen());
+    game.tapPicture("HomeBtn");
+    ASSERT_TRUE(game.waitForScene("Menu"));
+    game.closeAd();
+    EXPECT_EQ(game.lastVisited(2), (std::vector<std::string>{"level1", "menu"}));
+    EXPECT_EQ(game.h().clock().timeScale(), 1.0f);
+
+    intoLevelOne();
+    SceneObject* plane = game.player();
+    ASSERT_NE(plane, nullptr);
+    const Vec3 start = plane->transform().position();
+    plane->transform().setPositionAndRotation(start + Vec3{0, 2.5f, 40}, Quat::euler({0, 0, 180}));
+    auto* body = plane->getBehaviour<RigidBody>();
+    body->setVelocity(Vec3::zero());
+    body->setAngularVelocity(Vec3::zero());
+    const StuckPrompt* stuck = game.h().scene()->findBehaviour<StuckPrompt>();
+    ASSERT_NE(stuck, nullptr);
+    for (float t = 0; !stuck->shown(); t += kFrame) {
+        ASSERT_LT(t, 15.0f) << "no prompt for an aeroplane on its back";
+        game.h().step(1, kFrame);
+    }
+    EXPECT_LT(plane->transform().up().y, 0.0f) << "on its back";
+    game.tapPicture("StuckPrompt");
+    ASSERT_TRUE(game.waitForScene("level1"));
+    game.h().step(1, kFrame);
+    EXPECT_EQ(game.lastVisited(2), (std::vector<std::string>{"level1", "level1"})) << "the level again";
+    ASSERT_NE(game.player(), nullptr);
+    EXPECT_LT(Vec3::distance(game.player()->transform().position(), start), 1.0f) << "back at the start";
+    EXPECT_GT(game.player()->transform().up().y, 0.9f) << "the right way up";
+    EXPECT_EQ(MenuPage::lvlscore, 0);
 }
 
 TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {
