@@ -54,10 +54,10 @@ Trim trimLevel(Pilot& p, Integrator& pitchTarget) {
     return trim;
 }
 
-// Elevator at its trim plus a deflection; the ailerons keep the wings level, so that a slow roll
-// away does not mix into the pitching response.
+// Elevator at its trim plus a deflection; the ailerons keep the wings level, gently (an aileron
+// that hunted would stir the response), so that a slow roll away does not mix into the pitching.
 void pitchInput(Pilot& p, const Trim& trim, float elevator) {
-    const float a = clamp(trim.aileron - 0.05f * p.bank() - 0.02f * p.rollRate(), -1.0f, 1.0f);
+    const float a = clamp(trim.aileron - 0.01f * p.bank() - 0.002f * p.rollRate(), -1.0f, 1.0f);
     p.controls(clamp(trim.elevator + elevator, -1.0f, 1.0f), a, trim.rudder);
 }
 
@@ -114,9 +114,13 @@ ModeMeasurement phugoid(Pilot& p, const Trim& trim) {
     ModeMeasurement m;
     m.mode = FlightMode::Phugoid;
     const float t0 = p.time();
-    // A second of a little up elevator; then the speed swaps with height for minutes.
+    // Up elevator until the nose is three degrees above its trim (or for two seconds), then back to
+    // the trim: the same small disturbance for every aeroplane, whatever its elevator's power. Then
+    // the speed swaps with height for minutes.
+    bool pulling = true;
     while (p.time() - t0 < 180.0f) {
-        pitchInput(p, trim, p.time() - t0 < 1.0f ? 0.1f : 0.0f);
+        pulling = pulling && p.time() - t0 < 2.0f && p.pitch() < trim.pitch + 3.0f;
+        pitchInput(p, trim, pulling ? 0.3f : 0.0f);
         p.step();
         m.t.push_back(p.time() - t0);
         m.y.push_back(p.knots());
@@ -273,10 +277,11 @@ bool meetsCriteria(FlightMode mode, double w, double zeta, double timeConstant, 
     return false;
 }
 
-std::vector<ModeMeasurement> flyModeManoeuvres(Pilot& p, Integrator& pitchTarget) {
+std::vector<ModeMeasurement> flyModeManoeuvres(Pilot& p, Integrator& pitchTarget, float rollAuthority) {
     // Each manoeuvre starts from its own trim: the one before leaves the aeroplane disturbed.
     using Manoeuvre = ModeMeasurement (*)(Pilot&, const Trim&);
     std::vector<ModeMeasurement> modes;
+    p.scheduleGains(true, rollAuthority);
     for (Manoeuvre fly : {phugoid, shortPeriod, dutchRoll, rollMode, spiral}) {
         pitchTarget.value = clamp(p.pitch(), pitchTarget.lo, pitchTarget.hi);
         const Trim trim = trimLevel(p, pitchTarget);
@@ -285,7 +290,8 @@ std::vector<ModeMeasurement> flyModeManoeuvres(Pilot& p, Integrator& pitchTarget
         modes.back().trimAileron = trim.aileron;
         modes.back().trimKnots = trim.knots;
     }
-    // Back to level flight for what follows.
+    // Back to level flight for what follows, flown as it was before.
+    p.scheduleGains(false);
     pitchTarget.value = clamp(p.pitch(), pitchTarget.lo, pitchTarget.hi);
     flighttest::holdAltitude(p, pitchTarget, p.height(), 30.0f);
     return modes;

@@ -55,8 +55,10 @@ bool meetsCriteria(FlightMode mode, double naturalFrequency, double dampingRatio
                    double rate);
 
 /// Trims the aeroplane in level flight (full power: its cruise) and flies the five manoeuvres, each
-/// from a fresh trim. The pitch target is the one the flight test holds its height with.
-std::vector<ModeMeasurement> flyModeManoeuvres(flighttest::Pilot& p, flighttest::Integrator& pitchTarget);
+/// from a fresh trim. The pitch target is the one the flight test holds its height with;
+/// rollAuthority (deg/s, the roll rate at full aileron) softens the pilot's aileron to match.
+std::vector<ModeMeasurement> flyModeManoeuvres(flighttest::Pilot& p, flighttest::Integrator& pitchTarget,
+                                               float rollAuthority);
 
 /// One line per mode: figures, residual, target and verdict; then the trim of the first.
 std::string modeTable(const std::vector<ModeMeasurement>& modes);

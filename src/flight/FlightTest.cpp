@@ -210,11 +210,12 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     if (options.shortForm) return r;
 
     // Level off and accelerate to the maximum level speed.
-    auto holdAltitude = [&](float targetHeight, float seconds, float* averageKnots) {
-        flighttest::holdAltitude(p, pitchTarget, targetHeight, seconds, averageKnots);
+    auto holdAltitude = [&](float targetHeight, float seconds, float* averageKnots,
+                            float* averageElevator = nullptr) {
+        flighttest::holdAltitude(p, pitchTarget, targetHeight, seconds, averageKnots, averageElevator);
     };
     const float cruiseHeight = p.height() + 20.0f;
-    holdAltitude(cruiseHeight, 150.0f, &r.maxLevelKnots);
+    holdAltitude(cruiseHeight, 150.0f, &r.maxLevelKnots, &r.maxLevelElevator);
 
     // Hands off for a minute, after a nudge in pitch and roll such as a gust would give.
     {
@@ -250,7 +251,7 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     }
     holdAltitude(rollHeight, 30.0f, nullptr);
 
-    r.modes = flyModeManoeuvres(p, pitchTarget);
+    r.modes = flyModeManoeuvres(p, pitchTarget, r.rollRateDegreesPerSecond);
 
     // Power off; slow down at 1 knot per second at constant height until the wing lets go.
     p.pressThrottle();
@@ -302,6 +303,7 @@ std::string FlightTestReport::table() const {
                   "%-34s %9.1f kt %16s %s\n"
                   "%-34s %9.1f deg %15s %s  (at %.1f kt)\n"
                   "%-34s %7.1f deg/s %16s\n"
+                  "%-34s %+12.3f %16s\n"
                   "%-34s %12s %16s %s  (%.0f ft, %.1f deg)\n",
                   "Measure", "Value", "Target", "", //
                   "Lift-off speed (full power)", liftOffKnots, "50-60 kt",
@@ -312,7 +314,8 @@ std::string FlightTestReport::table() const {
                   verdict(in(maxLevelKnots, 105, 130)), "Power-off stall speed", stallKnots, "40-50 kt",
                   verdict(in(stallKnots, 40, 50)), "Stall warning angle of attack", stallWarningAngle,
                   "reached", verdict(stallWarningReached), stallWarningKnots, "Roll rate at full aileron",
-                  rollRateDegreesPerSecond, "", "Hands-off level flight, 60 s",
+                  rollRateDegreesPerSecond, "", "Elevator held at max level speed", maxLevelElevator,
+                  "", "Hands-off level flight, 60 s",
                   handsOffWithinBounds ? "within" : "outside", "300 ft, 20 deg",
                   verdict(handsOffWithinBounds), handsOffAltitudeDeviationFeet, handsOffMaxBankDegrees);
     std::string out = buf;

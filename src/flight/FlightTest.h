@@ -43,6 +43,9 @@ struct FlightTestReport {
     float climbFpm = 0.0f;
     float climbSpeedKnots = 0.0f;
     float maxLevelKnots = 0.0f;
+    /// The mean elevator input (-1..1) that held the maximum level speed: the hands-off minute
+    /// starts from it with the elevator let go, so far from 0 it climbs or dives.
+    float maxLevelElevator = 0.0f;
     float handsOffAltitudeDeviationFeet = 0.0f;
     float handsOffMaxBankDegrees = 0.0f;
     bool handsOffWithinBounds = false;

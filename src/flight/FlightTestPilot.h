@@ -114,15 +114,29 @@ class Pilot {
         return false;
     }
     float mainWingAngle() const { return mainWing_ ? mainWing_->AngleOfAttack : 0.0f; }
+    /// Turns the scheduled gains on or off; rollAuthority is the roll rate at full aileron (deg/s).
+    void scheduleGains(bool on, float rollAuthority = 0.0f) {
+        scheduledGains_ = on;
+        rollAuthority_ = rollAuthority;
+    }
+
     /// The inputs last given to the elevators, ailerons and rudders (-1..1).
     float pitchInput() const { return pitchInput_; }
     float rollInput() const { return rollInput_; }
     float yawInput() const { return yawInput_; }
 
     /// Holds a pitch attitude with the elevator and the wings at a bank angle with the ailerons.
+    /// With scheduled gains, they fall with the dynamic pressure above 65 m/s (the surfaces' moments
+    /// grow with the square of the speed) and the aileron's also with the aeroplane's roll rate at
+    /// full aileron above 40 deg/s: gains fit for a trainer's cruise make a racer's pitch or a
+    /// biplane's roll hunt from stop to stop every frame. The steady measurements keep the fixed
+    /// gains they were made with.
     void fly(float pitchTarget, float bankTarget = 0.0f, float yaw = 0.0f) {
-        const float e = clamp(0.08f * (pitchTarget - pitch()) - 0.04f * pitchRate(), -1.0f, 1.0f);
-        const float a = clamp(0.05f * (bankTarget - bank()) - 0.02f * rollRate(), -1.0f, 1.0f);
+        const float speed = body_->velocity().length();
+        const float g = scheduledGains_ && speed > 65.0f ? (65.0f / speed) * (65.0f / speed) : 1.0f;
+        const float ga = scheduledGains_ && rollAuthority_ > 40.0f ? g * 40.0f / rollAuthority_ : g;
+        const float e = clamp(g * (0.08f * (pitchTarget - pitch()) - 0.04f * pitchRate()), -1.0f, 1.0f);
+        const float a = clamp(ga * (0.05f * (bankTarget - bank()) - 0.02f * rollRate()), -1.0f, 1.0f);
         controls(e, a, yaw);
     }
 
@@ -137,6 +151,8 @@ class Pilot {
     Wing* mainWing_ = nullptr;
     float time_ = 0.0f;
     float pitchInput_ = 0.0f, rollInput_ = 0.0f, yawInput_ = 0.0f;
+    bool scheduledGains_ = false;
+    float rollAuthority_ = 0.0f;
 };
 
 // Climb or hold: the pitch target moves to bring the speed (or the vertical speed) to its target.
@@ -147,12 +163,12 @@ struct Integrator {
 };
 
 /// Holds a height (metres, world) for a while through the pitch attitude, wings level: the pitch
-/// target moves with the vertical-speed error. The average speed over the last 15 s goes to
-/// averageKnots when given.
+/// target moves with the vertical-speed error. The average speed and elevator input over the last
+/// 15 s go to averageKnots and averageElevator when given.
 inline void holdAltitude(Pilot& p, Integrator& pitchTarget, float targetHeight, float seconds,
-                         float* averageKnots = nullptr) {
+                         float* averageKnots = nullptr, float* averageElevator = nullptr) {
     const float t0 = p.time();
-    float sum = 0.0f;
+    float sum = 0.0f, elevator = 0.0f;
     int n = 0;
     while (p.time() - t0 < seconds) {
         const float vsTarget = clamp(0.1f * (targetHeight - p.height()), -3.0f, 3.0f);
@@ -161,10 +177,12 @@ inline void holdAltitude(Pilot& p, Integrator& pitchTarget, float targetHeight, 
         p.step();
         if (p.time() - t0 > seconds - 15.0f) {
             sum += p.knots();
+            elevator += p.pitchInput();
             ++n;
         }
     }
     if (averageKnots) *averageKnots = n ? sum / n : 0.0f;
+    if (averageElevator) *averageElevator = n ? elevator / n : 0.0f;
 }
 
 } // namespace kestrel::flighttest
