@@ -7,6 +7,7 @@
 #include "gamestate/LevelClock.h"
 #include "gamestate/LevelTargetmanager.h"
 #include "gamestate/MenuPage.h"
+#include "gamestate/Replay.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/prefs/PrefsStore.h"
@@ -52,6 +53,11 @@ void showModel(SceneObject* model, bool shown) {
 // --- Recorder -------------------------------------------------------------------------------------
 
 void GhostRecorder::onStart() {
+    // A replay records nothing: the run it plays stays the last one.
+    if (replay::playing()) {
+        setEnabled(false);
+        return;
+    }
     clock_ = object().getBehaviour<LevelClock>();
     track_ = std::make_shared<GhostTrack>();
     track_->level = MenuPage::currentLevel;
@@ -111,6 +117,7 @@ void GhostRecorder::onFrame() {
 
 void GhostFlight::onStart() {
     clock_ = object().getBehaviour<LevelClock>();
+    if (replay::playing()) return;  // the replay director hands over what to fly
     const Context& ctx = context();
     if (ctx.prefs && ctx.prefs->getInt(kGhostsOffKey) == 1) return;
     if (!ctx.renderer || ctx.renderer->dataFolder().empty()) return;
@@ -123,6 +130,13 @@ void GhostFlight::onStart() {
         return;
     }
     track_ = std::make_shared<const GhostTrack>(std::move(loaded).value());
+}
+
+void GhostFlight::play(std::shared_ptr<const GhostTrack> track, SceneObject& plane, float opacity) {
+    track_ = std::move(track);
+    Opacity = opacity;
+    tried_ = true;
+    if (track_) build(plane);
 }
 
 void GhostFlight::build(SceneObject& plane) {
@@ -175,9 +189,11 @@ void GhostFlight::build(SceneObject& plane) {
     // See-through, and nothing but the picture: no shadow, no other behaviour of the model.
     for (Behaviour* b : root_->getBehavioursInChildren<Behaviour>(true)) {
         if (auto* r = dynamic_cast<MeshRenderer*>(b)) {
-            Material& m = r->material();
-            m.blend = BlendMode::Transparent;
-            m.color.a *= Opacity;
+            if (Opacity < 1.0f) {
+                Material& m = r->material();
+                m.blend = BlendMode::Transparent;
+                m.color.a *= Opacity;
+            }
         } else if (!dynamic_cast<RenderComponent*>(b) && !dynamic_cast<MeshFilter*>(b)) {
             b->setEnabled(false);
         }

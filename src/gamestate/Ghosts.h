@@ -54,6 +54,8 @@ class GhostFlight : public Behaviour {
     /// The copy of the aeroplane, once built (null without a ghost).
     SceneObject* ghost() const { return root_; }
     bool hasTrack() const { return track_ != nullptr; }
+    /// Flies `track` with a copy of `plane`'s model at `opacity` (a replay: 1) instead of the saved ghost.
+    void play(std::shared_ptr<const GhostTrack> track, SceneObject& plane, float opacity);
 
     void onStart() override;
     void onFrame() override;

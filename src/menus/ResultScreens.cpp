@@ -6,6 +6,7 @@
 #include "gamestate/LevelClock.h"
 #include "gamestate/LevelRecords.h"
 #include "gamestate/Loading.h"
+#include "gamestate/Replay.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
 #include "menus/MenuShared.h"
@@ -33,30 +34,37 @@ void show(WorldText* levelText, WorldText* totalText) {
     if (totalText) totalText->setText(std::to_string(MenuPage::totalscore));
 }
 
+void display(const replay::Shown& shown, WorldText* runText, WorldText* bestText, WorldText* medalText) {
+    if (!shown.hasRun) return;
+    if (runText) runText->setText("TIME " + records::formatTime(shown.outcome.seconds));
+    if (bestText) bestText->setText("BEST " + records::formatTime(shown.outcome.best));
+    if (medalText) {
+        std::string line = shown.medal == records::Medal::None ? "" : std::string(records::medalName(shown.medal)) + " MEDAL";
+        if (shown.outcome.newBest) line += line.empty() ? "NEW BEST" : "  -  NEW BEST";
+        medalText->setText(line);
+    }
+}
+
 /// The time trial of the run that just ended: its time, the best for that level and plane (saved when
-/// beaten) and the medal, shown when the level clock timed a finished run.
+/// beaten, with the run as the new ghost) and the medal, shown when the level clock timed a finished run.
 void showRun(const Context& context, WorldText* runText, WorldText* bestText, WorldText* medalText) {
+    replay::Shown& shown = replay::request().shown;
+    shown = {};
     const records::Run run = LevelClock::lastRun;
     if (!run.finished || !context.prefs) return;
-    const records::Outcome outcome = records::bankRun(*context.prefs, run);
+    shown.hasRun = true;
+    shown.outcome = records::bankRun(*context.prefs, run);
     // The best run becomes the level's ghost for this plane.
     const auto& track = GhostRecorder::lastTrack;
-    if (outcome.newBest && track && track->level == run.level && track->plane == run.plane &&
+    if (shown.outcome.newBest && track && track->level == run.level && track->plane == run.plane &&
         track->samples.size() >= 2 && context.renderer && !context.renderer->dataFolder().empty()) {
         track->seconds = run.seconds;
         if (Status saved = saveGhost(context.renderer->dataFolder(), *track); !saved.ok())
             log::warning(saved.error() + "; the run's ghost is not kept");
     }
-    if (runText) runText->setText("TIME " + records::formatTime(outcome.seconds));
-    if (bestText) bestText->setText("BEST " + records::formatTime(outcome.best));
-    if (medalText) {
-        const records::Medal medal =
-            context.assets ? records::medalTable(*context.assets)->medal(run.level, run.plane, run.seconds)
-                           : records::Medal::None;
-        std::string line = medal == records::Medal::None ? "" : std::string(records::medalName(medal)) + " MEDAL";
-        if (outcome.newBest) line += line.empty() ? "NEW BEST" : "  -  NEW BEST";
-        medalText->setText(line);
-    }
+    shown.medal = context.assets ? records::medalTable(*context.assets)->medal(run.level, run.plane, run.seconds)
+                                 : records::Medal::None;
+    display(shown, runText, bestText, medalText);
     // Shown once: entering the screen again (a test, a reload) does not bank the same run twice.
     LevelClock::lastRun.finished = false;
 }
@@ -78,6 +86,13 @@ Levelcomplete::~Levelcomplete() {
 
 void Levelcomplete::onStart() {
     obj = this;
+    // Back from a replay: the screen as it was, with nothing banked or raised again.
+    if (replay::takeReturn()) {
+        show(lvlScoreTxt, totalScoreTxt);
+        display(replay::request().shown, runTimeTxt, bestTimeTxt, medalTxt);
+        anim();
+        return;
+    }
     bank(context());
     MenuPage::currentLevel += 1;
     raise(context());
@@ -108,6 +123,10 @@ void Levelcomplete::gonextlevel() {
 void Levelfail::onStart() {
     // The buttons start moving before the scores are written, in the same start step.
     anim();
+    if (replay::takeReturn()) {
+        show(lvlScoreTxt, totalScoreTxt);
+        return;
+    }
     bank(context());
     raise(context());
     show(lvlScoreTxt, totalScoreTxt);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gamestate/Replay.h"
+#include "platform/render/Camera.h"
+
 #include "MenuTestSupport.h"
 #include "app/autopilot/Autopilot.h"
 #include "controls/FlightInputRouter.h"
@@ -301,6 +304,59 @@ TEST_F(FrontEndFlow, SecondRun) {
     EXPECT_EQ(game.text("lvlScoreTxt"), "400");
     EXPECT_EQ(game.text("totalScoreTxt"), "600") << "the first run's 200 is kept";
     EXPECT_EQ(game.prefs().getInt(GameEnums::TotalUnlockedLevs), 3);
+}
+
+TEST_F(FrontEndFlow, TheRunJustFlownIsReplayedFromTheResultScreenAndBack) {
+    FrontEnd game;
+    game.startGame();
+    game.press("playbtn");
+    ASSERT_TRUE(game.waitForScene("Selectlevel"));
+    game.press("level1");
+    ASSERT_TRUE(game.waitForScene("TruckSelection"));
+    game.press("flightupg1");
+    ASSERT_TRUE(game.waitForScene("LEVEL1"));
+    std::ostringstream flight;
+    ASSERT_TRUE(game.fly(flight).won) << flight.str();
+    ASSERT_EQ(game.scene(), "levelcomplete");
+    const std::string time = game.text("runTimeTxt"), medal = game.text("medalTxt");
+
+    game.press("replaybtn");
+    ASSERT_TRUE(game.waitForScene("level1"));
+    game.h().step(3);
+    EXPECT_EQ(game.player(), nullptr) << "no aeroplane of the level flies in a replay";
+    SceneObject* ghost = game.h().find("Ghost");
+    ASSERT_NE(ghost, nullptr);
+    auto* director = game.h().find("Objectives")->getBehaviour<ReplayDirector>();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->view(), ReplayDirector::View::FlyBy);
+    // The fly-by view has the aeroplane pass close by: at its nearest within about 20 m.
+    float nearest = 1e9f;
+    const Vec3 start = ghost->transform().position();
+    for (int i = 0; i < 30 * 20; ++i) {
+        game.h().step(1, 1.0f / 30.0f);
+        nearest = std::min(nearest, Vec3::distance(Camera::main(game.h().context())->object().transform().position(),
+                                                   ghost->transform().position()));
+    }
+    EXPECT_GT(Vec3::distance(ghost->transform().position(), start), 100.0f) << "the recording flies";
+    EXPECT_LT(nearest, 20.0f);
+    game.h().pressKey(Key::C);
+    game.h().step(1, 1.0f / 30.0f);
+    game.h().releaseKey(Key::C);
+    game.h().step(1, 1.0f / 30.0f);
+    EXPECT_EQ(director->view(), ReplayDirector::View::Tower);
+
+    game.h().pressKey(Key::Escape);
+    game.h().step(1, 1.0f / 30.0f);
+    game.h().releaseKey(Key::Escape);
+    ASSERT_TRUE(game.waitForScene("LevelComplete"));
+    EXPECT_EQ(game.text("runTimeTxt"), time);
+    EXPECT_EQ(game.text("medalTxt"), medal);
+    EXPECT_EQ(game.text("lvlScoreTxt"), "200");
+    EXPECT_EQ(game.prefs().getInt(GameEnums::Totalscore), 200) << "the return banks nothing again";
+    EXPECT_EQ(game.prefs().getInt(GameEnums::TotalUnlockedLevs), 2);
+    EXPECT_EQ(MenuPage::currentLevel, 2);
+    game.press("nextbtn");
+    EXPECT_TRUE(game.waitForScene("Menu"));
 }
 
 TEST_F(FrontEndFlow, LevelPageShowsTheBestMedalOfEachOpenLevelWithTheSelectedPlane) {

@@ -9,6 +9,7 @@
 
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
+#include "gamestate/Replay.h"
 #include "gamestate/selectlevel.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Reflect.h"
@@ -27,6 +28,7 @@ inline void resetGameState() {
     MenuPage::totalscore = 0;
     Loading::levelName.clear();
     selectlevel::kklevelname.clear();
+    replay::request() = {};
 }
 
 /// The screen point (pixels, bottom-left origin) where the main camera shows an object's origin.

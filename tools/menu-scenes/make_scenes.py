@@ -289,7 +289,8 @@ def store_scene():
     write("Store", objects)
 
 
-def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None, timed=False):
+def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True, extra=None, timed=False,
+                 replay=False):
     """A result screen; `timed` adds the run's time, the best time and the medal under the scores."""
     objects = flat_setting() + (clouds() if with_clouds else [])
     objects += [
@@ -309,6 +310,11 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
             text("medalTxt", "", (0, -1.35, 0), 0.42, YELLOW),
         ]
         fields.update({"runTimeTxt": "/runTimeTxt", "bestTimeTxt": "/bestTimeTxt", "medalTxt": "/medalTxt"})
+    if replay:
+        # The run just flown, played again (ReplayButton), under the scores.
+        objects.append(button("replaybtn", "REPLAY", (0, -2.05, 0), color=BLUE, size=(2.4, 0.7, 0.3),
+                              label_size=0.34, dispatch=False,
+                              extra_behaviours=[{"type": "ReplayButton", "ResultScene": scene}]))
     xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-3.2, 3.2]
     for (name, label, color), x in zip(buttons, xs):
         objects.append(button(name, label, (x, -3.0, 0), color=color))
@@ -456,9 +462,10 @@ def main():
     settings_scene()
     store_scene()
     result_scene("LevelComplete", "Levelcomplete", "LEVEL COMPLETE!", YELLOW,
-                 [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE), ("nextbtn", "NEXT", GREEN)], timed=True)
+                 [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE), ("nextbtn", "NEXT", GREEN)], timed=True, replay=True)
     result_scene("LevelFail", "Levelfail", "LEVEL FAILED", "#ff7a6b",
-                 [("homebtn", "HOME", GREY), ("retrybtn", "RETRY", GREEN), ("moregamesbtn", "MORE GAMES", BLUE)])
+                 [("homebtn", "HOME", GREY), ("retrybtn", "RETRY", GREEN), ("moregamesbtn", "MORE GAMES", BLUE)],
+                 replay=True)
     result_scene("Gamewins", "Gamewin", "YOU WON THE GAME!", YELLOW,
                  [("homebtn", "HOME", GREY), ("moregamesbtn", "MORE GAMES", BLUE)], with_clouds=False,
                  extra=[toy_plane("Trophy", 4, (0, -2.75, -1.5), rotation=(-8, -58, 12), scale=0.5)], timed=True)
