@@ -80,6 +80,8 @@ void FlightInputRouter::onFrame() {
         return held && image && image->visible() && image->screenRect().contains(p);
     };
     for (InputController* c : bound_) {
+        // Code flies this one for now (the autopilot, Easy controls): it hands it back itself.
+        if (c->Source == InputSource::Manual) continue;
         if (touched(c->MobileButtonName) || touched(c->PosMobileAxisName) || touched(c->NegMobileAxisName)) {
             c->SetInputSource(InputSource::Mobile);
             continue;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 
+#include "controls/EasyControls.h"
 #include "controls/FlightInputRouter.h"
 #include "flight/Aircraft.h"
 #include "flight/Aerofoil.h"
@@ -209,6 +210,8 @@ struct Autopilot::State {
         if (!p || !p->getBehaviour<Aircraft>()) return;
         plane = p;
         body = p->getBehaviour<RigidBody>();
+        // The pilot flies alone: a player's Easy controls would fly the same controllers.
+        for (EasyControls* e : scene->findBehaviours<EasyControls>()) e->setEnabled(false);
         // Every controller on the aeroplane that reads a flight input goes to its manual source.
         for (Behaviour* b : p->getBehavioursInChildren<Behaviour>(true)) {
             for (InputController* c : FlightInputRouter::controllersOf(*b)) {
