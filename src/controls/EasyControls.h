@@ -49,9 +49,9 @@ class EasyControls : public Behaviour {
 
     /// Airspeed (m/s) at and below which the player's elevator has LowSpeedAuthority of its travel,
     /// rising to all of it at FullAuthoritySpeed.
-    float LowSpeed = 26.0f;
-    float FullAuthoritySpeed = 38.0f;
-    float LowSpeedAuthority = 0.5f;
+    float LowSpeed = 30.0f;
+    float FullAuthoritySpeed = 46.0f;
+    float LowSpeedAuthority = 0.35f;
 
     /// True while it flies the aeroplane's controllers.
     bool engaged() const { return engaged_; }

@@ -154,7 +154,7 @@ TEST_F(Easy, ElevatorAuthorityIsEasedWhenSlowInTheAir) {
         bool inAir;
         float elevator;
     };
-    for (const Case& c : {Case{20, true, 0.5f}, Case{32, true, 0.75f}, Case{45, true, 1.0f}, Case{20, false, 1.0f}}) {
+    for (const Case& c : {Case{22, true, 0.35f}, Case{38, true, 0.68f}, Case{52, true, 1.0f}, Case{20, false, 1.0f}}) {
         SCOPED_TRACE(std::to_string(c.speed) + (c.inAir ? " m/s in the air" : " m/s on the runway"));
         load(true);
         if (c.inAir) {
@@ -167,7 +167,7 @@ TEST_F(Easy, ElevatorAuthorityIsEasedWhenSlowInTheAir) {
         // Read while the speed is still near the case's: the elevator scales with the speed now.
         const float speed = plane->getBehaviour<RigidBody>()->velocity().length();
         const float expected =
-            c.inAir ? 0.5f + 0.5f * clamp((speed - 26.0f) / 12.0f, 0.0f, 1.0f) : 1.0f;
+            c.inAir ? 0.35f + 0.65f * clamp((speed - 30.0f) / 16.0f, 0.0f, 1.0f) : 1.0f;
         EXPECT_NEAR(elevator->ManualInput, expected, 0.01f);
         EXPECT_NEAR(elevator->ManualInput, c.elevator, 0.15f);
         h.releasePointer();

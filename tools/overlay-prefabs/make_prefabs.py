@@ -132,6 +132,16 @@ def photo_page():
                      ]}}
 
 
+def easy_toggle():
+    # A plain blue bar on the card; EasyControlsToggle writes its label from the saved setting.
+    bar = picture("EasyToggle", (0, -0.2, 1), None, 340, 46, inset=(-170, -23, 340, 46),
+                  behaviours=[{"type": "ScreenButton", "Operation": "Toggle"},
+                              {"type": "EasyControlsToggle", "screenLabel": "HelpCard/EasyToggle/EasyLabel"}],
+                  children=[label("EasyLabel", (0, 0, 1), "EASY CONTROLS: OFF", 20)])
+    bar["behaviours"][0]["color"] = [0.13, 0.36, 0.72, 0.95]
+    return bar
+
+
 def help_popup():
     lines = ["HOW TO FLY",
              "Tap the propeller button to start the engine.",
@@ -147,7 +157,7 @@ def help_popup():
                              {"type": "ScreenImage", "color": [0, 0, 0, 0.45],
                               "pixelInset": {"x": 0, "y": 0, "width": 4000, "height": 4000}}]},
                          picture("HelpCard", (0.5, 0.55, 61), "help-card.png", 720, 405,
-                                 children=texts, inset=(-360, -202, 720, 405)),
+                                 children=texts + [easy_toggle()], inset=(-360, -202, 720, 405)),
                          picture("HelpOk", (0.5, 0.19, 62), "next.png", 96, 96, inset=(-48, -48, 96, 96),
                                  behaviours=[{"type": "ScreenButton", "Target": ".", "Operation": "Helpbtn"}]),
                      ]}}
