@@ -197,15 +197,18 @@ ModeMeasurement rollMode(Pilot& p, const Trim& trim) {
     s.maxRate = -0.05;
     s.withSlope = true;
     ExponentialFit fit = fitExponential(window(m, m.fitStart * 0.99), s);
-    if (fit.rate < 0.0)
-        fit = fitExponential(window(m, m.fitStart * 0.99, m.fitStart + std::max(1.0, -10.0 / fit.rate)), s);
+    double fitEnd = 1e30;
+    if (fit.rate < 0.0) {
+        fitEnd = m.fitStart + std::max(1.0, -10.0 / fit.rate);
+        fit = fitExponential(window(m, m.fitStart * 0.99, fitEnd), s);
+    }
     m.measured = true;
     m.fitOk = fit.ok;
     m.residual = fit.residual;
     m.rate = fit.rate;
     m.timeConstant = fit.rate < 0.0 ? -1.0 / fit.rate : std::numeric_limits<double>::infinity();
     for (double t : m.t) {
-        const bool in = t >= fit.t0;
+        const bool in = t >= fit.t0 && t <= fitEnd;
         m.fitted.push_back(in ? fit.evaluate(t) : kNaN);
         // Between the slowest rise the criteria allow and the steady rate.
         const double steady = fit.offset + fit.slope * (t - fit.t0);

@@ -131,6 +131,7 @@ void screenTakeOff(HostEngine& engine, const std::string& prefab, float climbKno
 FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& options) {
     FlightTestReport r;
     r.stallWarningAngle = options.stallWarningAngle;
+    r.bands = options.bands;
     if (options.screenTakeOff) screenTakeOff(engine, options.prefab, options.climbKnots, r);
     const float rotateKnots = options.rotateKnots;
     const float climbKnots = options.climbKnots;
@@ -282,6 +283,12 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     return r;
 }
 
+bool FlightTestReport::steadyOk() const {
+    return liftedOff && bands.liftOffKnots.holds(liftOffKnots) && bands.groundRollMetres.holds(groundRollMetres) &&
+           bands.climbFpm.holds(climbFpm) && bands.maxLevelKnots.holds(maxLevelKnots) &&
+           bands.stallKnots.holds(stallKnots) && bands.rollRate.holds(rollRateDegreesPerSecond);
+}
+
 bool FlightTestReport::modesOk() const {
     if (modes.empty()) return false;
     for (const ModeMeasurement& m : modes)
@@ -293,8 +300,14 @@ std::string FlightTestReport::table() const {
     if (!loaded) return "flight test: " + error + "\n";
     char buf[2048];
     auto verdict = [](bool ok) { return ok ? "ok" : "OUT"; };
-    auto in = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    auto band = [](SteadyBands::Band b, const char* unit) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f-%.0f %s", b.lo, b.hi, unit);
+        return std::string(text);
+    };
+    const SteadyBands& b = bands;
     std::snprintf(buf, sizeof buf,
+                  "Bands of %s\n"
                   "%-34s %12s %16s %s\n"
                   "%-34s %9.1f kt %16s %s\n"
                   "%-34s %10.0f m %16s %s\n"
@@ -302,20 +315,23 @@ std::string FlightTestReport::table() const {
                   "%-34s %9.1f kt %16s %s\n"
                   "%-34s %9.1f kt %16s %s\n"
                   "%-34s %9.1f deg %15s %s  (at %.1f kt)\n"
-                  "%-34s %7.1f deg/s %16s\n"
+                  "%-34s %7.1f deg/s %16s %s\n"
                   "%-34s %+12.3f %16s\n"
                   "%-34s %12s %16s %s  (%.0f ft, %.1f deg)\n",
-                  "Measure", "Value", "Target", "", //
-                  "Lift-off speed (full power)", liftOffKnots, "50-60 kt",
-                  verdict(liftedOff && in(liftOffKnots, 50, 60)), "Ground roll (full power)",
-                  groundRollMetres, "250-400 m", verdict(liftedOff && in(groundRollMetres, 250, 400)),
-                  "Steady climb rate (full power)", climbFpm, "600-900 fpm", verdict(in(climbFpm, 600, 900)),
-                  climbSpeedKnots, "Maximum level speed", maxLevelKnots, "105-130 kt",
-                  verdict(in(maxLevelKnots, 105, 130)), "Power-off stall speed", stallKnots, "40-50 kt",
-                  verdict(in(stallKnots, 40, 50)), "Stall warning angle of attack", stallWarningAngle,
+                  b.realType, "Measure", "Value", "Target", "", //
+                  "Lift-off speed (full power)", liftOffKnots, band(b.liftOffKnots, "kt").c_str(),
+                  verdict(liftedOff && b.liftOffKnots.holds(liftOffKnots)), "Ground roll (full power)",
+                  groundRollMetres, band(b.groundRollMetres, "m").c_str(),
+                  verdict(liftedOff && b.groundRollMetres.holds(groundRollMetres)),
+                  "Steady climb rate (full power)", climbFpm, band(b.climbFpm, "fpm").c_str(),
+                  verdict(b.climbFpm.holds(climbFpm)), climbSpeedKnots, "Maximum level speed", maxLevelKnots,
+                  band(b.maxLevelKnots, "kt").c_str(), verdict(b.maxLevelKnots.holds(maxLevelKnots)),
+                  "Power-off stall speed", stallKnots, band(b.stallKnots, "kt").c_str(),
+                  verdict(b.stallKnots.holds(stallKnots)), "Stall warning angle of attack", stallWarningAngle,
                   "reached", verdict(stallWarningReached), stallWarningKnots, "Roll rate at full aileron",
-                  rollRateDegreesPerSecond, "", "Elevator held at max level speed", maxLevelElevator,
-                  "", "Hands-off level flight, 60 s",
+                  rollRateDegreesPerSecond, band(b.rollRate, "deg/s").c_str(),
+                  verdict(b.rollRate.holds(rollRateDegreesPerSecond)), "Elevator held at max level speed",
+                  maxLevelElevator, "", "Hands-off level flight, 60 s",
                   handsOffWithinBounds ? "within" : "outside", "300 ft, 20 deg",
                   verdict(handsOffWithinBounds), handsOffAltitudeDeviationFeet, handsOffMaxBankDegrees);
     std::string out = buf;
@@ -333,10 +349,25 @@ std::string FlightTestReport::table() const {
 
 const std::vector<FleetAeroplane>& fleet() {
     // Rotation a little above the lift-off speed the wing allows; the climb at the best rate.
+    // The bands are those of a real aeroplane of each kind (book figures at sea level, widened a
+    // little for our lighter, simpler aeroplanes): lift-off, ground roll, climb, top speed, stall and
+    // roll rate.
     static const std::vector<FleetAeroplane> planes{
-        {"Trainer", "prefabs/trainer.json", 50.0f, 70.0f}, {"Sports", "prefabs/sports.json", 55.0f, 80.0f},
-        {"Biplane", "prefabs/biplane.json", 52.0f, 75.0f}, {"Racer", "prefabs/racer.json", 65.0f, 100.0f},
-        {"Twin", "prefabs/twin.json", 58.0f, 85.0f},
+        {"Trainer", "prefabs/trainer.json", 50.0f, 70.0f,
+         {{50, 60}, {250, 400}, {600, 900}, {105, 130}, {40, 50}, {30, 90},
+          "a Cessna 172S (four-seat high wing, 180 hp)"}},
+        {"Sports", "prefabs/sports.json", 55.0f, 80.0f,
+         {{52, 65}, {200, 350}, {800, 1200}, {130, 150}, {45, 56}, {50, 120},
+          "a Grumman AA-5B Tiger (low wing, 180 hp)"}},
+        {"Biplane", "prefabs/biplane.json", 52.0f, 75.0f,
+         {{50, 65}, {150, 350}, {1000, 1900}, {115, 145}, {46, 58}, {180, 300},
+          "a Pitts S-2A (aerobatic biplane, 200 hp)"}},
+        {"Racer", "prefabs/racer.json", 65.0f, 100.0f,
+         {{60, 75}, {300, 500}, {1000, 1500}, {195, 230}, {52, 64}, {60, 150},
+          "a Lancair 360 (fast two-seat low wing)"}},
+        {"Twin", "prefabs/twin.json", 58.0f, 85.0f,
+         {{55, 70}, {180, 350}, {1200, 1600}, {145, 175}, {50, 60}, {30, 90},
+          "a Piper PA-44 Seminole (light twin, 2 x 180 hp)"}},
     };
     return planes;
 }
@@ -348,6 +379,7 @@ FlightTestOptions optionsFor(const std::string& prefab) {
         if (prefab == a.prefab) {
             o.rotateKnots = a.rotateKnots;
             o.climbKnots = a.climbKnots;
+            o.bands = a.bands;
         }
     return o;
 }
@@ -381,7 +413,7 @@ FleetReport runFleetFlightTest(HostEngine& engine, bool shortForm) {
         f.ok = f.ok && row.second.loaded && row.second.screenClimbed;
     if (!shortForm)
         for (const auto& row : f.rows)
-            f.ok = f.ok && row.second.handsOffWithinBounds && row.second.modesOk();
+            f.ok = f.ok && row.second.handsOffWithinBounds && row.second.steadyOk() && row.second.modesOk();
     if (!shortForm)
         f.ok = f.ok && f.fastest == "Racer" && f.slowestStall == "Trainer" && f.bestRoll == "Biplane" &&
                f.bestClimb == "Twin";
@@ -393,8 +425,9 @@ FleetReport runFleetFlightTest(HostEngine& engine, bool shortForm) {
 std::string FleetReport::table() const {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-8s %-26s %9s %8s %16s %10s %9s %11s %s\n", "Plane", "Screen take-off",
-                  "Lift-off", "Roll", "Climb", "Max level", "Stall", "Roll rate", "Hands-off 60 s");
+    std::snprintf(line, sizeof line, "%-8s %-26s %9s %8s %16s %10s %9s %11s %-6s %s\n", "Plane",
+                  "Screen take-off", "Lift-off", "Roll", "Climb", "Max level", "Stall", "Roll rate", "Bands",
+                  "Hands-off 60 s");
     out += line;
     for (const auto& [name, r] : rows) {
         if (!r.loaded) {
@@ -409,9 +442,19 @@ std::string FleetReport::table() const {
                       r.handsOffWithinBounds ? "within" : "outside", r.handsOffAltitudeDeviationFeet,
                       r.handsOffMaxBankDegrees);
         std::snprintf(line, sizeof line,
-                      "%-8s %-26s %6.1f kt %6.0f m %16s %7.1f kt %6.1f kt %5.1f deg/s %s\n", name.c_str(),
+                      "%-8s %-26s %6.1f kt %6.0f m %16s %7.1f kt %6.1f kt %5.1f deg/s %-6s %s\n", name.c_str(),
                       screen, r.liftOffKnots, r.groundRollMetres, climb, r.maxLevelKnots, r.stallKnots,
-                      r.rollRateDegreesPerSecond, handsOff);
+                      r.rollRateDegreesPerSecond, r.steadyOk() ? "ok" : "OUT", handsOff);
+        out += line;
+    }
+    out += "Bands of a real aeroplane of each kind (lift-off kt, ground roll m, climb fpm, top kt, stall kt, roll "
+           "deg/s):\n";
+    for (const auto& [name, r] : rows) {
+        const SteadyBands& b = r.bands;
+        std::snprintf(line, sizeof line, "  %-8s %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f: %s\n",
+                      name.c_str(), b.liftOffKnots.lo, b.liftOffKnots.hi, b.groundRollMetres.lo,
+                      b.groundRollMetres.hi, b.climbFpm.lo, b.climbFpm.hi, b.maxLevelKnots.lo, b.maxLevelKnots.hi,
+                      b.stallKnots.lo, b.stallKnots.hi, b.rollRate.lo, b.rollRate.hi, b.realType);
         out += line;
     }
     out += "Dynamic modes, trimmed at full power in level flight (flying-qualities criteria, MIL-F-8785C, "

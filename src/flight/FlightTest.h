@@ -19,6 +19,19 @@ namespace kestrel {
 
 class HostEngine;
 
+/// The steady figures a real aeroplane of one kind reaches, and the type they were taken from. The
+/// defaults are the trainer's.
+struct SteadyBands {
+    struct Band {
+        float lo, hi;
+        bool holds(float v) const { return v >= lo && v <= hi; }
+    };
+    /// Knots, metres, feet per minute, knots, knots, degrees per second.
+    Band liftOffKnots{50, 60}, groundRollMetres{250, 400}, climbFpm{600, 900}, maxLevelKnots{105, 130},
+        stallKnots{40, 50}, rollRate{30, 90};
+    const char* realType = "a four-seat high-wing trainer of 160-180 hp";
+};
+
 struct FlightTestOptions {
     /// Prefab path relative to the assets folder.
     std::string prefab = "prefabs/trainer.json";
@@ -31,6 +44,8 @@ struct FlightTestOptions {
     float climbKnots = 70.0f;
     /// First take off from the HUD's on-screen buttons alone (prefabs/hud.json).
     bool screenTakeOff = false;
+    /// The bands the steady figures are held to.
+    SteadyBands bands;
 };
 
 struct FlightTestReport {
@@ -69,6 +84,9 @@ struct FlightTestReport {
     std::vector<ModeMeasurement> modes;
     /// Every mode was measured with a good fit and meets the criteria.
     bool modesOk() const;
+    /// The bands the steady figures were held to, and whether all six are inside them.
+    SteadyBands bands;
+    bool steadyOk() const;
     /// Seconds of flight simulated.
     float simulatedSeconds = 0.0f;
 
@@ -86,12 +104,14 @@ struct FleetAeroplane {
     const char* prefab;
     float rotateKnots;
     float climbKnots;
+    SteadyBands bands;
 };
 
 /// The five aeroplanes in plane-page order.
 const std::vector<FleetAeroplane>& fleet();
 
-/// The options for a prefab: its fleet speeds when it is one of the fleet, the defaults otherwise.
+/// The options for a prefab: its fleet speeds and bands when it is one of the fleet, the defaults
+/// otherwise.
 FlightTestOptions optionsFor(const std::string& prefab);
 
 struct FleetReport {
@@ -100,8 +120,8 @@ struct FleetReport {
     /// best roll rate and the best climb rate.
     std::string fastest, slowestStall, bestRoll, bestClimb;
     /// Every aeroplane took off from the screen and the leaders are the racer, the trainer, the
-    /// biplane and the twin; in the full form also every aeroplane held the hands-off bounds and
-    /// every mode met the criteria.
+    /// biplane and the twin; in the full form also every aeroplane held the hands-off bounds, its
+    /// steady bands and every mode met the criteria.
     bool ok = false;
 
     std::string table() const;

@@ -69,3 +69,38 @@ TEST(FlightTest, TrainerModesAreIdentifiedAndMeetTheCriteria) {
     EXPECT_GT(r.modes[2].naturalFrequency, 0.4);
     EXPECT_NE(r.table().find("Dutch roll"), std::string::npos);
 }
+
+// Each aeroplane is held to its own type's bands: a figure inside the trainer's band but outside the
+// racer's fails the racer, and the table names the real type and the band it missed.
+TEST(FlightTest, SteadyFiguresAreHeldToTheirTypesBands) {
+    FlightTestReport r;
+    r.loaded = r.liftedOff = true;
+    r.liftOffKnots = 70.0f;
+    r.groundRollMetres = 450.0f;
+    r.climbFpm = 1200.0f;
+    r.maxLevelKnots = 210.0f;
+    r.stallKnots = 58.0f;
+    r.rollRateDegreesPerSecond = 90.0f;
+    r.handsOffWithinBounds = r.stallWarningReached = true;
+    r.bands = optionsFor("prefabs/racer.json").bands;
+    EXPECT_TRUE(r.steadyOk()) << r.table();
+    EXPECT_EQ(r.table().find("OUT"), std::string::npos) << r.table();
+    struct Case {
+        const char* label;
+        float FlightTestReport::*figure;
+        float value;
+    };
+    for (const Case& c : {Case{"trainer's top speed", &FlightTestReport::maxLevelKnots, 125.0f},
+                          Case{"stall below the band", &FlightTestReport::stallKnots, 50.0f},
+                          Case{"climb above the band", &FlightTestReport::climbFpm, 1600.0f},
+                          Case{"ground roll too long", &FlightTestReport::groundRollMetres, 520.0f}}) {
+        FlightTestReport out = r;
+        out.*c.figure = c.value;
+        EXPECT_FALSE(out.steadyOk()) << c.label;
+        EXPECT_NE(out.table().find("OUT"), std::string::npos) << c.label;
+    }
+    EXPECT_NE(r.table().find("Lancair"), std::string::npos);
+    EXPECT_NE(r.table().find("195-230 kt"), std::string::npos);
+    // A prefab outside the fleet keeps the trainer's bands.
+    EXPECT_EQ(optionsFor("prefabs/other.json").bands.maxLevelKnots.hi, 130.0f);
+}

@@ -547,7 +547,10 @@ def sports_model(p):
 SPORTS = {
     "name": "Sports",
     "comment": "Sports plane: a two-seat low-wing aeroplane of 850 kg, 9.4 m span and 12.2 m2 of tapered "
-               "wing, one 180 hp engine; quicker and faster than the trainer, with a higher stall speed. "
+               "wing, one 180 hp engine; quicker and faster than the trainer, with a higher stall speed. Its "
+               "steady figures are held to the bands of a Grumman AA-5B Tiger (low wing, 180 hp): lift-off "
+               "52-65 kt, ground roll 200-350 m, climb 800-1,200 fpm, top speed 130-150 kt, stall 45-56 kt, "
+               "roll 50-120 deg/s. The tail is set to trim at full-power cruise with the elevator let go. "
                "Units: m, kg, N, degrees.",
     "mass": 850, "inertia": [1250, 2050, 1000],
     "colliders": [("Cabin", (0, 0.3, 0.4), (1.1, 1.1, 3.0)), ("TailBoom", (0, 0.35, -2.7), (0.5, 0.6, 3.2))],
@@ -638,8 +641,12 @@ def biplane_model(p):
 BIPLANE = {
     "name": "Biplane",
     "comment": "Aerobatic biplane: one seat, 850 kg, two staggered 7.2 m wings of 12.5 m2 together on a "
-               "symmetric section, ailerons on all four panels, one 200 hp engine: the quickest roll of the "
-               "five, and it stalls a little faster than the trainer. Units: m, kg, N, degrees.",
+               "symmetric section, ailerons on all four panels (soft about the centre, 30 degrees at full "
+               "aileron), one 200 hp engine: the quickest roll of the five, and it stalls a little faster "
+               "than the trainer. Its steady figures are held to the bands of a Pitts S-2A (aerobatic "
+               "biplane, 200 hp): lift-off 50-65 kt, ground roll 150-350 m, climb 1,000-1,900 fpm, top "
+               "speed 115-145 kt, stall 46-58 kt, roll 180-300 deg/s. The tail is set to trim at "
+               "full-power cruise with the elevator let go. Units: m, kg, N, degrees.",
     "mass": 850, "inertia": [700, 1500, 900],
     "colliders": [("Cabin", (0, 0.45, 0.3), (1.0, 1.1, 3.0)), ("TailBoom", (0, 0.55, -2.6), (0.5, 0.5, 2.4))],
     "cg": (0, 0.55, 0.05),
@@ -695,9 +702,12 @@ def racer_model(p):
 
 RACER = {
     "name": "Racer",
-    "comment": "Racer: one seat, 750 kg, a short 7.7 m tapered wing of 7.5 m2, one 300 hp engine with a "
-               "propeller that keeps its thrust at speed: the fastest of the five, with the highest stall "
-               "speed. Units: m, kg, N, degrees.",
+    "comment": "Racer: one seat, 750 kg, a short 7.7 m tapered wing of 7.5 m2, one engine with a "
+               "propeller pitched for speed (weak in the climb, its full thrust from 190 kt): the fastest of "
+               "the five, with the highest stall speed. Its steady figures are held to the bands of a "
+               "Lancair 360 (fast two-seat low wing): lift-off 60-75 kt, ground roll 300-500 m, climb "
+               "1,000-1,500 fpm, top speed 195-230 kt, stall 52-64 kt, roll 60-150 deg/s. The tail is set "
+               "to trim at full-power cruise with the elevator let go. Units: m, kg, N, degrees.",
     "mass": 750, "inertia": [650, 1500, 950],
     "colliders": [("Cabin", (0, 0.25, 0.6), (1.0, 1.0, 3.6)), ("TailBoom", (0, 0.3, -2.6), (0.5, 0.6, 2.6))],
     "cg": (0, 0.2, -0.05),
@@ -753,8 +763,11 @@ def twin_model(p):
 TWIN = {
     "name": "Twin",
     "comment": "Light twin: four seats, 1,500 kg, 13 m span and 17.3 m2 of tapered wing, two 180 hp engines "
-               "out on the wing, each washing its own side's wing sections: the best climb of the five. "
-               "Units: m, kg, N, degrees.",
+               "out on the wing, each washing its own side's wing sections: the best climb of the five. Its "
+               "steady figures are held to the bands of a Piper PA-44 Seminole (light twin, 2 x 180 hp): "
+               "lift-off 55-70 kt, ground roll 180-350 m, climb 1,200-1,600 fpm, top speed 145-175 kt, "
+               "stall 50-60 kt, roll 30-90 deg/s. The tail is set to trim at full-power cruise with the "
+               "elevator let go. Units: m, kg, N, degrees.",
     "mass": 1500, "inertia": [2900, 4200, 2500],
     "colliders": [("Cabin", (0, 0.4, 0.6), (1.3, 1.3, 4.0)), ("TailBoom", (0, 0.5, -3.4), (0.6, 0.7, 3.6))],
     "cg": (0, 0.35, -0.25),
