@@ -182,8 +182,10 @@ void drawPanel(Canvas& c, int top, int height, int width, const ModeMeasurement&
     c.text(x0, top + 24, line, kInk, 1);
 
     if (m.t.empty()) return;
+    // The scale is the response's and the fit's: a band far wider (a spiral's, which may double every
+    // 20 s) is cut at the frame rather than flattening the response to a line.
     double lo = 1e30, hi = -1e30;
-    for (const auto* series : {&m.y, &m.fitted, &m.bandLo, &m.bandHi})
+    for (const auto* series : {&m.y, &m.fitted})
         for (double v : *series)
             if (std::isfinite(v)) {
                 lo = std::min(lo, v);
@@ -193,7 +195,7 @@ void drawPanel(Canvas& c, int top, int height, int width, const ModeMeasurement&
         hi = lo + 1.0;
         lo -= 1.0;
     }
-    const double pad = (hi - lo) * 0.08;
+    const double pad = (hi - lo) * 0.15;
     lo -= pad;
     hi += pad;
     const double tEnd = std::max(m.t.back(), 1e-3);
