@@ -192,3 +192,20 @@ TEST(FleetFlight, EveryAeroplaneTakesOffFromTheScreenAndTheTwinClimbsBest) {
     EXPECT_EQ(f.bestClimb, "Twin");
     EXPECT_TRUE(f.ok) << f.table();
 }
+
+// The whole flight of every aeroplane: each holds its type's steady bands and the hands-off minute,
+// every mode is identified and meets the flying-qualities criteria, and the leaders are the racer
+// (fastest), the trainer (slowest stall), the biplane (roll) and the twin (climb).
+TEST(FleetFlight, EveryAeroplaneMeetsItsBandsTheHandsOffMinuteAndTheCriteria) {
+    Harness h;
+    const FleetReport f = runFleetFlightTest(h.engine());
+    ASSERT_EQ(f.rows.size(), 5u);
+    for (const auto& [name, r] : f.rows) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(r.steadyOk()) << r.table();
+        EXPECT_TRUE(r.handsOffWithinBounds) << r.handsOffAltitudeDeviationFeet << " ft, "
+                                            << r.handsOffMaxBankDegrees << " deg";
+        EXPECT_TRUE(r.modesOk()) << modeTable(r.modes);
+    }
+    EXPECT_TRUE(f.ok) << f.table();
+}
