@@ -35,6 +35,9 @@ class SceneFlow : public ::testing::Test {
                       fs::copy_options::overwrite_existing);
         fs::copy_file(kAssets / "scenes/Loading.json", assets / "scenes/Loading.json",
                       fs::copy_options::overwrite_existing);
+        fs::create_directories(assets / "sounds"); // the loading page carries on the front end's music
+        fs::copy_file(kAssets / "sounds/menu-music.wav", assets / "sounds/menu-music.wav",
+                      fs::copy_options::overwrite_existing);
         std::string list = R"({"scenes": [)";
         for (const char* name : {"Startup", "Menu", "Selectlevel", "TruckSelection", "Loading", "level3",
                                  "LevelComplete", "LevelFail"}) {

@@ -6,6 +6,7 @@
 #include "gamestate/GameEnums.h"
 #include "menus/selectedBikeData.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace kestrel::test {
 namespace {
@@ -37,8 +38,21 @@ TEST_F(LevelPage, LocksFollowTheStoredUnlockedLevel) {
     for (auto [stored, highestOpen] : {Case{-1, 1}, Case{6, 6}, Case{9, 9}, Case{10, 10}, Case{11, 10}}) {
         SCOPED_TRACE("LevelsUnlock1 = " + std::to_string(stored));
         open(stored);
-        for (int level = 2; level <= 10; ++level)
+        // Locked tiles are greyed (darker and without the open tiles' blue), open ones keep it.
+        auto colour = [&](int level) {
+            return h.scene()->find("Bikes/level" + std::to_string(level))->getBehaviour<MeshRenderer>()->color;
+        };
+        const Color open = colour(1);
+        for (int level = 2; level <= 10; ++level) {
             EXPECT_EQ(lockShown(level), level > highestOpen) << "level " << level;
+            const Color c = colour(level);
+            if (level > highestOpen) {
+                EXPECT_LT(c.b - c.r, 0.1f) << "level " << level << " is grey";
+            } else {
+                EXPECT_FLOAT_EQ(c.b, open.b) << "level " << level << " keeps the open colour";
+            }
+        }
+        EXPECT_GT(open.b - open.r, 0.3f) << "open tiles are blue";
     }
 }
 

@@ -129,6 +129,44 @@ TEST(PausePages, PausePressSlidesThePanelsInAndFreezesOneSecondLater) {
     EXPECT_EQ(timeScale(h), 1.0f);
 }
 
+// The shipped page veils the level (HUD and all) while its panels are in: a dark picture over the
+// whole screen, drawn above the HUD and below the panels, darkening as they slide in and gone once
+// they are out again.
+TEST(PausePages, AVeilCoversTheLevelWhileThePanelsAreIn) {
+    resetLevelState(3);
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"prefab": "prefabs/overlays/pause-page.json"}]})"))
+        << h.lastError();
+    h.step();
+    SceneObject* veil = h.scene()->find("PausePage/PauseVeil");
+    ASSERT_NE(veil, nullptr);
+    auto* picture = veil->getBehaviour<ScreenImage>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->enabled()) << "nothing over the level in play";
+    EXPECT_FALSE(picture->takesPresses);
+
+    tapAt(h, centreOf(h, "PausePageBtn"));
+    h.stepSeconds(0.1f);
+    const float early = picture->color.a;
+    EXPECT_TRUE(picture->enabled());
+    h.stepSeconds(1.2f);
+    ASSERT_EQ(timeScale(h), 0.0f);
+    EXPECT_GT(picture->color.a, early) << "darkens as the panels slide in";
+    EXPECT_NEAR(picture->color.a, 0.6f, 0.01f);
+    const PixelRect r = picture->screenRect();
+    EXPECT_LE(r.x, 0.0f);
+    EXPECT_LE(r.y, 0.0f);
+    EXPECT_GE(r.x + r.width, 1280.0f);
+    EXPECT_GE(r.y + r.height, 720.0f);
+    const float z = veil->transform().position().z;
+    EXPECT_GT(z, 2.0f) << "above the HUD's pictures and texts";
+    EXPECT_LT(z, h.scene()->find("PausePage/pausedown")->transform().position().z) << "below the panels";
+
+    tapAt(h, centreOf(h, "CloseBtn"));
+    h.stepSeconds(1.2f);
+    EXPECT_FALSE(picture->enabled());
+}
+
 TEST(PausePages, CloseDuringTheSlideInCancelsThePendingFreeze) {
     resetLevelState(2);
     Harness h;

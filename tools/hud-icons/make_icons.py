@@ -2,7 +2,8 @@
 """Writes the pictures of the level HUD under assets/textures/hud/:
 
 - throttle.png (engine on/off: a three-bladed propeller), up.png, down.png, left.png, right.png
-  (pitch and roll arrows), brake.png (a wheel between two brake shoes), camera.png (change view):
+  (pitch and roll arrows), brake.png (a drilled brake disc between two pads), camera.png (change view:
+  an eye, unlike the photo button's still camera):
   square buttons, a white symbol on a dark see-through rounded tile with a light rim, so they read
   over sky, sea and runway alike;
 - gearknob.png: the throttle lever's knob, an amber grip (drawn about 32 x 18 px on a 1280 px screen);
@@ -171,16 +172,21 @@ def propeller(x, y):
 
 
 def brake(x, y):
-    wheel = ring(x, y, 22, 9)
-    hub = circle(x, y, 6)
-    shoes = min(arc(x, y, 38, 8, 0, 42), arc(x, y, 38, 8, 180, 42))
-    return min(wheel, hub, shoes)
+    # A drilled brake disc with a thick pad pressed on each side of its rim.
+    disc = circle(x, y, 29)
+    for k in range(6):
+        hx, hy = rotate(x, y, k * 60)
+        disc = max(disc, -circle(hx - 18, hy, 4.5))
+    disc = max(disc, -circle(x, y, 8))
+    pads = min(arc(x, y, 41, 7, 0, 38), arc(x, y, 41, 7, 180, 38))
+    return min(disc, pads)
 
 
-def camera(x, y):
-    body = min(box(x, y + 4, 38, 24, 6), box(x + 14, y - 26, 12, 7, 3))
-    # The lens: a ring cut out of the body, with the tile showing between ring and body.
-    return min(max(body, -circle(x, y + 4, 19)), ring(x, y + 4, 13, 7))
+def eye(x, y):
+    # The change-view button: an eye, an almond outline (two crossing circles) round an iris.
+    almond = max(circle(x, y - 30, 54), circle(x, y + 30, 54))
+    iris = max(circle(x, y, 17), -circle(x, y, 7))
+    return min(abs(almond) - 4.5, iris)
 
 
 def knob():
@@ -232,7 +238,7 @@ def main():
         "left.png": button(arrow(90)),
         "right.png": button(arrow(-90)),
         "brake.png": button(brake),
-        "camera.png": button(camera),
+        "camera.png": button(eye),
         "gearknob.png": knob(),
         "gearrod.png": rod(),
         "guide.png": guide(),

@@ -13,10 +13,14 @@ import os
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "scenes")
 
-ORANGE = "#f39c12"
-GREEN = "#27ae60"
-BLUE = "#2e86de"
-GREY = "#7f8c8d"
+# Faces that carry white labels are deep enough for a contrast of at least 4.5:1 with them (and the
+# level tiles for their yellow caption too); texts over the open sky carry a dark shadow.
+ORANGE = "#a34a09"
+GREEN = "#13703a"
+BLUE = "#1f5fa8"
+TILE_BLUE = "#1a5296"
+LOCKED_GREY = "#434d59"
+GREY = "#56646f"
 RED = "#c0392b"
 YELLOW = "#f7d154"
 WHITE = "#ffffff"
@@ -45,10 +49,20 @@ def obj(name, position=(0, 0, 0), rotation=None, scale=None, behaviours=None, ch
     return o
 
 
-def text(name, words, position, size, color=WHITE, rotation=None, scale=None, anchor="MiddleCenter", **extra):
-    return obj(name, position, rotation, scale,
-               [{"type": "WorldText", "text": words, "characterSize": size, "fontSize": 72, "bold": True,
-                 "color": color, "anchor": anchor}], **extra)
+def text(name, words, position, size, color=WHITE, rotation=None, scale=None, anchor="MiddleCenter",
+         shadow=False, **extra):
+    """A three-dimensional text; `shadow` (for texts over the open sky) puts a copy a little behind and
+    below it, navy under light text and white under dark text, so it reads over any sky."""
+    o = obj(name, position, rotation, scale,
+            [{"type": "WorldText", "text": words, "characterSize": size, "fontSize": 72, "bold": True,
+              "color": color, "anchor": anchor}], **extra)
+    if shadow:
+        dark = color.lower() in (NAVY.lower(),)
+        o["children"] = o.get("children", []) + [obj("Shadow", (round(0.06 * size, 3), round(-0.06 * size, 3),
+                                                                round(0.03 * size, 3)), behaviours=[
+            {"type": "WorldText", "text": words, "characterSize": size, "fontSize": 72, "bold": True,
+             "color": WHITE if dark else NAVY, "anchor": anchor}])]
+    return o
 
 
 def button(name, label, position, color=ORANGE, size=(3.3, 0.9, 0.35), dispatch=True, rotation=None,
@@ -100,13 +114,28 @@ def quad(name, material, position, size, rotation=None, color=None, scale=None):
                [{"type": "MeshFilter", "shape": "Quad", "size": [size[0], size[1], 1]}, renderer])
 
 
+def locked_tint(lock_name):
+    """Greys a level tile while its lock picture (at the scene path lock_name) shows."""
+    if not lock_name:
+        return []
+    return [{"type": "LockedTileTint", "lockPicture": lock_name, "lockedColor": LOCKED_GREY}]
+
+
 def lock_picture(name, position, size=0.9):
     return quad(name, "materials/menus/lock.json", position, (size, size))
 
 
+def sound_setting():
+    """The front end's music (it runs on from page to page) and the click of its buttons."""
+    return [
+        obj("Music", behaviours=[{"type": "FrontEndMusic", "clip": "sounds/menu-music.wav", "volume": 0.35}]),
+        obj("Clicks", behaviours=[{"type": "UiClick", "clip": "sounds/click.wav", "volume": 0.5}]),
+    ]
+
+
 def flat_setting(camera_fov=50):
     """Camera at z = -10 looking along +z; the pages sit in the z = 0 plane."""
-    return [
+    return sound_setting() + [
         obj("Main Camera", (0, 0, -10), tag="MainCamera",
             behaviours=[{"type": "Camera", "fieldOfView": camera_fov, "nearClipPlane": 0.3, "farClipPlane": 400}]),
         obj("Sun", (0, 10, -10), rotation=(45, 25, 0),
@@ -155,8 +184,8 @@ def menu_scene():
     objects = flat_setting() + clouds()
     objects += [
         obj("title", (-3.4, 2.6, 0), children=[
-            text("Name", "KESTREL", (0, 0.35, 0), 1.5, WHITE),
-            text("Subtitle", "PROPELLER FLIGHT", (0, -0.85, 0), 0.55, YELLOW),
+            text("Name", "KESTREL", (0, 0.35, 0), 1.5, WHITE, shadow=True),
+            text("Subtitle", "PROPELLER FLIGHT", (0, -0.85, 0), 0.55, YELLOW, shadow=True),
         ]),
         # Bobbing, when scene data starts it, swings the local y between -1 and -1.4.
         toy_plane("Aeroplane", 0, (-3.4, -1.2, 0), rotation=(-8, -58, 12), scale=1.25),
@@ -194,15 +223,15 @@ def selectlevel_scene():
             children.append(lock_picture("lock%d" % n, (0.62, 0.62, -0.3), 0.95))
         tiles.append(obj("level%d" % n, (x, 0.2, 0), behaviours=[
             {"type": "MeshFilter", "shape": "Box", "size": [2.2, 2.2, 0.3]},
-            {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": BLUE},
+            {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": TILE_BLUE},
             {"type": "BoxCollider", "size": [2.2, 2.2, 0.3]},
-        ], children=children))
+        ] + locked_tint("/Bikes/level%d/lock%d" % (n, n) if n >= 2 else None), children=children))
     fields = {"type": "selectlevel", "Bikes": "/Bikes", "homebtn": "/homebtn", "moregamesbtn": "/moregamesbtn",
               "board": "/board"}
     for n in range(2, 11):
         fields["lock%d" % n] = "/Bikes/level%d/lock%d" % (n, n)
     objects += [
-        text("Heading", "SELECT LEVEL", (0, 3.75, 0), 0.9, WHITE),
+        text("Heading", "SELECT LEVEL", (0, 3.75, 0), 0.9, WHITE, shadow=True),
         board("board", (0, 0.2, 0.6), (14.8, 3.6)),
         obj("Bikes", (0, 0, 0), children=tiles),
         button("arrowleft", "<", (-7.0, 0.2, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
@@ -221,14 +250,15 @@ def truckselection_scene():
     for p in range(1, 6):
         name, _, _ = PLANES[p - 1]
         y = 15 * (p - 1)
-        children = [text("Name", name, (0, y - 1.75, -1.0), 0.55, WHITE)]
+        # Shadowed: the planes slide through the board, and the names of those above it show over the sky.
+        children = [text("Name", name, (0, y - 1.6, -1.0), 0.55, WHITE, shadow=True)]
         plane = toy_plane("flightupg%d" % p, p - 1, (0, y + 0.4, 0), rotation=(-12, -35, 8),
                           scale=1.2, collider=True)
         holder = obj("Stand%d" % p, (0, 0, 0), children=[plane] + children)
         if p >= 3:
             holder["children"].append(lock_picture("lockTex%d" % p, (0, y + 0.4, -2.4), 1.5))
-            holder["children"].append(text("l%d" % p, "UNLOCK LEVEL %d" % unlock_at[p], (0, y - 2.45, -1.0), 0.38,
-                                           YELLOW))
+            holder["children"].append(text("l%d" % p, "UNLOCK LEVEL %d" % unlock_at[p], (0, y - 2.25, -1.0), 0.38,
+                                           YELLOW, shadow=True))
         planes.append(holder)
     fields = {"type": "selectedBikeData", "Bikes": "/Bikes", "homebtn": "/homebtn", "moregamesbtn": "/moregamesbtn",
               "arr1": "/arrowlefttsel", "arr2": "/arrowrighttsel"}
@@ -236,8 +266,8 @@ def truckselection_scene():
         fields["lockTex%d" % p] = "/Bikes/Stand%d/lockTex%d" % (p, p)
         fields["l%d" % p] = "/Bikes/Stand%d/l%d" % (p, p)
     objects += [
-        text("Heading", "CHOOSE YOUR PLANE", (0, 3.75, 0), 0.8, WHITE),
-        board("Backdrop", (0, 0, 2.5), (9.5, 6.2)),
+        text("Heading", "CHOOSE YOUR PLANE", (0, 3.75, 0), 0.8, WHITE, shadow=True),
+        board("Backdrop", (0, -0.3, 2.5), (9.5, 6.9)),
         obj("Bikes", (0, 0, 0), children=planes),
         button("arrowlefttsel", "<", (-6.4, 0.3, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
         button("arrowrighttsel", ">", (6.4, 0.3, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
@@ -260,7 +290,7 @@ def sound_button(name="soundbtn", position=(0, 1.6, 0), dispatch=True):
 def settings_scene():
     objects = flat_setting() + clouds()
     objects += [
-        text("Heading", "SETTINGS", (0, 3.5, 0), 0.9, WHITE),
+        text("Heading", "SETTINGS", (0, 3.5, 0), 0.9, WHITE, shadow=True),
         board("SettingsBoard", (0, -0.35, 0.5), (7.2, 7.0)),
         sound_button(position=(0, 1.9, 0)),
         # Its pulse comes from the button dispatch, which has no action for this name.
@@ -279,7 +309,7 @@ def settings_scene():
 def store_scene():
     objects = flat_setting() + clouds()
     objects += [
-        text("Heading", "STORE", (0, 3.5, 0), 0.9, WHITE),
+        text("Heading", "STORE", (0, 3.5, 0), 0.9, WHITE, shadow=True),
         board("StoreBoard", (0, 0.4, 0.5), (11, 4.6)),
         toy_plane("Showcase", 4, (-3.2, 0.5, -0.5), rotation=(-10, -40, 10), scale=0.9),
         text("Line1", "Every plane is earned in the air.", (1.6, 1.3, 0), 0.36, WHITE),
@@ -296,8 +326,9 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
     """A result screen; `timed` adds the run's time, the best time and the medal under the scores."""
     objects = flat_setting() + (clouds() if with_clouds else [])
     objects += [
-        text("Heading", heading, (0, 3.4, 0), 0.95, heading_color),
-        board("ScoreBoard", (0, 0.6, 0.5), (9.5, 4.2)),
+        text("Heading", heading, (0, 3.4, 0), 0.95, heading_color, shadow=True),
+        # Taller with the time lines, so the medal line sits on it too.
+        board("ScoreBoard", (0, 0.35, 0.5) if timed else (0, 0.6, 0.5), (9.5, 5.0) if timed else (9.5, 4.2)),
         text("LevelScoreCaption", "LEVEL SCORE", (-2.2, 1.6, 0), 0.42, YELLOW),
         text("lvlScoreTxt", "0", (-2.2, 0.2, 0), 1.3, WHITE),
         text("TotalScoreCaption", "TOTAL SCORE", (2.2, 1.6, 0), 0.42, YELLOW),
@@ -361,17 +392,19 @@ def menu3d_scene():
     ])
 
     title = obj("MenuPage", children=[
-        text("AirplaneTxt", "KESTREL", (0, 2.6, 3.818), 16.0, NAVY, rotation=facing_back, scale=0.005),
-        text("SimulatorTxt", "PROPELLER  FLIGHT", (-16, -1.55, 3.8), 0.6, "#e67e22", rotation=facing_back),
-        text("Text3d", "3D", (-4.35, -9, 4.3), 0.9, "#ff6b3d", rotation=facing_back),
-        text("Taptostart", "TAP START TO FLY", (-1.3, -3.0, 4.2), 2.6, NAVY, scale=(0.001, 0.001, 5)),
+        text("AirplaneTxt", "KESTREL", (0, 2.6, 3.818), 16.0, NAVY, rotation=facing_back, scale=0.005,
+             shadow=True),
+        text("SimulatorTxt", "PROPELLER  FLIGHT", (-16, -1.55, 3.8), 0.6, WHITE, rotation=facing_back,
+             shadow=True),
+        text("Text3d", "3D", (-4.35, -9, 4.3), 0.9, YELLOW, rotation=facing_back, shadow=True),
+        text("Taptostart", "TAP START TO FLY", (-1.3, -3.0, 4.2), 2.6, NAVY, scale=(0.001, 0.001, 5), shadow=True),
         button("StartBtn", "START", (14, -3.0, 4.0), color=GREEN, dispatch=False, rotation=facing_back,
                size=(2.6, 1.0, 0.35), label_size=0.5),
     ])
     aeroplane = toy_plane("Aeroplane", 0, (-10, 8, -3), rotation=(10, 110, 25), scale=0.6)
 
     menu_buttons = obj("MenuPageBtns", (3.0, 1.5, -2), children=[
-        text("Heading", "MAIN MENU", (0, 3.2, 0), 0.8, WHITE),
+        text("Heading", "MAIN MENU", (0, 3.2, 0), 0.8, WHITE, shadow=True),
         # The group sits right of the camera's line (at CamViewFront: 3 left, level, 8 in front).
         board_behind("Board", (0, -0.3), 0.4, (5.4, 5.8), camera=(-3, 0, -8)),
         button("LevelBtn", "PLAY", (0, 1.6, 0), color=GREEN, dispatch=False),
@@ -394,11 +427,12 @@ def menu3d_scene():
             children.append(lock_picture("Lock%d" % n, (0.55, 0.55, -0.3), 0.85))
         tiles.append(obj("%02d" % n, (local_x, 0, 0), rotation=facing_back, scale=1.0 / 3.0, behaviours=[
             {"type": "MeshFilter", "shape": "Box", "size": [2.0, 2.0, 0.3]},
-            {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": BLUE},
+            {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": TILE_BLUE},
             {"type": "BoxCollider", "size": [2.0, 2.0, 0.3]},
-        ], children=children))
+        ] + locked_tint("/SelectLevel/LevelBtns/%02d/Lock%d" % (n, n) if n >= 2 else None),
+            children=children))
     levels = obj("SelectLevel", (22, 1.5, -2), children=[
-        text("Heading", "SELECT LEVEL", (0, 3.2, 0), 0.8, WHITE),
+        text("Heading", "SELECT LEVEL", (0, 3.2, 0), 0.8, WHITE, shadow=True),
         obj("LevelBtns", (0, 0.5, 0), rotation=facing_back, scale=3.0, children=tiles, behaviours=[
             {"type": "StripWindow", "centre": 0,
              "halfWidth": round((shown - 1) * level_travel / 2.0 + 0.05, 3), "fade": round(level_travel * 0.6, 3)}]),
@@ -410,25 +444,25 @@ def menu3d_scene():
     planes = []
     for p in range(1, 6):
         name, _, _ = PLANES[p - 1]
-        label = text("Name", name, (0, -1.45, 0), 0.5, NAVY, rotation=(0, 45, 0))
+        label = text("Name", name, (0, -1.45, 0), 0.5, NAVY, rotation=(0, 45, 0), shadow=True)
         planes.append(toy_plane("AirPlane%d" % p, p - 1, (0, 0, (p - 1) * plane_travel), rotation=(-10, -135, 0),
                                 scale=4.0, collider=True, children=[label]))
     flights = obj("SelectFlight", (-22, 1.5, -2), children=[
-        text("Heading", "CHOOSE YOUR PLANE", (0, 3.2, 0), 0.75, WHITE),
+        text("Heading", "CHOOSE YOUR PLANE", (0, 3.2, 0), 0.75, WHITE, shadow=True),
         obj("Airplanes", (0, 0.3, 0), rotation=(0, 90, 0), scale=0.25, children=planes),
         button("PlanePrewBtn", "<", (-1.4, -2.6, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
         button("PlaneNextBtn", ">", (1.4, -2.6, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
     ])
 
     store = obj("StorePage", (0, 16, -2), children=[
-        text("Heading", "STORE", (0, 3.0, 0), 0.8, WHITE),
+        text("Heading", "STORE", (0, 3.0, 0), 0.8, WHITE, shadow=True),
         board("Board", (0, 0.85, 0.4), (9.0, 3.4)),
         text("Line1", "Every plane is earned in the air.", (0, 1.2, 0), 0.4, WHITE),
         text("Line2", "All five are yours to fly here.", (0, 0.4, 0), 0.4, YELLOW),
         button("Storeback", "BACK", (0, -1.8, 0), color=GREY, dispatch=False),
     ])
     settings = obj("SettingsPage", (0, -14, -2), children=[
-        text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE),
+        text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE, shadow=True),
         board_behind("Board", (0, -0.1), 0.4, (6.0, 5.4), camera=(0, 0.5, -8)),
         sound_button("SoundBtn", (0, 1.5, 0), dispatch=False),
         button("MenuStyleBtn", "USE FLAT MENU", (0, 0.4, 0), color=BLUE, size=(3.8, 0.9, 0.35), dispatch=False,
@@ -455,7 +489,7 @@ def menu3d_scene():
         obj("Sky", behaviours=[{"type": "SceneEnvironment", "skyZenith": "#2f7fd0", "skyHorizon": "#bfe3ff",
                                 "groundHaze": "#bfe3ff", "ambient": "#8090a8", "fog": False}]),
         anchors, title, aeroplane, menu_buttons, levels, flights, store, settings,
-    ] + sky_clouds
+    ] + sky_clouds + sound_setting()
     write("Menu3D", objects)
 
 

@@ -2,8 +2,8 @@
 """Writes the pictures of the in-game overlays and of the house ads:
 
 assets/textures/overlays/
-  pause.png, retry.png, home.png, close.png, photo.png, next.png, help.png: round buttons, a white
-  symbol on a coloured disc with a light rim;
+  pause.png, retry.png, home.png, close.png, resume.png (a play triangle), photo.png (a still camera),
+  next.png, help.png: round buttons, a white symbol on a coloured disc with a light rim;
   sound-on.png, sound-off.png: the sound toggle's icons (a speaker with waves, or crossed out);
   panel-up.png, panel-down.png: the pause and photo pages' upper and lower panels (rounded, see-through
   navy with an amber rim);
@@ -151,6 +151,11 @@ def photo_symbol(u, v):
     top = box(u + 0.1, v - 0.3, 0.17, 0.08, 0.03)
     lens = abs(circle(u, v + 0.05, 0.19)) - 0.06
     return min(max(body, -(circle(u, v + 0.05, 0.25))), top, lens)
+
+
+def play_symbol(u, v):
+    # A play triangle, nudged right so it looks centred in the ring.
+    return tri(u, v, (-0.22, 0.42), (0.46, 0), (-0.22, -0.42)) - 0.04
 
 
 def next_symbol(u, v):
@@ -403,6 +408,7 @@ def main():
     round_button("retry.png", (0.25, 0.65, 0.3, 1), retry_symbol)
     round_button("home.png", (0.9, 0.55, 0.1, 1), home_symbol)
     round_button("close.png", (0.85, 0.25, 0.2, 1), close_symbol)
+    round_button("resume.png", (0.2, 0.5, 0.9, 1), play_symbol)
     round_button("photo.png", (0.45, 0.3, 0.75, 1), photo_symbol)
     round_button("next.png", (0.25, 0.65, 0.3, 1), next_symbol)
     round_button("help.png", (0.25, 0.65, 0.3, 1), help_symbol)

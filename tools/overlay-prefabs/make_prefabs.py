@@ -65,22 +65,39 @@ def sound_toggle(position):
     return o
 
 
+def clicks(*buttons):
+    """The click of the page's picture buttons (paths from the page's root)."""
+    return {"type": "UiClick", "clip": "sounds/click.wav", "volume": 0.5, "sceneButtons": False,
+            "pictureButtons": list(buttons)}
+
+
+def veil(name, panel, hidden_at, shown_at):
+    """A full-screen dark veil drawn over the HUD and under the panels, darkening as the panel slides in."""
+    o = picture(name, (0.5, 0.5, 25), None, 1280, 720, tag="bg", behaviours=[
+        {"type": "PanelVeil", "panel": panel, "hiddenAt": hidden_at, "shownAt": shown_at, "maxAlpha": 0.6}])
+    o["behaviours"][0]["color"] = [0.02, 0.05, 0.1, 0.0]
+    return o
+
+
 def pause_page():
     return {"_comment": "The level's pause page: the pause, photo and sound buttons at the top right; the panels wait outside the screen and slide in on a pause press. Written by tools/overlay-prefabs/make_prefabs.py.",
             "root": {"name": "PausePage",
-                     "behaviours": [{"type": "PausePages", "pauseup": "pauseup", "pausedown": "pausedown"}],
+                     "behaviours": [{"type": "PausePages", "pauseup": "pauseup", "pausedown": "pausedown"},
+                                    clicks("PausePageBtn", "PhotoBtn", "SoundBtn", "pausedown/RetryBtn",
+                                           "pausedown/HomeBtn", "pausedown/CloseBtn")],
                      "children": markers() + [
                          picture("PausePageBtn", (0.955, 0.91, 20), "pause.png", 72, 72),
                          picture("PhotoBtn", (0.885, 0.91, 20), "photo.png", 72, 72,
                                  behaviours=[{"type": "PhotoPageOpener"}]),
                          sound_toggle((0.815, 0.91, 20)),
                          stuck_prompt(),
+                         veil("PauseVeil", "pausedown", "pagedowndownposs", "pagedownmainposs"),
                          picture("pauseup", (0.5, UP_HIDDEN, 30), "panel-up.png", 512, 128, children=[
                              label("PauseTitle", (0, 0.01, 1), "PAUSED", 44)]),
                          picture("pausedown", (0.5, DOWN_HIDDEN, 30), "panel-down.png", 640, 200, children=[
                              picture("RetryBtn", (-0.14, 0.02, 1), "retry.png", 110, 110),
                              picture("HomeBtn", (0, 0.02, 1), "home.png", 110, 110),
-                             picture("CloseBtn", (0.14, 0.02, 1), "close.png", 110, 110),
+                             picture("CloseBtn", (0.14, 0.02, 1), "resume.png", 110, 110),
                              label("RetryLabel", (-0.14, -0.09, 1), "RETRY", 18),
                              label("HomeLabel", (0, -0.09, 1), "HOME", 18),
                              label("CloseLabel", (0.14, -0.09, 1), "RESUME", 18),
@@ -117,7 +134,7 @@ def photo_page():
             "root": {"name": "PhotoPage",
                      # The sky band moves a twenty-fifth of its width per second.
                      "behaviours": [{"type": "SceneShotPage", "menuup": "menuup", "menudown": "menudown",
-                                     "movementSpeed": 0.04}],
+                                     "movementSpeed": 0.04}, clicks("menudown/Fb", "menudown/NextBtn")],
                      "children": markers() + [photo_cover()] + bgs + [
                          picture("Plane", (0.5, 0.62, 41), "photo-sky.png", 1280, 320),
                          picture("menuup", (0.5, UP_HIDDEN, 45), "panel-up.png", 512, 128, children=[
@@ -151,7 +168,7 @@ def help_popup():
     texts = [label("HelpLine%d" % i, (0, 0.14 - 0.065 * i, 1), t, 30 if i == 0 else 20, bold=(i == 0))
              for i, t in enumerate(lines)]
     return {"_comment": "The level-1 help popup: the level waits (time scale 0) until its OK button is pressed. Written by tools/overlay-prefabs/make_prefabs.py.",
-            "root": {"name": "HelpPopup", "behaviours": [{"type": "helpnew", "helppopup": "."}],
+            "root": {"name": "HelpPopup", "behaviours": [{"type": "helpnew", "helppopup": "."}, clicks("HelpOk")],
                      "children": [
                          {"name": "HelpShade", "position": [0, 0, 60], "behaviours": [
                              {"type": "ScreenImage", "color": [0, 0, 0, 0.45],

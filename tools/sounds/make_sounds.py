@@ -205,6 +205,68 @@ def click():
     return fade_edges(normalise(out, 0.6), 2, seconds(0.01))
 
 
+def menu_music():
+    """The front end's light looping tune: 8 bars of 4/4 at 112 beats a minute over C, G, A minor and
+    F, with a soft pad, a plucked bass on beats 1 and 3, a bell arpeggio picked by a seeded walk over
+    each chord's tones and a faint tick on the off-beats. Every note's tail wraps into the loop's
+    start, so the loop joins seamlessly."""
+    bpm = 112.0
+    beat = 60.0 / bpm
+    bars = 8
+    n = seconds(bars * 4 * beat)
+    out = [0.0] * n
+    # Chord roots (Hz) and chord tones (semitones over the root) bar by bar.
+    c3, g2, a2, f2 = 130.81, 98.0, 110.0, 87.31
+    progression = [(c3, (0, 4, 7)), (g2, (0, 4, 7)), (a2, (0, 3, 7)), (f2, (0, 4, 7))] * 2
+
+    def add(start_s, length_s, voice):
+        s0 = seconds(start_s)
+        for k in range(seconds(length_s)):
+            out[(s0 + k) % n] += voice(k / RATE)
+
+    def semis(f, st):
+        return f * 2.0 ** (st / 12.0)
+
+    rng = random.Random(81)
+    for bar, (root, tones) in enumerate(progression):
+        t0 = bar * 4 * beat
+        # Pad: the triad an octave up, slow swell and release over the bar.
+        for st in tones:
+            f = semis(root * 2.0, st)
+            bar_len = 4 * beat
+
+            def pad(t, f=f, bar_len=bar_len):
+                env = min(t / 0.4, 1.0) * min(max((bar_len + 0.3 - t) / 0.6, 0.0), 1.0)
+                return 0.05 * env * (math.sin(TAU * f * t) + 0.3 * math.sin(TAU * 2.0 * f * t + 0.5))
+            add(t0, 4 * beat + 0.3, pad)
+        # Bass on beats 1 and 3.
+        for b in (0, 2):
+            def bass(t, f=root):
+                return 0.22 * math.exp(-t / 0.35) * min(t / 0.004, 1.0) * (
+                    math.sin(TAU * f * t) + 0.25 * math.sin(TAU * 2.0 * f * t))
+            add(t0 + b * beat, 1.2, bass)
+        # Bell arpeggio: eighth notes, two octaves up, a walk over the chord's tones (with rests).
+        idx = rng.randrange(3)
+        for e in range(8):
+            if rng.random() < 0.2:
+                continue
+            idx = max(0, min(5, idx + rng.choice((-1, 1, 1, 2))))
+            st = tones[idx % 3] + 12 * (idx // 3)
+            f = semis(root * 4.0, st)
+
+            def pluck(t, f=f):
+                return 0.11 * bell(f, t, 3.0) * min(t / 0.003, 1.0)
+            add(t0 + e * 0.5 * beat, 1.0, pluck)
+        # A faint tick on each off-beat.
+        tick = highpass(noise(seconds(0.04), 82 + bar), 5000.0)
+        for b in range(4):
+            def hat(t, tick=tick):
+                i = int(t * RATE)
+                return 0.05 * tick[i] * math.exp(-t / 0.008) if i < len(tick) else 0.0
+            add(t0 + (b + 0.5) * beat, 0.04, hat)
+    return normalise(out, 0.6)
+
+
 def splash():
     # Water: a noisy burst that falls away, with a few bubbles rising in pitch.
     n = seconds(1.2)
@@ -245,6 +307,7 @@ def main():
     write("wind.wav", wind())
     write("coin.wav", coin())
     write("click.wav", click())
+    write("menu-music.wav", menu_music())
     write("splash.wav", splash())
     write("explosion.wav", explosion())
 
