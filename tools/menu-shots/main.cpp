@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
         {"Settingback", nullptr},
         {"LevelBtn", "Menu3D-5-levels.png"},
         {"NextBtn", "Menu3D-6-levels-next.png"},
+        {"PrewBtn", nullptr}, // tile 1 slid out of the strip's window: bring it back
         {"01", "Menu3D-7-planes.png"},
         {"PlaneNextBtn", "Menu3D-8-planes-next.png"},
     };
