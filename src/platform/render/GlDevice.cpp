@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "platform/log/Log.h"
@@ -130,11 +131,12 @@ Mat4 lightView(Vec3 position, Vec3 direction) {
 
 namespace {
 enum SurfaceFeature : unsigned {
+    kModeMask = 7u, // the low bits hold the shader kind
     kAlphaTest = 1u << 3,
-    kProjectors = 1u << 4,
     kPointLights = 1u << 5,
     kCookie = 1u << 6,
-    kModeMask = 7u, // the low bits hold the shader kind
+    kProjShift = 7u, // bits 7-9: how many projectors reach the surface
+    kSpecular = 1u << 10,
 };
 } // namespace
 
@@ -144,12 +146,15 @@ GlDevice::Program& GlDevice::surfaceProgram(unsigned f) {
     Program& prog = surfaces_[f];
     // Features are compiled in or out: a software rasteriser pays for every instruction of a shader
     // on every pixel, taken branch or not.
-    const std::string fs = "#version 330 core\n#define MODE " + std::to_string(f & kModeMask) +
-                           "\n#define ALPHA_TEST " + (f & kAlphaTest ? "1" : "0") + "\n#define HAS_PROJ " +
-                           (f & kProjectors ? "1" : "0") + "\n#define HAS_POINTS " +
-                           (f & kPointLights ? "1" : "0") + "\n#define HAS_COOKIE " +
-                           (f & kCookie ? "1" : "0") + "\n" + glsl::kSurfaceFragment;
-    prog.id = link(glsl::kSurfaceVertex, fs.c_str(), lastError_);
+    const std::string defines = "#version 330 core\n#define MODE " + std::to_string(f & kModeMask) +
+                                "\n#define ALPHA_TEST " + (f & kAlphaTest ? "1" : "0") + "\n#define HAS_PROJ " +
+                                std::to_string((f >> kProjShift) & 7u) + "\n#define HAS_POINTS " +
+                                (f & kPointLights ? "1" : "0") + "\n#define HAS_COOKIE " +
+                                (f & kCookie ? "1" : "0") + "\n#define HAS_SPECULAR " +
+                                (f & kSpecular ? "1" : "0") + "\n";
+    const std::string vs = defines + glsl::kSurfaceVertex;
+    const std::string fs = defines + glsl::kSurfaceFragment;
+    prog.id = link(vs.c_str(), fs.c_str(), lastError_);
     if (!prog.id) {
         log::error("Surface shader " + std::to_string(f) + " does not build: " + lastError_);
         return prog;
@@ -195,16 +200,21 @@ bool GlDevice::init(std::string& error) {
         error = lastError_;
         return false;
     }
-    sky_.id = link(glsl::kSkyVertex, glsl::kSkyFragment, error);
+    sky_.id = link(glsl::kSkyDirVertex, glsl::kSkyFragment, error);
     if (!sky_.id) return false;
     overlay_.id = link(glsl::kOverlayVertex, glsl::kOverlayFragment, error);
     if (!overlay_.id) return false;
     line_.id = link(glsl::kLineVertex, glsl::kLineFragment, error);
     if (!line_.id) return false;
-    smooth_.id = link(glsl::kSkyVertex, glsl::kSmoothFragment, error);
-    if (!smooth_.id) return false;
-    glUseProgram(smooth_.id);
-    glUniform1i(smooth_.loc("uTex"), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        Program& prog = pass == 0 ? edgeMark_ : smooth_;
+        const std::string fs =
+            "#version 330 core\n#define EDGE_PASS " + std::to_string(pass) + "\n" + glsl::kSmoothFragment;
+        prog.id = link(glsl::kSkyVertex, fs.c_str(), error);
+        if (!prog.id) return false;
+        glUseProgram(prog.id);
+        glUniform1i(prog.loc("uTex"), 0);
+    }
 
     glUseProgram(overlay_.id);
     glUniform1i(overlay_.loc("uTex"), 0);
@@ -253,6 +263,7 @@ GlDevice::~GlDevice() {
         glDeleteTextures(1, &t.id);
     releaseTargets();
     glDeleteProgram(smooth_.id);
+    glDeleteProgram(edgeMark_.id);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &overlayVbo_);
     glDeleteVertexArrays(1, &overlayVao_);
@@ -439,7 +450,6 @@ void GlDevice::render(const RenderFrame& frame) {
     const auto& env = frame.environment;
     glClearColor(env.clearColor.r, env.clearColor.g, env.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    triangles_ = 0;
 
     if (frame.hasCamera) {
         const Mat4 viewProj = frame.camera.viewProjection();
@@ -464,16 +474,29 @@ void GlDevice::render(const RenderFrame& frame) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else if (postFbo_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
-        glUseProgram(smooth_.id);
-        glUniform2f(smooth_.loc("uInvSize"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, postColor_);
         glBindVertexArray(emptyVao_);
+        // The copy marks edges with depth 0 in the window's depth buffer; the blend, drawn at depth
+        // 1, passes only there, so the rasteriser skips whole blocks without an edge.
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_ALWAYS);
+        glUseProgram(edgeMark_.id);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        countDraw(1);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_GREATER);
+        glUseProgram(smooth_.id);
+        glUniform2f(smooth_.loc("uInvSize"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        countDraw(1);
         glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_DEPTH_TEST);
     }
     // Screen elements are axis-aligned rectangles: they need no multisampling.
     drawOverlay(frame.overlay);
@@ -507,6 +530,7 @@ void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     glDepthMask(GL_FALSE);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    countDraw(1);
     glDepthMask(GL_TRUE);
 }
 
@@ -606,6 +630,8 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         const DrawItem* item;
         float depth;
         bool transparent;
+        Vec3 centre;
+        float radius;
     };
     std::vector<Entry> list;
     list.reserve(frame.items.size());
@@ -619,7 +645,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
                                  it.material->shader == ShaderKind::Additive;
         if (transparent != transparentPass) continue;
         if (!frustum.sphereVisible(c, r)) continue;
-        list.push_back({&it, (c - eye).length(), transparent});
+        list.push_back({&it, (c - eye).length(), transparent, c, r});
     }
     // Opaque surfaces near to far, so the depth test rejects hidden ones before they are shaded;
     // transparent ones far to near, so they blend over what is behind them.
@@ -634,22 +660,28 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
     // Which projectors apply is chosen per item by layer; their textures go to units 2 and up.
     const int projCount = std::min<int>(static_cast<int>(frame.projectors.size()), glsl::kMaxProjectors);
     std::array<Mat4, glsl::kMaxProjectors> projMats;
-    for (int i = 0; i < projCount; ++i)
+    std::vector<Frustum> projVolumes;
+    for (int i = 0; i < projCount; ++i) {
         projMats[static_cast<size_t>(i)] = frame.projectors[static_cast<size_t>(i)].worldToProjectorClip();
+        projVolumes.emplace_back(projMats[static_cast<size_t>(i)]);
+    }
     glActiveTexture(GL_TEXTURE0);
     uint32_t boundProjMask = ~0u;
-    auto projectorMask = [&](int layer) {
+    // The projectors that reach a surface: not ignoring its layer, and with the surface's bounds
+    // inside their volume.
+    auto projectorMask = [&](const Entry& e) {
         uint32_t mask = 0;
+        const int layer = e.item->layer;
         for (int i = 0; i < projCount; ++i) {
             const auto& p = frame.projectors[static_cast<size_t>(i)];
             if (layer >= 0 && layer < 32 && (p.ignoreLayers & (1u << layer))) continue;
+            if (!projVolumes[static_cast<size_t>(i)].sphereVisible(e.centre, e.radius)) continue;
             mask |= 1u << i;
         }
         return mask;
     };
-    auto setProjectors = [&](int layer) {
+    auto setProjectors = [&](uint32_t mask) {
         // Pack the applicable projectors into the first slots; slots keep their texture unit order.
-        const uint32_t mask = projectorMask(layer);
         if (mask == boundProjMask) return;
         boundProjMask = mask;
         int n = 0;
@@ -702,9 +734,11 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         const bool shaded = m.shader == ShaderKind::Lit || m.shader == ShaderKind::Water;
         if (shaded && frameHasPoints_) features |= kPointLights;
         if (shaded && frameHasCookie_) features |= kCookie;
-        if (projCount > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive &&
-            projectorMask(it.layer) != 0)
-            features |= kProjectors;
+        const bool receives = projCount > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive;
+        const uint32_t projMask = receives ? projectorMask(e) : 0u;
+        features |= static_cast<unsigned>(std::popcount(projMask)) << kProjShift;
+        if (shaded && m.getFloat("_Specular", m.shader == ShaderKind::Water ? 1.2f : 0.0f) > 0.0f)
+            features |= kSpecular;
         Program* wanted = &surfaceProgram(features);
         if (!wanted->id) continue;
         if (wanted != prog) {
@@ -751,13 +785,13 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
                 glDepthMask(GL_TRUE);
             }
         }
-        setProjectors(it.layer);
+        setProjectors(projMask);
         uniformMat4(prog->loc("uModel"), it.localToWorld);
         const auto nm = normalMatrix(it.localToWorld);
         glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
-        triangles_ += static_cast<uint64_t>(gm->indexCount / 3);
+        countDraw(static_cast<uint64_t>(gm->indexCount / 3));
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
@@ -822,6 +856,7 @@ void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
         }
         glBindTexture(GL_TEXTURE_2D, textureFor(first.texture));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
+        countDraw((end - start) * 2);
         start = end;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -844,6 +879,7 @@ void GlDevice::drawLines(const std::vector<DebugLine>& lines, const Mat4& viewPr
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVerts_.size() * sizeof(float)),
                  lineVerts_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
+    countDraw(0);
     glBindVertexArray(0);
 }
 

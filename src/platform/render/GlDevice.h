@@ -34,8 +34,6 @@ class GlDevice final : public RenderDevice {
     /// Meshes and textures currently held on the GPU (for tests of the caches).
     size_t gpuMeshCount() const { return meshes_.size(); }
     size_t gpuTextureCount() const { return textures_.size(); }
-    /// Triangles drawn in the last frame.
-    uint64_t trianglesLastFrame() const { return triangles_; }
 
   protected:
     void swapBuffers() override;
@@ -88,11 +86,10 @@ class GlDevice final : public RenderDevice {
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     // The single-sampled 3-D view that the edge-smoothing pass reads.
     unsigned postFbo_ = 0, postColor_ = 0, postDepth_ = 0;
-    Program smooth_;
+    Program smooth_, edgeMark_;
     int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
     int wantedSamples_ = 1;
     int maxSamples_ = 0;
-    uint64_t triangles_ = 0;
     std::map<uint64_t, GpuMesh> meshes_;
     std::map<uint64_t, GpuTexture> textures_;
     std::vector<float> overlayVerts_;

@@ -2,7 +2,10 @@
 
 namespace kestrel::glsl {
 
-const char* const kSurfaceVertex = R"(#version 330 core
+// The surface programs are built per combination of features: GlDevice puts the version line and
+// the feature defines (MODE, ALPHA_TEST, HAS_PROJ as a count, HAS_POINTS, HAS_COOKIE, HAS_SPECULAR)
+// in front of both stages.
+const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -13,11 +16,19 @@ uniform vec4 uUvST;   // xy scale, zw offset
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#if HAS_PROJ > 0
+// Clip coordinates are linear in the world position, so they are found per vertex.
+uniform mat4 uProjMat[4];
+out vec4 vProjClip[HAS_PROJ];
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv * uUvST.xy + uUvST.zw;
+#if HAS_PROJ > 0
+    for (int i = 0; i < HAS_PROJ; ++i) vProjClip[i] = uProjMat[i] * w;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -54,8 +65,9 @@ uniform int uCookieLight;
 uniform mat4 uCookieMat;
 uniform sampler2D uCookieTex;
 
-uniform int uProjCount;
-uniform mat4 uProjMat[4];
+#if HAS_PROJ > 0
+in vec4 vProjClip[HAS_PROJ];
+#endif
 uniform vec4 uProjColor[4];
 uniform vec3 uProjDir[4];
 uniform int uProjAdd[4];
@@ -68,8 +80,9 @@ uniform float uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;          // start, end (metres)
 
+#if HAS_PROJ > 0
 vec3 projector(sampler2D s, int i, vec3 c, vec3 n) {
-    vec4 clip = uProjMat[i] * vec4(vWorld, 1.0);
+    vec4 clip = vProjClip[i];
     if (clip.w <= 0.0) return c;
     vec3 ndc = clip.xyz / clip.w;
     if (any(greaterThan(abs(ndc), vec3(1.0)))) return c;
@@ -82,6 +95,7 @@ vec3 projector(sampler2D s, int i, vec3 c, vec3 n) {
     if (uProjAdd[i] != 0) return c + t.rgb * a;
     return c * mix(vec3(1.0), t.rgb, a);
 }
+#endif
 
 vec3 cookieAt(vec3 world) {
     vec4 q = uCookieMat * vec4(world, 1.0);
@@ -122,10 +136,10 @@ void main() {
         // Sky light from above, a little bounce from below.
         vec3 light = uAmbient * (0.75 + 0.25 * n.y) + sun * ndl;
         vec3 specularLight = vec3(0.0);
-        if (uSpecular > 0.0) {
-            vec3 h = normalize(l + v);
-            specularLight = sun * uSpecular * pow(max(dot(n, h), 0.0), uGloss) * step(0.0, ndl);
-        }
+#if HAS_SPECULAR
+        vec3 h = normalize(l + v);
+        specularLight = sun * uSpecular * pow(max(dot(n, h), 0.0), uGloss) * step(0.0, ndl);
+#endif
 #if HAS_POINTS
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPosRange[i].xyz - vWorld;
@@ -155,12 +169,18 @@ void main() {
         }
     }
 
-#if HAS_PROJ
-    if (uProjCount > 0 && uMode != 3 && uMode != 4) {
+#if HAS_PROJ > 0
+    if (uMode != 3 && uMode != 4) {
         c = projector(uProj0, 0, c, n);
-        if (uProjCount > 1) c = projector(uProj1, 1, c, n);
-        if (uProjCount > 2) c = projector(uProj2, 2, c, n);
-        if (uProjCount > 3) c = projector(uProj3, 3, c, n);
+#if HAS_PROJ > 1
+        c = projector(uProj1, 1, c, n);
+#endif
+#if HAS_PROJ > 2
+        c = projector(uProj2, 2, c, n);
+#endif
+#if HAS_PROJ > 3
+        c = projector(uProj3, 3, c, n);
+#endif
     }
 #endif
 
@@ -190,19 +210,30 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-out vec4 fragColor;
+// The sky's view direction comes from the corners: on the far plane the homogeneous w is the same
+// for every pixel, so the world direction is linear across the screen and needs no matrix per pixel.
+const char* const kSkyDirVertex = R"(#version 330 core
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
+noperspective out vec3 vDir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = far.xyz / far.w - uCamPos;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+noperspective in vec3 vDir;
+out vec4 fragColor;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    vec3 dir = vDir * inversesqrt(dot(vDir, vDir));
     float y = dir.y;
     // A gradient that climbs quickly off the horizon (about y^0.55) without a pow per pixel.
     float up = clamp(y, 0.0, 1.0);
@@ -261,8 +292,12 @@ void main() { fragColor = vColor; }
 )";
 
 // Edge smoothing over the finished 3-D view: where the luminance changes sharply, blend along the
-// edge's direction (a fast approximate anti-aliasing in one pass of a few texture reads).
-const char* const kSmoothFragment = R"(#version 330 core
+// edge's direction (a fast approximate anti-aliasing of a few texture reads). It runs in two passes,
+// as a software rasteriser pays for every instruction of a branch that any pixel of a block takes:
+// EDGE_PASS 0 copies the picture and marks the edge pixels in the depth buffer (depth 0), then
+// EDGE_PASS 1, behind a depth test that only those pass, blends them. GlDevice puts the version
+// line and the define in front.
+const char* const kSmoothFragment = R"(
 in vec2 vNdc;
 out vec4 fragColor;
 uniform sampler2D uTex;
@@ -280,7 +315,12 @@ void main() {
     float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
     float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
     float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-    if (hi - lo < max(0.05, hi * 0.125)) {
+    bool even = hi - lo < max(0.05, hi * 0.125);
+#if EDGE_PASS == 0
+    fragColor = vec4(m, 1.0);
+    gl_FragDepth = even ? 1.0 : 0.0;
+#else
+    if (even) {
         fragColor = vec4(m, 1.0);
         return;
     }
@@ -294,6 +334,7 @@ void main() {
     vec3 b = a * 0.5 + 0.25 * (textureLod(uTex, uv - dir * 0.5, 0.0).rgb + textureLod(uTex, uv + dir * 0.5, 0.0).rgb);
     float lb = luma(b);
     fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+#endif
 }
 )";
 

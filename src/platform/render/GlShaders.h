@@ -6,6 +6,7 @@ namespace kestrel::glsl {
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
 extern const char* const kSkyVertex;
+extern const char* const kSkyDirVertex;
 extern const char* const kSkyFragment;
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;

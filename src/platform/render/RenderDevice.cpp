@@ -22,6 +22,8 @@ void RenderDevice::present() {
         pendingCaptures_.clear();
     }
     swapBuffers();
+    lastStats_ = stats_;
+    stats_ = {};
     ++frames_;
 }
 

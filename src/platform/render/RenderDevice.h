@@ -17,6 +17,12 @@ namespace kestrel {
 
 class Window;
 
+/// What one frame cost the GPU's front end: draw calls and triangles of every pass.
+struct DrawStats {
+    uint64_t drawCalls = 0;
+    uint64_t triangles = 0;
+};
+
 /// Pixels read back from the screen: RGBA8, rows bottom-up.
 struct ScreenPixels {
     int width = 0, height = 0;
@@ -55,13 +61,22 @@ class RenderDevice {
 
     /// Frames drawn since creation.
     uint64_t frameCount() const { return frames_; }
+    /// What the last shown frame drew (zero headless).
+    const DrawStats& lastFrameStats() const { return lastStats_; }
 
   protected:
     virtual void swapBuffers() = 0;
+    /// Counted by the device while it draws a frame.
+    void countDraw(uint64_t triangles) {
+        ++stats_.drawCalls;
+        stats_.triangles += triangles;
+    }
     uint64_t frames_ = 0;
+    DrawStats stats_;
 
   private:
     std::vector<std::filesystem::path> pendingCaptures_;
+    DrawStats lastStats_;
 };
 
 /// Headless renderer: keeps a screen size (default 1280 × 720) and draws nothing.

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <numeric>
 #include <system_error>
 
 #include "platform/capture/ScreenCapture.h"
@@ -15,6 +17,45 @@
 #include "platform/ui/Fonts.h"
 
 namespace kestrel {
+
+void FrameMeter::add(double frameMs, const DrawStats& stats) {
+    ms_[next_] = frameMs;
+    next_ = (next_ + 1) % kFrames;
+    count_ = std::min(count_ + 1, kFrames);
+    last_ = stats;
+}
+
+double FrameMeter::meanFrameMs() const {
+    if (count_ == 0) return 0;
+    return std::accumulate(ms_.begin(), ms_.begin() + static_cast<std::ptrdiff_t>(count_), 0.0) /
+           static_cast<double>(count_);
+}
+
+double FrameMeter::framesPerSecond() const {
+    const double m = meanFrameMs();
+    return m > 0 ? 1000.0 / m : 0;
+}
+
+double FrameMeter::slowestFrameMs() const {
+    if (count_ == 0) return 0;
+    return *std::max_element(ms_.begin(), ms_.begin() + static_cast<std::ptrdiff_t>(count_));
+}
+
+namespace {
+std::string grouped(uint64_t n) {
+    std::string s = std::to_string(n);
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
+        s.insert(static_cast<size_t>(i), ",");
+    return s;
+}
+} // namespace
+
+std::string FrameMeter::text() const {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.1f ms (slowest %.1f)  %.0f fps  ", meanFrameMs(), slowestFrameMs(),
+                  framesPerSecond());
+    return buf + grouped(last_.drawCalls) + " draw calls  " + grouped(last_.triangles) + " triangles";
+}
 
 void FrameBuilder::finishOverlay() {
     std::stable_sort(entries.begin(), entries.end(), [](const OverlayEntry& a, const OverlayEntry& b) {
@@ -107,10 +148,26 @@ void Renderer::drawScene(const Context& context, float timeSeconds) {
 }
 
 void Renderer::present() {
+    if (debugView_ && !headless()) {
+        // The figures of the frames before this one, on a dark band across the top.
+        const float h = 22.0f, top = static_cast<float>(screen_.height()) - h;
+        OverlayQuad band;
+        band.x = 0;
+        band.y = top;
+        band.w = static_cast<float>(screen_.width());
+        band.h = h;
+        band.color = Color{0, 0, 0, 0.55f};
+        gui_.push_back(band);
+        guiLabel({6, 3, static_cast<float>(screen_.width()) - 12, h - 3}, meter_.text(), 14);
+    }
     device_->drawOverlay(gui_);
     gui_.clear();
     if (keepPicture_) lastPicture_ = device_->readScreen();
     device_->present();
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPresent_ != std::chrono::steady_clock::time_point{})
+        meter_.add(std::chrono::duration<double, std::milli>(now - lastPresent_).count(), device_->lastFrameStats());
+    lastPresent_ = now;
 }
 
 bool Renderer::handleEvent(const SDL_Event& event) {

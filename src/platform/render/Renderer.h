@@ -6,6 +6,8 @@
 // of that size.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +33,27 @@ struct Context;
 /// (x right, y down), as GUI layouts are written.
 struct GuiRect {
     float x = 0, y = 0, width = 0, height = 0;
+};
+
+/// Frame times and draw figures of the last frames, as the development view shows them.
+class FrameMeter {
+  public:
+    static constexpr size_t kFrames = 60;
+    /// One shown frame: the wall time since the one before and what it drew.
+    void add(double frameMs, const DrawStats& stats);
+    size_t count() const { return count_; }
+    /// Mean over the kept frames (zero before the first).
+    double meanFrameMs() const;
+    double framesPerSecond() const;
+    double slowestFrameMs() const;
+    const DrawStats& last() const { return last_; }
+    /// "16.7 ms (slowest 20.1)  60 fps  48 draw calls  50,526 triangles"
+    std::string text() const;
+
+  private:
+    std::array<double, kFrames> ms_{};
+    size_t next_ = 0, count_ = 0;
+    DrawStats last_;
 };
 
 class Renderer {
@@ -87,6 +110,9 @@ class Renderer {
     void setKeepPicture(bool keep) { keepPicture_ = keep; }
     const ScreenPixels& lastPicture() const { return lastPicture_; }
 
+    /// Frame times, draw calls and triangles of the last frames (shown in the development view).
+    const FrameMeter& frameMeter() const { return meter_; }
+
     /// What the last drawScene() drew (for tools and tests); empty headless.
     const RenderFrame& lastFrame() const { return frame_; }
     Fonts& fonts();
@@ -103,6 +129,8 @@ class Renderer {
     bool debugView_ = false;
     bool keepPicture_ = false;
     ScreenPixels lastPicture_;
+    FrameMeter meter_;
+    std::chrono::steady_clock::time_point lastPresent_{};
 };
 
 } // namespace kestrel
