@@ -18,6 +18,7 @@
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
 
 using namespace kestrel;
 
@@ -31,8 +32,18 @@ constexpr const char* kVersion = KESTREL_VERSION;
 /// --bench: the figures of the run, printed to standard output when it ends.
 struct BenchReport {
     std::optional<double> sceneLoadMs, sceneLoadCpuMs;
+    // With a window: frames shown after the first one, the time they took and the last one's figures.
+    long frames = 0;
+    double firstFrameMs = 0, lastFrameMs = 0;
+    DrawStats lastDraw;
     ~BenchReport() {
         if (sceneLoadMs) std::printf("bench: scene loaded in %.1f ms (%.1f ms of CPU)\n", *sceneLoadMs, *sceneLoadCpuMs);
+        if (frames > 0 && lastFrameMs > firstFrameMs)
+            std::printf("bench: %ld frames in %.2f s after the first: %.1f frames per second; the last drew %llu "
+                        "draw calls, %llu triangles\n",
+                        frames, (lastFrameMs - firstFrameMs) / 1000.0, frames * 1000.0 / (lastFrameMs - firstFrameMs),
+                        static_cast<unsigned long long>(lastDraw.drawCalls),
+                        static_cast<unsigned long long>(lastDraw.triangles));
         std::printf("bench: resident memory %.1f MB at the end, %.1f MB at the peak; heap in use %.1f MB\n",
                     static_cast<double>(process::residentKb()) / 1024.0,
                     static_cast<double>(process::peakResidentKb()) / 1024.0,
@@ -106,11 +117,18 @@ int runGame(const CommandLine& cl) {
     if (cl.has("--bench")) {
         bench.emplace();
         // Frame listeners run once the frame has been presented.
-        engine.addFrameListener([first = true]() mutable {
-            if (!first) return;
+        engine.addFrameListener([first = true, &engine, report = &*bench]() mutable {
+            if (!first) {
+                if (engine.renderer().headless()) return;
+                ++report->frames;
+                report->lastFrameMs = process::millisecondsSinceStart();
+                report->lastDraw = engine.renderer().device().lastFrameStats();
+                return;
+            }
             first = false;
+            report->firstFrameMs = process::millisecondsSinceStart();
             std::printf("bench: first frame presented %.1f ms after process start (%.1f ms of CPU)\n",
-                        process::millisecondsSinceStart(), process::cpuMilliseconds());
+                        report->firstFrameMs, process::cpuMilliseconds());
             std::fflush(stdout);
         });
     }
@@ -213,7 +231,7 @@ int main(int argc, char** argv) {
                     return why;
                 });
     cl.addFlag("--bench", "print the time from process start to the first presented frame, the first scene's "
-                          "load time and the resident memory at the end");
+                          "load time, the resident memory at the end and, with a window, the frame rate");
     std::string error;
     if (!cl.parse(argc, argv, error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());

@@ -89,6 +89,11 @@ struct Frustum {
     }
 };
 
+float determinant3(const Mat4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+
 float maxScale(const Mat4& m) {
     auto col = [&](int c) { return std::sqrt(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c)); };
     return std::max({col(0), col(1), col(2)});
@@ -723,6 +728,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
+    bool frontMirrored = false;
     const Material* lastMaterial = nullptr;
     for (const Entry& e : list) {
         const DrawItem& it = *e.item;
@@ -786,6 +792,12 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             }
         }
         setProjectors(projMask);
+        // A mirroring transform turns the triangles' winding on the screen around.
+        const bool mirrored = determinant3(it.localToWorld) < 0;
+        if (mirrored != frontMirrored) {
+            frontMirrored = mirrored;
+            glFrontFace(mirrored ? GL_CCW : GL_CW);
+        }
         uniformMat4(prog->loc("uModel"), it.localToWorld);
         const auto nm = normalMatrix(it.localToWorld);
         glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
@@ -794,6 +806,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         countDraw(static_cast<uint64_t>(gm->indexCount / 3));
     }
     glBindVertexArray(0);
+    glFrontFace(GL_CW);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

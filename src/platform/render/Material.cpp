@@ -39,4 +39,11 @@ float Material::getFloat(const std::string& name, float fallback) const {
     return it == floats_.end() ? fallback : it->second;
 }
 
+bool Material::drawsSameAs(const Material& o) const {
+    return shader == o.shader && blend == o.blend && color.r == o.color.r && color.g == o.color.g &&
+           color.b == o.color.b && color.a == o.color.a && doubleSided == o.doubleSided &&
+           renderQueue == o.renderQueue && textures_ == o.textures_ && placements_ == o.placements_ &&
+           floats_ == o.floats_;
+}
+
 } // namespace kestrel

@@ -62,6 +62,11 @@ class Material {
     void setFloat(const std::string& name, float value) { floats_[name] = value; }
     bool hasFloat(const std::string& name) const { return floats_.count(name) != 0; }
 
+    /// True when both draw alike: every field, texture (the same picture), placement and float
+    /// equal. Surfaces whose materials draw alike may be drawn together. A new field must be
+    /// compared here too.
+    bool drawsSameAs(const Material& other) const;
+
     /// Alpha actually used: color alpha × "_Opacity" (1 when unset).
     float opacity() const { return color.a * getFloat("_Opacity", 1.0f); }
     bool isTransparent() const { return blend != BlendMode::Opaque || opacity() < 0.999f; }
@@ -70,6 +75,9 @@ class Material {
     struct Placement {
         Vec2 offset{0, 0};
         Vec2 scale{1, 1};
+        bool operator==(const Placement& o) const {
+            return offset.x == o.offset.x && offset.y == o.offset.y && scale.x == o.scale.x && scale.y == o.scale.y;
+        }
     };
     std::map<std::string, TexturePtr> textures_;
     std::map<std::string, Placement> placements_;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/log/Log.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/scene/Reflect.h"
 
@@ -143,7 +144,21 @@ void MeshRenderer::submit(FrameBuilder& b) {
     if (!f) return;
     auto mesh = f->drawnMesh();
     if (!mesh) return;
-    b.frame.items.push_back({std::move(mesh), drawnMaterial(), localToWorldMatrix(), object().layer()});
+    DrawItem item{std::move(mesh), drawnMaterial(), localToWorldMatrix(), object().layer()};
+    // The group is the tree under the nearest rigid body (it moves as one), else the whole tree;
+    // the pose in it comes from the local poses, exactly the same from frame to frame while they are.
+    SceneObject* anchor = &object();
+    Mat4 inGroup = Mat4::identity();
+    while (!anchor->getBehaviour<RigidBody>() && anchor->parent()) {
+        const Transform& t = anchor->transform();
+        inGroup = Mat4::trs(t.localPosition(), t.localRotation(), t.localScale()) * inGroup;
+        anchor = anchor->parent();
+    }
+    item.group = anchor;
+    item.part = this;
+    item.inGroup = inGroup;
+    item.groupToWorld = anchor->transform().localToWorld();
+    b.frame.items.push_back(std::move(item));
 }
 
 void SpriteRenderer::submit(FrameBuilder& b) {

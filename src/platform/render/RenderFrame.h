@@ -81,6 +81,12 @@ struct DrawItem {
     std::shared_ptr<const Material> material;
     Mat4 localToWorld;
     int layer = 0;
+    /// For merging still parts (see StaticBatches): the group the item belongs to (null: drawn
+    /// alone), the part that drew it, its pose in the group and the group's pose in the world.
+    const void* group = nullptr;
+    const void* part = nullptr;
+    Mat4 inGroup;
+    Mat4 groupToWorld;
 };
 
 /// A screen-space rectangle: solid, textured, or one glyph of a text.

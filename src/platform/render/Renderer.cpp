@@ -142,6 +142,7 @@ void Renderer::drawScene(const Context& context, float timeSeconds) {
         if (Scene* current = context.scenes->current()) submitAll(*current);
     }
     b.finishOverlay();
+    batches_.apply(frame_.items);
     if (debugView_) frame_.lines = lines_;
     lines_.clear();
     device_->render(frame_);

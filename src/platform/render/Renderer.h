@@ -19,6 +19,7 @@
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/Screen.h"
+#include "platform/render/StaticBatches.h"
 #include "platform/render/Window.h"
 
 union SDL_Event;
@@ -110,6 +111,8 @@ class Renderer {
     void setKeepPicture(bool keep) { keepPicture_ = keep; }
     const ScreenPixels& lastPicture() const { return lastPicture_; }
 
+    /// Still parts merged per group and material (see StaticBatches).
+    const StaticBatches& staticBatches() const { return batches_; }
     /// Frame times, draw calls and triangles of the last frames (shown in the development view).
     const FrameMeter& frameMeter() const { return meter_; }
 
@@ -130,6 +133,7 @@ class Renderer {
     bool keepPicture_ = false;
     ScreenPixels lastPicture_;
     FrameMeter meter_;
+    StaticBatches batches_;
     std::chrono::steady_clock::time_point lastPresent_{};
 };
 
