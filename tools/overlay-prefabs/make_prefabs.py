@@ -107,7 +107,7 @@ def pause_page():
 
 def stuck_prompt():
     """The "Stuck? RETRY" button that StuckPrompt shows when the aeroplane is stuck on the ground."""
-    o = picture("StuckPrompt", (0.5, 0.6, 25), None, 300, 64, behaviours=[{"type": "StuckPrompt"}],
+    o = picture("StuckPrompt", (0.5, 0.76, 25), None, 300, 64, behaviours=[{"type": "StuckPrompt"}],
                 children=[label("StuckLabel", (0, 0, 1), "Stuck? RETRY", 30, color=(1, 0.85, 0.2, 1))])
     o["behaviours"][0]["color"] = [0.08, 0.1, 0.16, 0.85]
     return o
