@@ -48,6 +48,25 @@ void PageLayout::layOut(const std::vector<ScreenImage*>& pictures, int screenWid
     }
 }
 
+void PageLayout::rememberAuthored(const std::vector<ScreenImage*>& pictures, int screenWidth, int screenHeight) {
+    authored_.clear();
+    for (const ScreenImage* picture : pictures)
+        authored_.emplace_back(picture->pixelInset.width, picture->pixelInset.height);
+    laidOutW_ = screenWidth;
+    laidOutH_ = screenHeight;
+}
+
+void PageLayout::followScreen(const std::vector<ScreenImage*>& pictures, int screenWidth, int screenHeight) {
+    if (screenWidth == laidOutW_ && screenHeight == laidOutH_) return;
+    for (std::size_t i = 0; i < pictures.size() && i < authored_.size(); ++i) {
+        pictures[i]->pixelInset.width = authored_[i].first;
+        pictures[i]->pixelInset.height = authored_[i].second;
+    }
+    laidOutW_ = screenWidth;
+    laidOutH_ = screenHeight;
+    layOut(pictures, screenWidth, screenHeight);
+}
+
 std::vector<ScreenImage*> PageLayout::collect(const SceneObject& page) {
     return page.getBehavioursInChildren<ScreenImage>();
 }

@@ -1,9 +1,10 @@
 // Sizing of full-screen pages built from screen pictures, shared by the pause page and the photo
-// page. Pictures are authored in pixels of a 1280-pixel-wide reference screen; laid out, each keeps its
+// page, at start and again when the screen changes size. Pictures are authored in pixels of a 1280-pixel-wide reference screen; laid out, each keeps its
 // aspect ratio, takes the same share of the screen's width and is centred on its anchor. Pictures
 // tagged "bg" (backgrounds) cover the whole screen instead.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace kestrel {
@@ -26,11 +27,21 @@ struct PageLayout {
 
     /// Lays out every picture for a screen of W × H whole pixels, in order.
     void layOut(const std::vector<ScreenImage*>& pictures, int screenWidth, int screenHeight);
+    /// Notes the pictures' authored sizes and the screen they are first laid out for.
+    void rememberAuthored(const std::vector<ScreenImage*>& pictures, int screenWidth, int screenHeight);
+    /// When the screen is no longer the one of the last layout, puts the authored sizes back (the
+    /// layout reads them, so sizes would compound otherwise) and lays the pictures out again.
+    void followScreen(const std::vector<ScreenImage*>& pictures, int screenWidth, int screenHeight);
 
     /// The pictures on the object and its active descendants, depth first.
     static std::vector<ScreenImage*> collect(const SceneObject& page);
     /// Whether the point (px) is inside the picture's on-screen rectangle; false for no picture.
     static bool pressedOn(const SceneObject* button, float x, float y);
+
+  private:
+    std::vector<std::pair<float, float>> authored_;
+    int laidOutW_ = 0;
+    int laidOutH_ = 0;
 };
 
 } // namespace kestrel

@@ -43,28 +43,14 @@ void PausePages::onStart() {
     homeBtn = findNamed(ctx, "HomeBtn");
     closeBtn = findNamed(ctx, "CloseBtn");
     allscreens = collect(object());
-    authored_.clear();
-    for (const ScreenImage* picture : allscreens)
-        authored_.push_back({picture->pixelInset.width, picture->pixelInset.height});
+    const Screen* screen = ctx.screen;
+    rememberAuthored(allscreens, screen ? screen->width() : 1280, screen ? screen->height() : 720);
     resolutionIndependent();
 }
 
 void PausePages::resolutionIndependent() {
     const Screen* screen = context().screen;
-    laidOutW_ = screen ? screen->width() : 1280;
-    laidOutH_ = screen ? screen->height() : 720;
-    layOut(allscreens, laidOutW_, laidOutH_);
-}
-
-void PausePages::followScreen() {
-    const Screen* screen = context().screen;
-    if (!screen || (screen->width() == laidOutW_ && screen->height() == laidOutH_)) return;
-    // The layout reads each picture's size as authored: put those back first, or sizes would compound.
-    for (std::size_t i = 0; i < allscreens.size() && i < authored_.size(); ++i) {
-        allscreens[i]->pixelInset.width = authored_[i].x;
-        allscreens[i]->pixelInset.height = authored_[i].y;
-    }
-    resolutionIndependent();
+    layOut(allscreens, screen ? screen->width() : 1280, screen ? screen->height() : 720);
 }
 
 bool PausePages::photoPageOpen() const {
@@ -73,7 +59,7 @@ bool PausePages::photoPageOpen() const {
 }
 
 void PausePages::onFrame() {
-    followScreen();
+    if (const Screen* screen = context().screen) followScreen(allscreens, screen->width(), screen->height());
     const Input* input = context().input;
     if (!input) return;
     if (input->pointerDown()) ButtonsFuntionality(input->pointerPosition());

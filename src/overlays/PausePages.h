@@ -55,13 +55,8 @@ class PausePages : public Behaviour, public PageLayout {
   private:
     void slide(SceneObject* panel, SceneObject* marker);
     bool photoPageOpen() const;
-    void followScreen();
 
     bool open_ = false;
-    /// The pictures' authored sizes (px), so that a layout for a new screen size starts from them.
-    std::vector<Vec2> authored_;
-    int laidOutW_ = 0;
-    int laidOutH_ = 0;
 };
 
 } // namespace kestrel

@@ -35,6 +35,7 @@ void SceneShotPage::onStart() {
     upmainposs = findNamed(ctx, "pageupmainposs");
     nextBtn = findNamed(ctx, "NextBtn");
     allscreens = collect(object());
+    if (const Screen* screen = context().screen) rememberAuthored(allscreens, screen->width(), screen->height());
     menuSky1 = findNamed(ctx, "Plane");
     left_fan = findNamed(ctx, "LeftFan");
     right_fan = findNamed(ctx, "RightFan");
@@ -69,6 +70,7 @@ void SceneShotPage::ButtonsFuntionality(Vec2 p) {
 
 void SceneShotPage::onFrame() {
     const Context& ctx = context();
+    if (ctx.screen) followScreen(allscreens, ctx.screen->width(), ctx.screen->height());
     if (ctx.input && ctx.input->pointerDown()) ButtonsFuntionality(ctx.input->pointerPosition());
     // Per frame, not per second: the spin follows the frame rate.
     if (left_fan) left_fan->transform().rotate(Vec3{0.0f, 0.0f, 1.0f}, 1000.0f);

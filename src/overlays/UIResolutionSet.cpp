@@ -80,14 +80,37 @@ void UIResolutionSet::onLoad() {
         log::info("It works for only OrthoGraphic Cameras");
         return;
     }
+    loaded_.clear();
+    for (const ObjectCustom& entry : UIObjects) {
+        const Transform* t = entry.MainObject ? &entry.MainObject->transform() : nullptr;
+        loaded_.push_back(t ? Pose{t->position(), t->localScale(), t->localRotation()} : Pose{});
+    }
+    adapted_ = adapt();
+}
+
+void UIResolutionSet::onFrame() {
+    if (!adapted_ || !UICamera || !UICamera->orthographic) return;
+    if (round3(UICamera->aspect()) == currentAspectRatio) return;
+    for (std::size_t i = 0; i < UIObjects.size() && i < loaded_.size(); ++i) {
+        if (!UIObjects[i].MainObject) continue;
+        Transform& t = UIObjects[i].MainObject->transform();
+        t.setPosition(loaded_[i].position);
+        t.setLocalRotation(loaded_[i].rotation);
+        t.setLocalScale(loaded_[i].scale);
+    }
+    adapt();
+}
+
+bool UIResolutionSet::adapt() {
     currentAspectRatio = round3(UICamera->aspect());
     screenHeight = 2.0f * UICamera->orthographicSize;
     screenWidth = screenHeight * currentAspectRatio;
     isDefaultResolution = sameRatio(defaultAspectRatio, currentAspectRatio);
     Multiplier = currentAspectRatio / defaultAspectRatio;
-    if (isDefaultResolution) return;
+    if (isDefaultResolution) return true;
     for (const ObjectCustom& entry : UIObjects)
         checkResolution(entry);
+    return true;
 }
 
 void UIResolutionSet::checkResolution(const ObjectCustom& o) {
@@ -139,10 +162,22 @@ void UIResolutionSet::checkScale(const ObjectCustom& o, Direction d) {
 }
 
 void adjustToScreen::onStart() {
+    startPosition_ = transform().position();
+    startScale_ = transform().localScale();
+    stretch();
+}
+
+void adjustToScreen::onFrame() {
+    if (UIResolutionSet::Multiplier != appliedMultiplier_) stretch();
+}
+
+void adjustToScreen::stretch() {
     const float M = UIResolutionSet::Multiplier;
-    Vec3 p = transform().position();
+    appliedMultiplier_ = M;
+    const Vec3 p = startPosition_;
     transform().setPosition({p.x * M, p.y, p.z});
-    const Vec3 s = transform().localScale();
+    const Vec3 s = startScale_;
+    transform().setLocalScale(s);
     if (ShouldScale)
         transform().setLocalScale({s.x * M, s.y, s.z});
     else if (scalexy)

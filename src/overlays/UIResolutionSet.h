@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "math/Quat.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "platform/scene/Behaviour.h"
@@ -46,6 +47,9 @@ class UIResolutionSet : public Behaviour {
     static inline bool isDefaultResolution = false;
 
     void onLoad() override;
+    /// When the camera's shape has changed since the corrections were made (the window was resized,
+    /// or left fullscreen), the objects go back to their poses as loaded and are corrected again.
+    void onFrame() override;
 
     void checkResolution(const ObjectCustom& objectCustom);
     void checkPosition(const ObjectCustom& objectCustom);
@@ -63,6 +67,17 @@ class UIResolutionSet : public Behaviour {
     static float corrected(float v, float m);
     /// Rounded to 3 decimals in double precision, halves to even.
     static float round3(float v);
+
+  private:
+    /// Computes the ratios and corrects the objects; false without a usable camera.
+    bool adapt();
+    struct Pose {
+        Vec3 position, scale;
+        Quat rotation;
+    };
+    /// Each entry's object as loaded, before any correction.
+    std::vector<Pose> loaded_;
+    bool adapted_ = false;
 };
 
 class adjustToScreen : public Behaviour {
@@ -70,6 +85,14 @@ class adjustToScreen : public Behaviour {
     bool ShouldScale = false;
     bool scalexy = false;
     void onStart() override;
+    /// Stretches again from the pose at start when the multiplier has changed since.
+    void onFrame() override;
+
+  private:
+    void stretch();
+    Vec3 startPosition_{0, 0, 0};
+    Vec3 startScale_{1, 1, 1};
+    float appliedMultiplier_ = 0.0f;
 };
 
 } // namespace kestrel

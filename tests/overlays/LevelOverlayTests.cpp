@@ -344,13 +344,17 @@ TEST(LevelLayout, FollowsAChangeOfScreenSize) {
                                               "BrakeKey",        "DownKey",    "CamerazoomKey", "GearRodKey",
                                               "PausePageBtn",    "PhotoBtn",   "SoundBtn"};
     std::vector<std::string> all = kFlying;
-    for (const char* name : {"GearBox", "StuckPrompt", "RetryBtn", "HomeBtn", "CloseBtn"})
+    for (const char* name : {"GearBox", "StuckPrompt", "RetryBtn", "HomeBtn", "CloseBtn", "NextBtn", "Fb", "LeftFan",
+                             "PhotoCover"})
         all.push_back(name);
     for (const Case c : {Case{1280, 720, 800, 600}, Case{1920, 1080, 1280, 720}, Case{800, 600, 1920, 1080}}) {
         SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " + std::to_string(c.toW) +
                      "x" + std::to_string(c.toH));
         Level fresh(2, c.toW, c.toH);
         Level resized(2, c.fromW, c.fromH);
+        // The photo page open over both, in the resized level from before the change.
+        for (Level* l : {&fresh, &resized})
+            key("F12", Key::F12).once(l->h);
         auto* device = dynamic_cast<NullDevice*>(&resized.h.engine().renderer().device());
         ASSERT_NE(device, nullptr);
         device->resize(c.toW, c.toH);

@@ -2,6 +2,9 @@
 // of positions, rotations and scales by their weights, and adjustToScreen.
 #include "OverlayTestSupport.h"
 #include "overlays/UIResolutionSet.h"
+#include "platform/engine/HostEngine.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Renderer.h"
 
 namespace kestrel::test {
 namespace {
@@ -74,6 +77,33 @@ TEST(UIResolutionSet, RotationsAreCorrectedAsEulerAngles) {
     EXPECT_NEAR(e.x, 20.0f * M, 0.01f);
     EXPECT_NEAR(e.y, 0.0f, 0.01f);
     EXPECT_NEAR(e.z, 30.0f * M, 0.01f);
+}
+
+// The window changes shape after the scene loaded: the objects are corrected again from their poses
+// as loaded, never from the corrected ones, and adjustToScreen follows the new multiplier.
+TEST(UIResolutionSet, FollowsAChangeOfScreenShape) {
+    struct Step {
+        int width, height;
+        float multiplier;
+    };
+    const float M = 2.167f / 1.778f;
+    Harness h(sized(2340, 1080));
+    ASSERT_TRUE(h.loadSceneJson(
+        scene(R"({"MainObject": "/A", "transformPropery": "POSITION", "direction": "X", "Multiply": 0},
+                 {"MainObject": "/A", "transformPropery": "SCALE", "direction": "Y", "Multiply": 0})")));
+    h.step();
+    auto* device = dynamic_cast<NullDevice*>(&h.engine().renderer().device());
+    ASSERT_NE(device, nullptr);
+    for (const Step s : {Step{2340, 1080, M}, Step{1280, 720, 1.0f}, Step{1920, 1080, 1.0f}, Step{2340, 1080, M},
+                         Step{2340, 1080, M}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        device->resize(s.width, s.height);
+        h.step(2);
+        EXPECT_NEAR(UIResolutionSet::Multiplier, s.multiplier, 1e-4f);
+        EXPECT_NEAR(h.find("A")->transform().position().x, 4 * s.multiplier, 1e-4f);
+        EXPECT_NEAR(h.find("A")->transform().localScale().y, 3 * s.multiplier, 1e-4f);
+        EXPECT_NEAR(h.find("Stretch")->transform().position().x, 2 * s.multiplier, 1e-4f);
+    }
 }
 
 TEST(UIResolutionSet, TheAuthoredShapeChangesNothing) {
