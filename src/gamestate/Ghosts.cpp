@@ -1,5 +1,6 @@
 #include "gamestate/Ghosts.h"
 
+#include <algorithm>
 #include <set>
 
 #include "flight/ControlSurface.h"
@@ -11,6 +12,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Context.h"
@@ -193,6 +195,7 @@ void GhostFlight::build(SceneObject& plane) {
                 Material& m = r->material();
                 m.blend = BlendMode::Transparent;
                 m.color.a *= Opacity;
+                renderers_.emplace_back(r, m.color.a);
             }
         } else if (!dynamic_cast<RenderComponent*>(b) && !dynamic_cast<MeshFilter*>(b)) {
             b->setEnabled(false);
@@ -211,6 +214,18 @@ void GhostFlight::onFrame() {
     }
     const GhostPose pose = track_->poseAt(clock_->elapsed());
     root_->transform().setPositionAndRotation(pose.position, pose.rotation);
+    if (!renderers_.empty()) {
+        const Camera* camera = Camera::main(context());
+        const float d = camera ? Vec3::distance(camera->object().transform().position(), pose.position) : 1e9f;
+        const float fade = std::clamp((d - HideWithin) / std::max(FadeRange, 0.01f), 0.0f, 1.0f);
+        if (fade != shownFade_) {
+            shownFade_ = fade;
+            for (auto& [r, alpha] : renderers_) {
+                r->material().color.a = alpha * fade;
+                r->setEnabled(fade > 0.0f);
+            }
+        }
+    }
     for (std::size_t i = 0; i < hinges_.size() && i < pose.deflections.size(); ++i)
         if (hinges_[i].object)
             hinges_[i].object->transform().setLocalRotation(hinges_[i].rest * Quat::angleAxis(pose.deflections[i], hinges_[i].axis));
@@ -218,8 +233,9 @@ void GhostFlight::onFrame() {
     for (std::size_t i = 0; i < propellers_.size() && i < pose.rpm.size(); ++i) {
         const Propeller& p = propellers_[i];
         const bool fast = pose.rpm[i] > p.fastAbove;
-        showModel(p.slow, !fast);
-        showModel(p.fast, fast);
+        const bool shown = shownFade_ > 0.0f;
+        showModel(p.slow, shown && !fast);
+        showModel(p.fast, shown && fast);
         if (p.pivot) p.pivot->transform().rotate(p.axis, dt * pose.rpm[i] * 6.0f, Space::Self);
     }
 }

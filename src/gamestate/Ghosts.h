@@ -19,6 +19,7 @@ namespace kestrel {
 class ControlSurface;
 class Engine;
 class LevelClock;
+class MeshRenderer;
 class SceneObject;
 
 /// The preference key that switches ghosts off (1) or on (0 or absent).
@@ -50,6 +51,10 @@ class GhostFlight : public Behaviour {
   public:
     /// The ghost's opacity (0..1).
     float Opacity = 0.35f;
+    /// Within this distance of the camera (m) the ghost is not drawn, and it fades in over FadeRange
+    /// beyond it, so one flying the same line as the player does not fill the player's view.
+    float HideWithin = 5.0f;
+    float FadeRange = 15.0f;
 
     /// The copy of the aeroplane, once built (null without a ghost).
     SceneObject* ghost() const { return root_; }
@@ -79,6 +84,9 @@ class GhostFlight : public Behaviour {
     std::shared_ptr<const GhostTrack> track_;
     SceneObject* root_ = nullptr;
     std::vector<Hinge> hinges_;
+    // The copy's renderers and their own alpha, for the fade near the camera.
+    std::vector<std::pair<MeshRenderer*, float>> renderers_;
+    float shownFade_ = 1.0f;
     std::vector<Propeller> propellers_;
     bool tried_ = false;
 };

@@ -338,14 +338,14 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
     fields = {"type": kind, "lvlScoreTxt": "/lvlScoreTxt", "totalScoreTxt": "/totalScoreTxt"}
     if timed:
         objects += [
-            text("runTimeTxt", "TIME -:--.-", (-2.2, -0.75, 0), 0.42, WHITE),
-            text("bestTimeTxt", "BEST -:--.-", (2.2, -0.75, 0), 0.42, WHITE),
-            text("medalTxt", "", (0, -1.35, 0), 0.42, YELLOW),
+            text("runTimeTxt", "TIME -:--.-", (-2.2, -0.55, 0), 0.4, WHITE),
+            text("bestTimeTxt", "BEST -:--.-", (2.2, -0.55, 0), 0.4, WHITE),
+            text("medalTxt", "", (0, -1.1, 0), 0.38, YELLOW),
         ]
         fields.update({"runTimeTxt": "/runTimeTxt", "bestTimeTxt": "/bestTimeTxt", "medalTxt": "/medalTxt"})
     if replay:
         # The run just flown, played again (ReplayButton), under the scores.
-        objects.append(button("replaybtn", "REPLAY", (0, -2.05, 0), color=BLUE, size=(2.4, 0.7, 0.3),
+        objects.append(button("replaybtn", "REPLAY", (0, -1.95, 0), color=BLUE, size=(2.4, 0.62, 0.3),
                               label_size=0.34, dispatch=False,
                               extra_behaviours=[{"type": "ReplayButton", "ResultScene": scene}]))
     xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-3.2, 3.2]
