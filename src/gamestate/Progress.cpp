@@ -4,6 +4,8 @@
 #include "gamestate/MenuPage.h"
 #include "platform/prefs/PrefsStore.h"
 
+#include <climits>
+
 namespace kestrel::progress {
 
 bool levelOpen(int storedUnlocked, int level) {
@@ -42,8 +44,15 @@ bool planeLockRemoved(int storedUnlocked, int plane) {
     }
 }
 
+int saturatingAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT_MAX : INT_MIN;
+}
+
 void bankLevelScore(PrefsStore& prefs) {
-    prefs.setInt(GameEnums::Totalscore, prefs.getInt(GameEnums::Totalscore) + MenuPage::lvlscore);
+    // The total stops at the largest int rather than wrapping round to a negative one.
+    prefs.setInt(GameEnums::Totalscore, saturatingAdd(prefs.getInt(GameEnums::Totalscore), MenuPage::lvlscore));
     MenuPage::totalscore = prefs.getInt(GameEnums::Totalscore);
 }
 

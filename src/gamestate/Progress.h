@@ -22,8 +22,11 @@ bool planePickAccepted(int storedUnlocked, int plane);
 /// (a stricter test than the pick's). Planes 1 and 2 have no lock: true.
 bool planeLockRemoved(int storedUnlocked, int plane);
 
-/// A result screen opens: adds MenuPage::lvlscore to the stored total score and reads the total
-/// back into MenuPage::totalscore.
+/// a + b, held at INT_MAX or INT_MIN instead of overflowing.
+int saturatingAdd(int a, int b);
+
+/// A result screen opens: adds MenuPage::lvlscore to the stored total score (saturating at the largest
+/// int) and reads the total back into MenuPage::totalscore.
 void bankLevelScore(PrefsStore& prefs);
 /// Stores MenuPage::currentLevel as the unlocked level when it is higher than the stored one.
 void raiseUnlockedLevel(PrefsStore& prefs);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "gamestate/GameEnums.h"
@@ -116,6 +117,9 @@ TEST(Progress, ResultScreensBankTheScoreAndRaiseTheUnlockedLevel) {
         {"level 2 completed with four coins", 2, 0, 2, 4, true, 3, 3, 400},
         {"level 5 failed with two coins", 5, 1000, 5, 2, false, 5, 5, 1200},
         {"no coins", 4, 700, 4, 0, true, 5, 5, 700},
+        {"total already at the int maximum", 3, INT_MAX, 3, 2, true, 4, 4, INT_MAX},
+        {"total just below the maximum", 3, INT_MAX - 50, 3, 1, false, 3, 3, INT_MAX},
+        {"total that reaches the maximum exactly", 3, INT_MAX - 200, 3, 2, true, 4, 4, INT_MAX},
     };
     for (const ResultCase& c : cases) {
         PrefsStore prefs;

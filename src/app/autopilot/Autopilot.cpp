@@ -718,7 +718,19 @@ int runAutopilot(HostEngine& engine, const AutopilotOptions& options, float fram
         return 1;
     }
     if (headless) {
-        while (!pilot.finished() && !engine.quitRequested()) engine.runFrame(frameDt);
+        // The pilot's own limit counts from the level's start; the backstop holds whatever happens
+        // before or after it.
+        const long backstop =
+            HostEngine::backstopFrames(options.timeLimit, frameDt, engine.clock().maximumDeltaTime());
+        long frames = 0;
+        while (!pilot.finished() && !engine.quitRequested()) {
+            engine.runFrame(frameDt);
+            if (++frames >= backstop && !pilot.finished()) {
+                out << "FAILED: no result after " << frames << " frames (the backstop of a "
+                    << options.timeLimit << " s time limit)\n";
+                return 1;
+            }
+        }
         return pilot.result().won ? 0 : 1;
     }
     // In a window: a demo to watch at the real frame rate, which goes on after the level ends.

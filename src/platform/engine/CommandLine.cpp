@@ -170,7 +170,10 @@ void CommandLine::addEngineOptions() {
              [](std::string_view v) -> std::string {
                  double d = 0;
                  if (!parseDouble(v, d)) return "expected a number of seconds";
-                 if (d <= 0 || d > 1.0) return "expected a frame duration above 0 and at most 1 s";
+                 // Below the lower bound a float frame duration rounds to nothing (or so little that a
+                 // game-time limit is never reached).
+                 if (!(d >= kMinFrameDt && d <= kMaxFrameDt))
+                     return "expected a frame duration from 0.0001 to 1 s";
                  return {};
              });
     addValue("--replay", "FILE", "print the summary of a saved ghost flight (time, targets, speed, height) and exit",

@@ -38,6 +38,10 @@ public:
     static Check checkOneOf(std::vector<std::string> options);
     static Check checkIntRange(long lo, long hi);
 
+    /// Bounds of --frame-dt, seconds.
+    static constexpr double kMinFrameDt = 1e-4;
+    static constexpr double kMaxFrameDt = 1.0;
+
     /// --help, --version, --headless, --scene, --frames, --seconds, --frame-dt, --data-dir, --log-level,
     /// --log-file, --width, --height, --fullscreen.
     void addEngineOptions();

@@ -2,7 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "platform/input/Input.h"
@@ -194,10 +197,28 @@ void HostEngine::runFrame(float realDt) {
 
 void HostEngine::dispatchPress() { kestrel::dispatchPress(context_, input_->pointerPosition()); }
 
+long HostEngine::backstopFrames(double gameSeconds, float frameDt, float maximumDeltaTime) {
+    const double perFrame =
+        std::max(std::min(static_cast<double>(frameDt), static_cast<double>(maximumDeltaTime)), 1e-4);
+    return static_cast<long>(std::ceil(2.0 * gameSeconds / perFrame)) + 600;
+}
+
 int HostEngine::run(const RunLimits& limits) {
     using Steady = std::chrono::steady_clock;
-    auto last = Steady::now();
+    const auto start = Steady::now();
+    auto last = start;
     long frames = 0;
+    // A game-time limit also ends on a backstop, so that a game whose time stands still (paused or
+    // frozen for good) cannot keep the run going for ever: twice the frames the limit takes at full
+    // speed with a fixed frame duration, else twice the limit plus a minute of real time.
+    std::optional<long> backstopFrameCount;
+    std::optional<double> backstopWallSeconds;
+    if (limits.seconds) {
+        if (limits.frameDt)
+            backstopFrameCount = backstopFrames(*limits.seconds, *limits.frameDt, clock_.maximumDeltaTime());
+        else
+            backstopWallSeconds = 2.0 * *limits.seconds + 60.0;
+    }
     while (!quit_) {
         float dt;
         if (limits.frameDt) {
@@ -222,6 +243,19 @@ int HostEngine::run(const RunLimits& limits) {
         ++frames;
         if (limits.frames && frames >= *limits.frames) break;
         if (limits.seconds && clock_.timePrecise() >= *limits.seconds) break;
+        const bool backstop =
+            (backstopFrameCount && frames >= *backstopFrameCount) ||
+            (backstopWallSeconds &&
+             std::chrono::duration<double>(Steady::now() - start).count() >= *backstopWallSeconds);
+        if (backstop) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "Run stopped after %ld frames with %.1f of its %.1f s of game time: the game "
+                          "stood still (paused or frozen)",
+                          frames, clock_.timePrecise(), *limits.seconds);
+            log::warning(line);
+            break;
+        }
     }
     return exitCode_;
 }

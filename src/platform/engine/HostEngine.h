@@ -74,8 +74,12 @@ public:
         /// Fixed frame duration instead of the measured one.
         std::optional<float> frameDt;
     };
-    /// Runs frames until a quit is requested or a limit is reached; returns the exit code.
+    /// Runs frames until a quit is requested or a limit is reached; returns the exit code. A game-time
+    /// limit also ends the run on a backstop (backstopFrames, or real time with measured frames).
     int run(const RunLimits& limits);
+    /// Frames after which a run limited to `gameSeconds` of game time gives up waiting for a clock that
+    /// stands still, for frames of `frameDt` seconds.
+    static long backstopFrames(double gameSeconds, float frameDt, float maximumDeltaTime);
 
     void requestQuit(int exitCode = 0);
     bool quitRequested() const { return quit_; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "platform/engine/CommandLine.h"
 
@@ -39,6 +40,13 @@ TEST(CommandLine, AcceptsGoodValuesAndNamesTheBadOne) {
         {{"--frame-dt", "1/0"}, false, "--frame-dt"},
         {{"--frame-dt", "1/60/2"}, false, "--frame-dt"},
         {{"--frame-dt", "/60"}, false, "--frame-dt"},
+        // Too small to count as a float frame duration: a run with a game-time limit would never end.
+        {{"--frame-dt", "1e-50"}, false, "from 0.0001 to 1 s"},
+        {{"--frame-dt", "0.00009"}, false, "from 0.0001 to 1 s"},
+        {{"--frame-dt", "1/20000"}, false, "from 0.0001 to 1 s"},
+        {{"--frame-dt", "0.0001"}, true, ""},
+        {{"--frame-dt", "1"}, true, ""},
+        {{"--frame-dt", "1.5"}, false, "from 0.0001 to 1 s"},
         {{"--seconds", "1e400"}, false, "--seconds"},
         {{"--log-level", "loud"}, false, "expected one of: info, warning, error"},
         {{"--width", "20"}, false, "from 160 to 16384"},
@@ -67,7 +75,8 @@ TEST(CommandLine, AcceptsGoodValuesAndNamesTheBadOne) {
 int runKestrel(const std::string& args, std::string& output) {
     const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR");
     if (!dir) return -1;
-    const std::string cmd = std::string(dir) + "/kestrel " + args + " 2>&1";
+    // The timeout turns a hang into a failure instead of a stuck test.
+    const std::string cmd = "timeout 120 " + std::string(dir) + "/kestrel " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     char buf[512];
@@ -82,11 +91,26 @@ TEST(Program, RefusesBadOptionsAndUnknownScenes) {
     std::string out;
     EXPECT_EQ(runKestrel("--frames zero", out), 2);
     EXPECT_NE(out.find("bad value 'zero' for --frames"), std::string::npos) << out;
-    const std::string data = ::testing::TempDir() + "kestrel-program-test";
+    const std::string data = ::testing::TempDir() + "kestrel-program-test-" + std::to_string(::getpid());
     EXPECT_NE(runKestrel("--headless --data-dir " + data + " --scene NoSuchScene --frames 5", out), 0);
     EXPECT_NE(out.find("NoSuchScene"), std::string::npos) << out;
     EXPECT_EQ(runKestrel("--version", out), 0);
     EXPECT_NE(out.find("kestrel "), std::string::npos);
+}
+
+TEST(Program, GameTimeLimitsEndEvenWhenTheGameStandsStill) {
+    if (!std::getenv("KESTREL_TEST_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
+    const std::string data =
+        " --data-dir " + ::testing::TempDir() + "kestrel-still-test-" + std::to_string(::getpid());
+    std::string out;
+    // A frame duration that is 0 as a float would never move the clock.
+    EXPECT_EQ(runKestrel("--headless --scene LEVEL2 --seconds 3 --frame-dt 1e-50" + data, out), 2);
+    EXPECT_NE(out.find("--frame-dt"), std::string::npos) << out;
+    EXPECT_NE(out.find("from 0.0001 to 1 s"), std::string::npos) << out;
+    // Level 1 opens frozen behind its help card, which nobody closes here: game time stands at 0.
+    EXPECT_EQ(runKestrel("--headless --scene LEVEL1 --seconds 3 --frame-dt 1/60" + data, out), 0);
+    EXPECT_NE(out.find("Run stopped after 960 frames with 0.0 of its 3.0 s of game time"), std::string::npos)
+        << out;
 }
 
 } // namespace
