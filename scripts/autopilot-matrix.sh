@@ -37,7 +37,9 @@ for s in LevelComplete LevelFail Gamewins; do
   fi
 done
 
-# Each run writes its output to its own file; the table is printed once all have finished.
+# Each run writes its output to its own file; the table is printed once all have finished. Each has a
+# data folder of its own: a game holds its folder for as long as it runs (a second one on the same
+# folder ends at once), and the player's own progress stays out of it.
 export KESTREL_ASSETS_DIR=$assets
 run() {
   mkdir -p "$2/data-$3-$4"

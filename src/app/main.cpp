@@ -110,6 +110,9 @@ int runGame(const CommandLine& cl) {
     std::string error;
     if (!engine.init(error)) {
         std::fprintf(stderr, "kestrel: %s\n", error.c_str());
+        std::fflush(stderr);
+        // A player who started the game twice from the desktop sees why the second window closes.
+        if (engine.alreadyRunning()) engine.showMessageWindow(error, 5.0);
         return engine.noDisplay() ? 2 : 1;
     }
 

@@ -1,9 +1,13 @@
 #include "platform/capture/ScreenCapture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <system_error>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/DataFolderLock.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/render/RenderDevice.h"
 
 namespace kestrel {
@@ -21,6 +25,18 @@ std::string captureNameProblem(std::string_view name) {
     if (name.find("..") != std::string_view::npos) return "\"..\" in the file name";
     if (name == ".") return "no file name";
     if (name.find('\0') != std::string_view::npos) return "a NUL in the file name";
+    // The store and its backups and temporary files share the data folder with the captures.
+    const std::string_view store = PrefsStore::kFileName;
+    if (name == store || (name.size() > store.size() && name.substr(0, store.size()) == store &&
+                          name[store.size()] == '.'))
+        return "the name of the saved progress or one of its copies";
+    if (name == DataFolderLock::kFileName) return "the name of the data folder's lock file";
+    // Only picture files: anything else could be a file the game or the player keeps there.
+    std::string ext = std::filesystem::path(std::string(name)).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext != ".jpg" && ext != ".jpeg" && ext != ".png")
+        return "not a picture name (expected a name ending in .jpg, .jpeg or .png)";
     return {};
 }
 

@@ -1,6 +1,7 @@
 // Screen capture into the application's writable data folder. Callers give a bare file name
 // ("KestrelScreenshot.jpg"); the whole screen as drawn at the end of the current frame is written
-// there when the frame is presented (JPEG for ".jpg"/".jpeg", PNG otherwise).
+// there when the frame is presented (JPEG for ".jpg"/".jpeg", PNG for ".png"), replacing an earlier
+// file of that name atomically.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,8 @@ class ScreenCapture {
         : renderer_(renderer), dataFolder_(std::move(dataFolder)) {}
 
     /// Queues a capture at the end of this frame. Refuses (false, one log line) names with a path
-    /// separator, "..", or nothing in them; creates the data folder when needed.
+    /// separator, "..", or nothing in them, names that do not end in .jpg, .jpeg or .png, and the
+    /// names of the saved progress and its copies; creates the data folder when needed.
     bool captureScreenshot(std::string_view fileName);
 
     const std::filesystem::path& dataFolder() const { return dataFolder_; }

@@ -76,6 +76,19 @@ bool HostEngine::init(std::string& error) {
         return false;
     }
     dataDir_ = dir.value();
+    // Two games on one folder would each save the whole store they loaded over the other's progress.
+    std::string lockMessage;
+    switch (dataLock_.acquire(dataDir_, lockMessage)) {
+    case DataFolderLock::State::Held:
+        break;
+    case DataFolderLock::State::Busy:
+        alreadyRunning_ = true;
+        error = lockMessage;
+        return false;
+    case DataFolderLock::State::Unavailable:
+        log::warning("The data folder is not locked against a second copy of the game: " + lockMessage);
+        break;
+    }
     prefs_ = std::make_unique<PrefsStore>(dataDir_ / PrefsStore::kFileName);
     context_.prefs = prefs_.get();
 
@@ -128,6 +141,46 @@ bool HostEngine::init(std::string& error) {
     return true;
 }
 
+void HostEngine::showMessageWindow(const std::string& text, double seconds) {
+    if (options_.headless) return;
+    WindowOptions w;
+    w.width = options_.width;
+    w.height = options_.height;
+    w.fullscreen = options_.fullscreen;
+    w.offscreen = options_.offscreen;
+    std::string windowError;
+    auto windowed = Renderer::createWindowed(w, windowError);
+    if (!windowed) return; // the line on standard error has said it already
+    renderer_ = std::move(windowed);
+    context_.renderer = renderer_.get();
+    context_.screen = &renderer_->screen();
+    input_->setEventForwarder([this](const SDL_Event& e) { renderer_->handleEvent(e); });
+    input_->readSdlEvents();
+    // Drawn by the engine's own loop, not a system message box: that would wait for a click for ever
+    // where nobody can click (a virtual display, a test).
+    using Steady = std::chrono::steady_clock;
+    const auto until = Steady::now() + std::chrono::duration<double>(seconds);
+    while (Steady::now() < until) {
+        renderer_->beginFrame();
+        input_->beginFrame(1.0f / 30.0f);
+        if (input_->quitRequested() || input_->anyKeyDown() || input_->pointerDown()) break;
+        renderer_->drawScene(context_, 0.0f);
+        renderer_->noticeBar(text);
+        renderer_->present();
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+}
+
+void HostEngine::showNotice(std::string text, double seconds) {
+    noticeText_ = std::move(text);
+    noticeUntil_ = clock_.realtimeSinceStartup() + seconds;
+}
+
+const std::string& HostEngine::notice() const {
+    static const std::string kNone;
+    return clock_.realtimeSinceStartup() < noticeUntil_ ? noticeText_ : kNone;
+}
+
 void HostEngine::requestQuit(int exitCode) {
     quit_ = true;
     exitCode_ = exitCode;
@@ -150,8 +203,9 @@ void HostEngine::runFrame(float realDt) {
     // The outside services' loads finish and their callbacks arrive here, on the main thread.
     services_->pump(clock_.unscaledDeltaTime());
 
-    // 2. A load requested during the last frame takes effect now.
-    scenes_->applyPendingLoad();
+    // 2. A load requested during the last frame takes effect now; one that fails is shown on the
+    // screen as well as logged, since the player is left where they were.
+    if (!scenes_->applyPendingLoad()) showNotice(scenes_->lastError());
 
     // 3. Behaviours that became live get their start before their first frame.
     scenes_->forEachScene([](Scene& s) { s.runPendingStarts(); });
@@ -185,6 +239,7 @@ void HostEngine::runFrame(float realDt) {
         physics_->drawDebug([this](Vec3 a, Vec3 b, Color c) { renderer_->debugLine(a, b, c); });
     renderer_->drawScene(context_, static_cast<float>(clock_.timePrecise()));
     scenes_->forEachScene([](Scene& s) { s.gui(); });
+    if (const std::string& line = notice(); !line.empty()) renderer_->noticeBar(line);
     renderer_->present();
 
     // 10. Sounds: the listener follows the main camera; sources move on by the real frame time.

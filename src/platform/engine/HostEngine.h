@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/AssetStore.h"
 #include "platform/engine/FocusPause.h"
+#include "platform/prefs/DataFolderLock.h"
 #include "platform/scene/Context.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/ServiceSettings.h"
@@ -61,8 +62,21 @@ public:
     HostEngine(const HostEngine&) = delete;
     HostEngine& operator=(const HostEngine&) = delete;
 
-    /// Opens the preference store and the build list and starts the subsystems. False with a reason.
+    /// Takes the data folder's lock, opens the preference store and the build list and starts the
+    /// subsystems. False with a one-line reason; alreadyRunning() tells when another copy of the game
+    /// holds the data folder.
     bool init(std::string& error);
+    bool alreadyRunning() const { return alreadyRunning_; }
+    /// With a window (not headless): opens one and shows `text` in it for `seconds` of real time, or
+    /// until the player closes it, presses a key or clicks. For messages the game ends on.
+    void showMessageWindow(const std::string& text, double seconds);
+
+    /// Shows one line over the picture for `seconds` of real frame time (the log has it too). A scene
+    /// load that fails is shown this way.
+    void showNotice(std::string text, double seconds = kNoticeSeconds);
+    /// The line shown now; empty when none.
+    const std::string& notice() const;
+    static constexpr double kNoticeSeconds = 4.0;
 
     /// One frame of `realDt` seconds (before the clamp and the time scale).
     void runFrame(float realDt);
@@ -123,6 +137,8 @@ private:
     Scheduler scheduler_;
     AssetStore assets_;
     std::filesystem::path dataDir_;
+    // Before the store: released after it is closed.
+    DataFolderLock dataLock_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<Input> input_;
@@ -138,8 +154,12 @@ private:
     void dispatchPress();
     FocusPause focusPause_;
 
+    std::string noticeText_;
+    double noticeUntil_ = 0.0;
+
     bool quit_ = false;
     bool noDisplay_ = false;
+    bool alreadyRunning_ = false;
     int exitCode_ = 0;
 };
 

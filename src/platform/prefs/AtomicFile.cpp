@@ -23,7 +23,19 @@ std::string errnoText(int err) {
 
 const std::string kTempInfix = ".tmp-";
 
+long systemWrite(int fd, const void* data, std::size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+}
+
+WriteCall writeCall = systemWrite;
+
 } // namespace
+
+WriteCall setWriteCallForTesting(WriteCall call) {
+    WriteCall previous = writeCall;
+    writeCall = call ? call : systemWrite;
+    return previous;
+}
 
 std::filesystem::path atomicTempPath(const std::filesystem::path& file) {
     // The process id keeps two running games from renaming each other's half-written files.
@@ -46,7 +58,7 @@ Status writeFileAtomically(const std::filesystem::path& file, std::string_view c
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
+        const long n = writeCall(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail("cannot write", errno);

@@ -17,6 +17,11 @@ namespace kestrel {
 /// folder). On failure the old file is untouched and the message names the file and the fault.
 Status writeFileAtomically(const std::filesystem::path& file, std::string_view contents);
 
+/// Tests only: the write call writeFileAtomically uses (::write when null), so that a test that cannot
+/// make a small file system can still meet a full disk. Returns the previous one.
+using WriteCall = long (*)(int fd, const void* data, std::size_t size);
+WriteCall setWriteCallForTesting(WriteCall call);
+
 /// The temporary file writeFileAtomically uses for `file` in this process.
 std::filesystem::path atomicTempPath(const std::filesystem::path& file);
 

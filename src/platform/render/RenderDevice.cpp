@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/AtomicFile.h"
 
 namespace kestrel {
 
@@ -17,7 +18,9 @@ void RenderDevice::present() {
         const ScreenPixels pixels = readScreen();
         for (const auto& file : pendingCaptures_) {
             std::string error;
-            if (!writeImageFile(pixels, file, error)) log::error("Screen capture failed: " + error);
+            if (!writeImageFile(pixels, file, error))
+                log::error("Screen capture to '" + file.string() + "' failed (" + error +
+                           "); an earlier picture of that name is kept as it was");
         }
         pendingCaptures_.clear();
     }
@@ -36,6 +39,59 @@ ScreenPixels NullDevice::readScreen() {
         p.rgba[i] = 255;
     return p;
 }
+
+namespace {
+
+// An SDL stream that collects what the image writers write, so that the file itself can be written
+// all at once, atomically.
+struct MemoryStream {
+    std::string bytes;
+    std::size_t pos = 0;
+};
+
+MemoryStream& streamOf(SDL_RWops* rw) {
+    return *static_cast<MemoryStream*>(rw->hidden.unknown.data1);
+}
+
+Sint64 SDLCALL memorySize(SDL_RWops* rw) {
+    return static_cast<Sint64>(streamOf(rw).bytes.size());
+}
+
+Sint64 SDLCALL memorySeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    MemoryStream& m = streamOf(rw);
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(m.pos);
+    if (whence == RW_SEEK_END) base = static_cast<Sint64>(m.bytes.size());
+    const Sint64 to = base + offset;
+    if (to < 0) return SDL_SetError("seek before the start");
+    m.pos = static_cast<std::size_t>(to);
+    return to;
+}
+
+size_t SDLCALL memoryRead(SDL_RWops* rw, void* out, size_t size, size_t count) {
+    MemoryStream& m = streamOf(rw);
+    if (size == 0 || m.pos >= m.bytes.size()) return 0;
+    const size_t n = std::min(count, (m.bytes.size() - m.pos) / size);
+    std::memcpy(out, m.bytes.data() + m.pos, n * size);
+    m.pos += n * size;
+    return n;
+}
+
+size_t SDLCALL memoryWrite(SDL_RWops* rw, const void* in, size_t size, size_t count) {
+    MemoryStream& m = streamOf(rw);
+    const size_t n = size * count;
+    if (m.pos + n > m.bytes.size()) m.bytes.resize(m.pos + n);
+    std::memcpy(m.bytes.data() + m.pos, in, n);
+    m.pos += n;
+    return count;
+}
+
+int SDLCALL memoryClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+} // namespace
 
 bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& file, std::string& error) {
     if (pixels.width <= 0 || pixels.height <= 0 ||
@@ -60,15 +116,37 @@ bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& fil
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+
+    // Encoded in memory first: the file is then replaced in one step (temporary file, flush, rename),
+    // so a full disk or a crash leaves the earlier picture whole instead of a truncated one.
+    MemoryStream encoded;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_FreeSurface(s);
+        error = std::string("cannot make a stream: ") + SDL_GetError();
+        return false;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &encoded;
+    rw->size = memorySize;
+    rw->seek = memorySeek;
+    rw->read = memoryRead;
+    rw->write = memoryWrite;
+    rw->close = memoryClose;
     int rc;
     if (ext == ".jpg" || ext == ".jpeg") {
-        rc = IMG_SaveJPG(s, file.string().c_str(), 92);
+        rc = IMG_SaveJPG_RW(s, rw, 1, 92);
     } else {
-        rc = IMG_SavePNG(s, file.string().c_str());
+        rc = IMG_SavePNG_RW(s, rw, 1);
     }
     SDL_FreeSurface(s);
-    if (rc != 0) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
+    if (rc != 0 || encoded.bytes.empty()) {
+        error = "cannot encode the picture for " + file.string() + ": " + IMG_GetError();
+        return false;
+    }
+    removeStaleTempFiles(file);
+    if (Status written = writeFileAtomically(file, encoded.bytes); !written.ok()) {
+        error = written.error();
         return false;
     }
     return true;

@@ -105,8 +105,8 @@ class NullDevice final : public RenderDevice {
     int samples_ = 0;
 };
 
-/// Writes pixels to an image file: JPEG for ".jpg"/".jpeg" (any case), PNG otherwise. False and a
-/// message on failure.
+/// Writes pixels to an image file: JPEG for ".jpg"/".jpeg" (any case), PNG otherwise. The file is
+/// replaced atomically (an earlier one survives a failed write). False and a message on failure.
 bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& file, std::string& error);
 /// Reads an image file into pixels (rows bottom-up). False and a message on failure.
 bool readImageFile(const std::filesystem::path& file, ScreenPixels& pixels, std::string& error);

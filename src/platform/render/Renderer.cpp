@@ -186,6 +186,27 @@ void Renderer::guiLabel(const GuiRect& rect, std::string_view text, int fontSize
     fonts().appendLabel(gui_, text, rect.x, bottom, rect.width, rect.height, fontSize, false, color);
 }
 
+void Renderer::noticeBar(std::string_view text) {
+    if (headless() || text.empty()) return;
+    const float w = static_cast<float>(screen_.width());
+    const float h = static_cast<float>(screen_.height());
+    const float margin = std::max(8.0f, h / 36.0f);
+    // One line: a long message gets a smaller font rather than a second line.
+    int fontSize = std::max(14, static_cast<int>(h / 36.0f));
+    while (fontSize > 9 && fonts().layout(text, fontSize).width > w - 2.0f * margin)
+        --fontSize;
+    const float band = 3.0f * static_cast<float>(std::max(14, static_cast<int>(h / 36.0f)));
+    OverlayQuad backdrop;
+    backdrop.x = 0;
+    backdrop.y = 0.5f * (h - band);
+    backdrop.w = w;
+    backdrop.h = band;
+    backdrop.color = Color{0.05f, 0.05f, 0.08f, 0.85f};
+    gui_.push_back(backdrop);
+    fonts().appendLabel(gui_, text, margin, backdrop.y, w - 2.0f * margin, band, fontSize, false,
+                        Color::white(), TextAnchor::MiddleCenter);
+}
+
 void Renderer::debugLine(Vec3 from, Vec3 to, Color color) {
     if (debugView_) lines_.push_back({from, to, color});
 }

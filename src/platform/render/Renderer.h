@@ -98,6 +98,9 @@ class Renderer {
     /// A text label for this frame's GUI pass, wrapped inside `rect`, font size in pixels.
     void guiLabel(const GuiRect& rect, std::string_view text, int fontSize = 14,
                   Color color = Color::white());
+    /// A dark band across the middle of the screen with one line of text on it, for this frame's GUI
+    /// pass: the engine's own messages (a second copy of the game, a scene that could not load).
+    void noticeBar(std::string_view text);
     /// A line for one frame, seen only in the development view (world metres).
     void debugLine(Vec3 from, Vec3 to, Color color = Color::white());
     bool debugView() const { return debugView_; }
