@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -30,6 +31,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Services.h"
@@ -70,7 +72,7 @@ struct SharedDataDir {
 /// A player in front of the game: sees the screen, taps it, or hands the aeroplane to the autopilot.
 class FrontEnd {
   public:
-    explicit FrontEnd(fs::path dataDir = {}) : h_(options(std::move(dataDir))) {
+    explicit FrontEnd(fs::path dataDir = {}, HarnessOptions base = {}) : h_(options(std::move(dataDir), std::move(base))) {
         h_.scenes().addLoadListener([this](const std::string& name) { visited.push_back(lower(name)); });
         // These runs check which moments show the house ad, minutes of play apart in a real game.
         h_.engine().services().houseAdPacing().gapSeconds = 0.0f;
@@ -190,8 +192,7 @@ class FrontEnd {
     }
 
   private:
-    static HarnessOptions options(fs::path dataDir) {
-        HarnessOptions o;
+    static HarnessOptions options(fs::path dataDir, HarnessOptions o) {
         o.dataDir = std::move(dataDir);
         return o;
     }
@@ -493,6 +494,90 @@ TEST_F(FrontEndFlow, LevelOneCanBePausedAndLeftAndAStuckAeroplaneRetried) {
     EXPECT_LT(Vec3::distance(game.player()->transform().position(), start), 1.0f) << "back at the start";
     EXPECT_GT(game.player()->transform().up().y, 0.9f) << "the right way up";
     EXPECT_EQ(MenuPage::lvlscore, 0);
+
+// The game's assets with level 1's scene replaced by one whose mesh file is missing.
+struct AssetsWithBrokenLevel {
+    AssetsWithBrokenLevel()
+        : root(fs::temp_directory_path() / ("kestrel-broken-level-" + std::to_string(::getpid()))) {
+        const fs::path assets = fs::path(KESTREL_SOURCE_DIR) / "assets";
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        for (const auto& e : fs::directory_iterator(assets))
+            if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), root / e.path().filename());
+        for (const auto& e : fs::directory_iterator(assets / "scenes"))
+            if (e.path().filename() != "level1.json") fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
+        std::ofstream(root / "scenes" / "level1.json") << R"({"objects": [{"name": "Hangar",
+            "behaviours": [{"type": "MeshFilter", "mesh": "meshes/level1-hangar.obj"}, {"type": "MeshRenderer"}]}]})";
+    }
+    ~AssetsWithBrokenLevel() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    const fs::path root;
+};
+
+/// Light pixels in the band across the middle of the picture (where the engine's notices show).
+int lightPixelsAcrossTheMiddle(const ScreenPixels& p) {
+    int n = 0;
+    for (int y = p.height / 2 - p.height / 20; y <= p.height / 2 + p.height / 20; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* px =
+                &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4];
+            if (px[0] > 160 && px[1] > 160 && px[2] > 160) ++n;
+        }
+    return n;
+}
+
+TEST_F(FrontEndFlow, LevelThatCannotLoadIsShownOnTheScreenAndLeadsBackToTheMenu) {
+    const AssetsWithBrokenLevel assets;
+    HarnessOptions drawn;
+    drawn.assetsDir = assets.root;
+    drawn.offscreen = true;
+    drawn.width = 640;
+    drawn.height = 360;
+    FrontEnd game({}, drawn);
+    game.h().engine().renderer().setKeepPicture(true);
+    game.startGame();
+    game.press("playbtn");
+    ASSERT_TRUE(game.waitForScene("Selectlevel"));
+    game.press("level1");
+    ASSERT_TRUE(game.waitForScene("TruckSelection"));
+    game.press("flightupg1");
+    ASSERT_TRUE(game.waitForScene("Loading"));
+    const bool drawing = !game.h().engine().renderer().headless();
+    if (drawing) {
+        EXPECT_EQ(lightPixelsAcrossTheMiddle(game.h().engine().renderer().lastPicture()), 0)
+            << "the plain loading page before its forward";
+    }
+
+    // The forward fails: the player sees why, on the loading page, for a few seconds.
+    for (int i = 0; i < 30 && game.h().engine().notice().empty(); ++i)
+        game.h().step(1, kFrame);
+    const std::string shown = game.h().engine().notice();
+    EXPECT_NE(shown.find("Scene 'level1' couldn't be loaded"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("scenes/level1.json"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("meshes/level1-hangar.obj: cannot open the file"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(assets.root.string()), std::string::npos) << "paths as the assets know them: " << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line";
+    game.h().step(1, kFrame);
+    if (drawing) {
+        EXPECT_GT(lightPixelsAcrossTheMiddle(game.h().engine().renderer().lastPicture()), 20)
+            << "no text drawn across the screen";
+        if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
+            std::string error;
+            writeImageFile(game.h().engine().renderer().lastPicture(), fs::path(dir) / "level-load-failed.png", error);
+        }
+    }
+    const float failedAt = game.h().clock().time();
+    game.h().step(static_cast<int>(2.0f / kFrame), kFrame);
+    EXPECT_EQ(game.scene(), "loading") << "the message stays up for a few seconds";
+
+    ASSERT_TRUE(game.waitForScene("Menu", 3.0f));
+    EXPECT_NEAR(game.h().clock().time() - failedAt, Loading::kFailedForwardSeconds, 0.2f);
+    EXPECT_EQ(game.lastVisited(4), (std::vector<std::string>{"loading", "truckselection", "loading", "menu"}));
+    // The title page works as before.
+    game.press("playbtn");
+    EXPECT_TRUE(game.waitForScene("Selectlevel"));
 }
 
 TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {

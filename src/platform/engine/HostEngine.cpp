@@ -23,6 +23,21 @@
 
 namespace kestrel {
 
+namespace {
+
+// `text` with the folder's path taken out of the paths in it, so that a line on the screen names the
+// files as they are known in the game's assets ("meshes/hangar.obj").
+std::string withoutFolder(std::string text, const std::filesystem::path& folder) {
+    std::string prefix = folder.string();
+    if (prefix.empty()) return text;
+    if (prefix.back() != '/') prefix += '/';
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))
+        text.erase(at, prefix.size());
+    return text;
+}
+
+} // namespace
+
 HostEngine::HostEngine(EngineOptions options)
     : options_(std::move(options)), scheduler_(clock_), assets_(options_.assetsDir) {
     if (options_.assetsDir.empty()) assets_.setRoot(AssetStore::defaultRoot(nullptr));
@@ -91,6 +106,10 @@ bool HostEngine::init(std::string& error) {
     }
     prefs_ = std::make_unique<PrefsStore>(dataDir_ / PrefsStore::kFileName);
     context_.prefs = prefs_.get();
+    if (!prefs_->savingOffReason().empty())
+        showNotice("Saved progress in '" + dataDir_.string() +
+                       "' cannot be read: this game starts afresh and saves nothing",
+                   8.0);
 
     if (!options_.headless) {
         WindowOptions w;
@@ -205,7 +224,7 @@ void HostEngine::runFrame(float realDt) {
 
     // 2. A load requested during the last frame takes effect now; one that fails is shown on the
     // screen as well as logged, since the player is left where they were.
-    if (!scenes_->applyPendingLoad()) showNotice(scenes_->lastError());
+    if (!scenes_->applyPendingLoad()) showNotice(withoutFolder(scenes_->lastError(), assets_.root()));
 
     // 3. Behaviours that became live get their start before their first frame.
     scenes_->forEachScene([](Scene& s) { s.runPendingStarts(); });

@@ -113,17 +113,23 @@ void removeStaleTempFiles(const std::filesystem::path& file) {
     }
 }
 
-Result<std::optional<std::string>> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes) {
+Result<std::optional<std::string>> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                                 int* errorNumber) {
+    int unused = 0;
+    int& failedWith = errorNumber ? *errorNumber : unused;
+    failedWith = 0;
     // Non-blocking, so that a pipe in the file's place fails the regular-file test instead of hanging.
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::optional<std::string>{};
+        failedWith = errno;
         return Error{errnoText(errno)};
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
+        failedWith = err;
         return Error{errnoText(err)};
     }
     if (S_ISDIR(st.st_mode)) {
@@ -146,6 +152,7 @@ Result<std::optional<std::string>> readWholeFile(const std::filesystem::path& fi
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
+            failedWith = err;
             return Error{errnoText(err)};
         }
         if (n == 0) break;

@@ -29,8 +29,10 @@ std::filesystem::path atomicTempPath(const std::filesystem::path& file);
 void removeStaleTempFiles(const std::filesystem::path& file);
 
 /// The whole contents of a regular file, no value when nothing is at the path, or an error (a folder or
-/// other non-regular file, a read error, or more than `maxBytes`).
-Result<std::optional<std::string>> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes);
+/// other non-regular file, a read error, or more than `maxBytes`). `errorNumber`, when given, receives
+/// the system's error number of a failed open or read (0 for the other errors).
+Result<std::optional<std::string>> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                                 int* errorNumber = nullptr);
 
 /// Renames `file` to "<file><suffix><n>" with the smallest n from 1 that is not taken, never replacing an
 /// existing file; returns the new path.

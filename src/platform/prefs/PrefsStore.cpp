@@ -3,11 +3,36 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace kestrel {
+
+namespace {
+
+// Open and read failures that say nothing about the file's contents (they may be a good store this
+// process may not read); the others (a link loop, a socket in its place) hold no store at all.
+bool isUnreadableNotCorrupt(int err) {
+    switch (err) {
+    case EACCES:
+    case EPERM:
+    case EIO:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case EBUSY:
+    case EAGAIN:
+    case ETXTBSY:
+    case ESTALE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 PrefsStore::PrefsStore(std::filesystem::path file) : path_(std::move(file)) {
     load();
@@ -51,6 +76,13 @@ void PrefsStore::set(std::string_view key, PrefsValue value) {
 
 void PrefsStore::save() {
     if (path_.empty()) return;
+    if (!savingOffReason_.empty()) {
+        // The file on the disk may hold progress this run could not read: never write over it.
+        if (lastSave_.ok())
+            log::warning("Progress not saved to '" + path_.string() + "': " + savingOffReason_);
+        lastSave_ = Error{savingOffReason_};
+        return;
+    }
     lastSave_ = writeFileAtomically(path_, serializePrefs(values_));
     if (!lastSave_.ok()) {
         log::error("Could not save preferences to '" + path_.string() + "': " + lastSave_.error() +
@@ -60,11 +92,24 @@ void PrefsStore::save() {
 
 Status PrefsStore::load() {
     values_.clear();
+    savingOffReason_.clear();
+    lastSave_ = {};
     if (path_.empty()) return {};
     removeStaleTempFiles(path_);
 
     std::string fault;
-    auto read = readWholeFile(path_, kMaxFileBytes);
+    int readErrno = 0;
+    auto read = readWholeFile(path_, kMaxFileBytes, &readErrno);
+    if (!read.ok() && isUnreadableNotCorrupt(readErrno)) {
+        // Unreadable is not corrupt: the file may hold good progress that a permission or a disk
+        // fault keeps from this run. It stays where it is and this run does not save over it.
+        savingOffReason_ = "saving is off for this run, because the preferences file could not be read";
+        const std::string line = "Preferences file '" + path_.string() + "' cannot be read (" + read.error() +
+                                 "); it is left as it is, the game starts with default values and does not "
+                                 "save progress in this run";
+        log::error(line);
+        return Error{line};
+    }
     if (!read.ok()) {
         fault = "cannot be read (" + read.error() + ")";
     } else if (!read.value()) {

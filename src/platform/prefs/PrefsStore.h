@@ -1,7 +1,8 @@
 // The persistent key/value preference store that keeps the player's progress between runs.
 // Integers and strings by exact key (any text: tabs, newlines, quotes, any UTF-8, even empty). Every
-// write saves the whole store at once, atomically, to one JSON file; an unreadable file is logged, kept
-// aside as "<file>.corrupt-<n>" and replaced by defaults.
+// write saves the whole store at once, atomically, to one JSON file; a corrupt file is logged, kept
+// aside as "<file>.corrupt-<n>" and replaced by defaults; one this process may not read is left alone
+// and the run does not save.
 //   PrefsStore prefs(PrefsStore::resolveDataDir(dataDirArg).value() / PrefsStore::kFileName);
 //   prefs.setInt("LevelsUnlock1", 2);  int levels = prefs.getInt("LevelsUnlock1");
 #pragma once
@@ -65,9 +66,13 @@ class PrefsStore {
     void setString(std::string_view key, std::string_view value);
 
     /// Replaces the values in memory with those of the file. No file means an empty store. A file that
-    /// cannot be read or parsed is logged (naming the file and the fault), moved aside to
-    /// "<file>.corrupt-<n>" and the store starts empty; the error is returned too.
+    /// cannot be parsed (or is no regular file) is logged (naming the file and the fault), moved aside
+    /// to "<file>.corrupt-<n>" and the store starts empty; the error is returned too. A file that this
+    /// process may not read (permission denied, a read error) is not corrupt: it is logged and left where
+    /// it is, the store starts empty and saving is off until the next load, so it is never overwritten.
     Status load();
+    /// Why saves are skipped in this run; empty when they are not.
+    const std::string& savingOffReason() const { return savingOffReason_; }
 
     /// The store's file; empty for an in-memory store.
     const std::filesystem::path& path() const { return path_; }
@@ -91,6 +96,7 @@ class PrefsStore {
     std::filesystem::path path_;
     PrefsMap values_;
     Status lastSave_;
+    std::string savingOffReason_;
 };
 
 } // namespace kestrel

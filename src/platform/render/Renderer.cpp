@@ -191,10 +191,21 @@ void Renderer::noticeBar(std::string_view text) {
     const float w = static_cast<float>(screen_.width());
     const float h = static_cast<float>(screen_.height());
     const float margin = std::max(8.0f, h / 36.0f);
-    // One line: a long message gets a smaller font rather than a second line.
+    // One line: a long message gets a smaller font, and at the smallest one loses its middle (the
+    // start names what failed, the end the file and the fault).
     int fontSize = std::max(14, static_cast<int>(h / 36.0f));
-    while (fontSize > 9 && fonts().layout(text, fontSize).width > w - 2.0f * margin)
+    const float room = w - 2.0f * margin;
+    while (fontSize > 10 && fonts().layout(text, fontSize).width > room)
         --fontSize;
+    std::string line(text);
+    for (std::size_t keep = line.size(); keep > 8 && fonts().layout(line, fontSize).width > room;) {
+        keep = keep * 9 / 10;
+        std::size_t head = keep / 2, tail = text.size() - (keep - keep / 2);
+        // Cut between characters, not inside one.
+        while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
+        while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+        line = std::string(text.substr(0, head)) + "\xE2\x80\xA6" + std::string(text.substr(tail));
+    }
     const float band = 3.0f * static_cast<float>(std::max(14, static_cast<int>(h / 36.0f)));
     OverlayQuad backdrop;
     backdrop.x = 0;
@@ -203,7 +214,7 @@ void Renderer::noticeBar(std::string_view text) {
     backdrop.h = band;
     backdrop.color = Color{0.05f, 0.05f, 0.08f, 0.85f};
     gui_.push_back(backdrop);
-    fonts().appendLabel(gui_, text, margin, backdrop.y, w - 2.0f * margin, band, fontSize, false,
+    fonts().appendLabel(gui_, line, margin, backdrop.y, room, band, fontSize, false,
                         Color::white(), TextAnchor::MiddleCenter);
 }
 

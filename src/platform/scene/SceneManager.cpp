@@ -128,6 +128,7 @@ bool SceneManager::applyPendingLoad() {
             lastError_ = "Scene at build-list position " + std::to_string(req.index) +
                          " couldn't be loaded: the build list has " + std::to_string(scenes_.size()) + " scenes";
             log::error(lastError_);
+            ++failedLoads_;
             return false;
         }
         name = scenes_[req.index].name;
@@ -138,6 +139,7 @@ bool SceneManager::applyPendingLoad() {
             lastError_ = "Scene '" + req.name +
                          "' couldn't be loaded because it has not been added to the build list";
             log::error(lastError_);
+            ++failedLoads_;
             return false;
         }
         name = e->name;
@@ -156,6 +158,7 @@ bool SceneManager::applyPendingLoad() {
     if (!ok) {
         lastError_ = "Scene '" + name + "' couldn't be loaded: " + error;
         log::error(lastError_);
+        ++failedLoads_;
         return false;
     }
     // The old scene ends first (its behaviours' onDestroy, scheduled calls and sequences), then the new

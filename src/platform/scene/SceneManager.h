@@ -78,6 +78,8 @@ public:
         std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
     }
     int loadCount() const { return loadCount_; }
+    /// Loads asked for that failed, since creation; lastError() says why the last one did.
+    int failedLoadCount() const { return failedLoads_; }
     const std::string& lastError() const { return lastError_; }
 
 private:
@@ -99,6 +101,7 @@ private:
     std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
     int lastListener_ = 0;
     int loadCount_ = 0;
+    int failedLoads_ = 0;
     std::string lastError_;
 };
 

@@ -7,7 +7,10 @@
 #include <climits>
 #include <cstdlib>
 #include <random>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestrel;
 using kestrel::testing::TempDirTest;
@@ -152,7 +155,7 @@ TEST_F(PrefsStoreTest, BrokenStoreIsLoggedKeptAsideAndReplacedByDefaults) {
     }
 }
 
-TEST_F(PrefsStoreTest, UnreadableStoreIsLoggedKeptAsideAndReplaced) {
+TEST_F(PrefsStoreTest, NoFileInTheStoresPlaceIsLoggedKeptAsideAndReplaced) {
     struct Case {
         const char* label;
         void (*make)(const std::filesystem::path& file);
@@ -171,15 +174,6 @@ TEST_F(PrefsStoreTest, UnreadableStoreIsLoggedKeptAsideAndReplaced) {
         {"a named pipe", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
          "not a regular file"},
     };
-    // Permissions do not stop the superuser, so this one runs only for ordinary users.
-    if (::geteuid() != 0) {
-        cases.push_back({"no read permission",
-                         [](const std::filesystem::path& f) {
-                             writeFile(f, R"({"version": 1, "values": {}})");
-                             std::filesystem::permissions(f, std::filesystem::perms::none);
-                         },
-                         "Permission denied"});
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(dir);
@@ -199,6 +193,55 @@ TEST_F(PrefsStoreTest, UnreadableStoreIsLoggedKeptAsideAndReplaced) {
         EXPECT_TRUE(prefs.lastSaveStatus().ok()) << prefs.lastSaveStatus().error();
         EXPECT_EQ(PrefsStore(file).getString("muteon"), "false");
     }
+}
+
+TEST_F(PrefsStoreTest, StoreThisProcessMayNotReadIsLeftAloneAndNeverOverwritten) {
+    const std::string saved = serializePrefs({{"TotalScores", 1000}, {"LevelsUnlock1", 3}});
+    writeFile(file, saved);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    // The folder itself is open to anyone: only the store's own refusal keeps a save off the file.
+    std::filesystem::permissions(dir, std::filesystem::perms::all);
+    log.clear();
+
+    // Permissions do not stop the superuser, so a child process that is not one opens the store: as
+    // root it first becomes the unprivileged user "nobody".
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        int faults = 0;
+        PrefsStore prefs(file);
+        if (prefs.getInt("TotalScores") != 0 || prefs.hasKey("LevelsUnlock1")) faults |= 1;
+        if (prefs.savingOffReason().empty()) faults |= 2;
+        if (log.count(LogLevel::Error) != 1 || !log.contains("Preferences file '" + file.string() + "'") ||
+            !log.contains("Permission denied") || !log.contains("it is left as it is") ||
+            !log.contains("does not save progress in this run"))
+            faults |= 4;
+        prefs.setInt("TotalScores", 100);
+        prefs.setInt("LevelsUnlock1", 2);
+        if (prefs.lastSaveStatus().ok()) faults |= 8;
+        if (log.count(LogLevel::Warning) != 1 || !log.contains("Progress not saved to '" + file.string() + "'"))
+            faults |= 16;
+        if (prefs.getInt("LevelsUnlock1") != 2) faults |= 32; // the run itself still plays with its values
+        ::_exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "faults (bits): 1 values read, 2 saving still on, 4 the error line, "
+                                         "8 a save succeeded, 16 the warning, 32 values in memory; 100 no setuid";
+
+    // The file is where it was, as it was, and nothing was written beside it.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(readFile(file), saved);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path(), file) << "left beside the store: " << entry.path();
+    // Once it can be read again, the progress is all there and saving works.
+    PrefsStore later(file);
+    EXPECT_EQ(later.getInt("TotalScores"), 1000);
+    later.setInt("TotalScores", 1100);
+    EXPECT_TRUE(later.lastSaveStatus().ok()) << later.lastSaveStatus().error();
 }
 
 TEST_F(PrefsStoreTest, EachBrokenStoreGetsItsOwnBackup) {
