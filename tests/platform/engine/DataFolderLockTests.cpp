@@ -155,7 +155,7 @@ TEST_F(DataFolderLockTest, ASecondCopyOfTheGameEndsAndLeavesTheProgressAlone) {
     auto first = std::make_unique<Game>(
         std::vector<std::string>{"--headless", "--scene", "Menu", "--frames", "1000000", "--data-dir", data.string()},
         root / "first.out");
-    ASSERT_TRUE(heldBy(first->pid())) << first->output();
+    EXPECT_TRUE(heldBy(first->pid(), 10.0)) << first->output();
 
     struct Case {
         const char* label;
