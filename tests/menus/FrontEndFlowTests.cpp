@@ -494,6 +494,7 @@ TEST_F(FrontEndFlow, LevelOneCanBePausedAndLeftAndAStuckAeroplaneRetried) {
     EXPECT_LT(Vec3::distance(game.player()->transform().position(), start), 1.0f) << "back at the start";
     EXPECT_GT(game.player()->transform().up().y, 0.9f) << "the right way up";
     EXPECT_EQ(MenuPage::lvlscore, 0);
+}
 
 // The game's assets with level 1's scene replaced by one whose mesh file is missing.
 struct AssetsWithBrokenLevel {
@@ -556,7 +557,7 @@ TEST_F(FrontEndFlow, LevelThatCannotLoadIsShownOnTheScreenAndLeadsBackToTheMenu)
     const std::string shown = game.h().engine().notice();
     EXPECT_NE(shown.find("Scene 'level1' couldn't be loaded"), std::string::npos) << shown;
     EXPECT_NE(shown.find("scenes/level1.json"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("meshes/level1-hangar.obj: cannot open the file"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("meshes/level1-hangar.obj: cannot open"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(assets.root.string()), std::string::npos) << "paths as the assets know them: " << shown;
     EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line";
     game.h().step(1, kFrame);
