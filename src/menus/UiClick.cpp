@@ -5,17 +5,29 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Reflect.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/ScreenImage.h"
 
 namespace kestrel {
 
+namespace {
+constexpr const char* kVoiceName = "UiClickVoice";
+} // namespace
+
 void UiClick::onStart() {
-    AudioSource& s = object().addBehaviour<AudioSource>();
-    s.clip = clip;
-    s.volume = volume;
-    s.dopplerLevel = 0.0f;
-    source_ = &s;
+    // The click plays from an object kept across loads: a press that leaves the page (a level tile,
+    // a back button) would otherwise cut its own click off with the page.
+    SceneManager* scenes = context().scenes;
+    if (!scenes) return;
+    SceneObject* voice = scenes->find(kVoiceName);
+    if (!voice) {
+        voice = &scenes->persistent().createObject(kVoiceName);
+        AudioSource& s = voice->addBehaviour<AudioSource>();
+        s.dopplerLevel = 0.0f;
+    }
+    source_ = voice->getBehaviour<AudioSource>();
 }
 
 bool UiClick::pressLandsOnAButton() const {
@@ -37,7 +49,7 @@ bool UiClick::pressLandsOnAButton() const {
 void UiClick::onFrame() {
     if (!source_ || !clip || !context().input || !context().input->pointerDown()) return;
     if (!pressLandsOnAButton()) return;
-    source_->playOneShot(clip);
+    source_->playOneShot(clip, volume);
     ++clicks_;
 }
 
