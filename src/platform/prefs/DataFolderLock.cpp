@@ -17,7 +17,8 @@ std::string holderOf(int fd) {
     const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
     if (n <= 0) return {};
     std::string text(buf, static_cast<std::size_t>(n));
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return {};
     return text;
 }
@@ -61,10 +62,12 @@ DataFolderLock::State DataFolderLock::acquire(const std::filesystem::path& folde
         return State::Unavailable;
     }
     if (writable) {
-        // For the message of a second copy only; the lock itself is what counts.
+        // The holder's number is for a second copy's message only: the lock itself is what counts,
+        // so a failed write changes nothing.
         const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-        }
+        const bool written =
+            ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+        static_cast<void>(written);
     }
     fd_ = fd;
     return State::Held;

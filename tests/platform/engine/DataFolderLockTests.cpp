@@ -97,8 +97,8 @@ class DataFolderLockTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("kestrel-lock-" + std::string(info->name()) + "-" +
-                                            std::to_string(::getpid()));
+        root = fs::temp_directory_path() /
+               ("kestrel-lock-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "data");
         data = root / "data";
@@ -126,7 +126,8 @@ TEST_F(DataFolderLockTest, ASecondLockOnTheFolderIsRefusedUntilTheFirstIsRelease
     // Even within one process: two engines on one folder would overwrite each other's saves too.
     EXPECT_EQ(second.acquire(data, message), DataFolderLock::State::Busy);
     EXPECT_EQ(message, "Kestrel is already running with the data folder '" + data.string() + "' (process " +
-                           std::to_string(::getpid()) + "); close it first, or give this copy another --data-dir");
+                           std::to_string(::getpid()) +
+                           "); close it first, or give this copy another --data-dir");
     EXPECT_FALSE(second.held());
 
     EngineOptions options;
@@ -152,9 +153,9 @@ TEST_F(DataFolderLockTest, ASecondCopyOfTheGameEndsAndLeavesTheProgressAlone) {
     const std::string saved = readFile(data / PrefsStore::kFileName);
 
     // The first copy sits on the title page in real time.
-    auto first = std::make_unique<Game>(
-        std::vector<std::string>{"--headless", "--scene", "Menu", "--frames", "1000000", "--data-dir", data.string()},
-        root / "first.out");
+    auto first = std::make_unique<Game>(std::vector<std::string>{"--headless", "--scene", "Menu", "--frames",
+                                                                 "1000000", "--data-dir", data.string()},
+                                        root / "first.out");
     EXPECT_TRUE(heldBy(first->pid(), 10.0)) << first->output();
 
     struct Case {
@@ -163,10 +164,14 @@ TEST_F(DataFolderLockTest, ASecondCopyOfTheGameEndsAndLeavesTheProgressAlone) {
         std::vector<std::string> env;
     };
     const Case refused[] = {
-        {"headless, flying level 2", {"--headless", "--autopilot", "--scene", "LEVEL2", "--frame-dt", "1/60"}, {}},
+        {"headless, flying level 2",
+         {"--headless", "--autopilot", "--scene", "LEVEL2", "--frame-dt", "1/60"},
+         {}},
         // With a window the message shows in it for a few seconds; no modal box that would wait for
         // a click nobody can give.
-        {"in a window", {"--scene", "Menu", "--frames", "20"}, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"}},
+        {"in a window",
+         {"--scene", "Menu", "--frames", "20"},
+         {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"}},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.label);
@@ -176,8 +181,8 @@ TEST_F(DataFolderLockTest, ASecondCopyOfTheGameEndsAndLeavesTheProgressAlone) {
         const auto start = Steady::now();
         EXPECT_EQ(second.wait(), 1) << second.output();
         EXPECT_LT(std::chrono::duration<double>(Steady::now() - start).count(), 30.0);
-        const std::string expected = "kestrel: Kestrel is already running with the data folder '" + data.string() +
-                                     "' (process " + std::to_string(first->pid()) + ")";
+        const std::string expected = "kestrel: Kestrel is already running with the data folder '" +
+                                     data.string() + "' (process " + std::to_string(first->pid()) + ")";
         EXPECT_NE(second.output().find(expected), std::string::npos) << second.output();
         EXPECT_EQ(readFile(data / PrefsStore::kFileName), saved) << "the second copy wrote the store";
     }
@@ -191,8 +196,9 @@ TEST_F(DataFolderLockTest, ASecondCopyOfTheGameEndsAndLeavesTheProgressAlone) {
     // The kernel drops the lock of a killed game: no stale lock keeps the player out.
     first->killHard();
     first.reset();
-    Game after({"--headless", "--autopilot", "--scene", "LEVEL2", "--frame-dt", "1/60", "--data-dir", data.string()},
-               root / "after.out");
+    Game after(
+        {"--headless", "--autopilot", "--scene", "LEVEL2", "--frame-dt", "1/60", "--data-dir", data.string()},
+        root / "after.out");
     EXPECT_EQ(after.wait(), 0) << after.output();
     PrefsStore prefs(data / PrefsStore::kFileName);
     EXPECT_EQ(prefs.getInt("TotalScores"), 1400) << "1000 kept and level 2's 400 banked";

@@ -92,7 +92,8 @@ class FullDisk {
   public:
     explicit FullDisk(const fs::path& folder) : folder_(folder) {
         fs::create_directories(folder_);
-        if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") == 0) mounted_ = true;
+        if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") == 0)
+            mounted_ = true;
     }
     ~FullDisk() {
         empty();
@@ -141,7 +142,8 @@ TEST(CaptureFile, OnAFullDiskTheEarlierPictureSurvivesAndTheFailureIsLogged) {
     const fs::path folder = fs::temp_directory_path() / ("kestrel-fulldisk-" + std::to_string(::getpid()));
     {
         FullDisk disk(folder);
-        if (!disk.realFileSystem()) std::cout << "(no tmpfs could be mounted: full disk simulated in the file layer)\n";
+        if (!disk.realFileSystem())
+            std::cout << "(no tmpfs could be mounted: full disk simulated in the file layer)\n";
         HarnessOptions options;
         options.dataDir = folder;
         Harness h(options);
@@ -159,7 +161,8 @@ TEST(CaptureFile, OnAFullDiskTheEarlierPictureSurvivesAndTheFailureIsLogged) {
         EXPECT_EQ(readFile(picture), earlier) << "the earlier picture was cut short";
         ASSERT_EQ(h.log().count(LogLevel::Error), 1u) << ::testing::PrintToString(h.log().lines());
         const std::string line = h.log().records().back().text;
-        EXPECT_NE(line.find("Screen capture to '" + picture.string() + "' failed"), std::string::npos) << line;
+        EXPECT_NE(line.find("Screen capture to '" + picture.string() + "' failed"), std::string::npos)
+            << line;
         EXPECT_NE(line.find("No space left on device"), std::string::npos) << line;
         EXPECT_NE(line.find("an earlier picture of that name is kept"), std::string::npos) << line;
 
