@@ -193,10 +193,23 @@ TEST(FleetFlight, EveryAeroplaneTakesOffFromTheScreenAndTheTwinClimbsBest) {
     EXPECT_TRUE(f.ok) << f.table();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTREL_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTREL_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The whole flight of every aeroplane: each holds its type's steady bands and the hands-off minute,
 // every mode is identified and meets the flying-qualities criteria, and the leaders are the racer
 // (fastest), the trainer (slowest stall), the biplane (roll) and the twin (climb).
 TEST(FleetFlight, EveryAeroplaneMeetsItsBandsTheHandsOffMinuteAndTheCriteria) {
+#ifdef KESTREL_UNDER_ADDRESS_SANITIZER
+    // A check of figures, not of memory: about 4 s in a release build but minutes under the
+    // sanitizers, where the trainer's whole flight (FlightTest tests) runs the same code.
+    GTEST_SKIP() << "the fleet's figures are checked in the release build";
+#endif
     Harness h;
     const FleetReport f = runFleetFlightTest(h.engine());
     ASSERT_EQ(f.rows.size(), 5u);
