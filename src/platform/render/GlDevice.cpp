@@ -9,6 +9,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/GlShaders.h"
+#include "platform/render/OverlayRuns.h"
 #include "platform/render/Window.h"
 
 namespace kestrel {
@@ -255,6 +256,70 @@ bool GlDevice::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    atlasKey_ = std::make_shared<const Texture>();
+    resetAtlas();
+    return true;
+}
+
+void GlDevice::resetAtlas() {
+    if (!atlas_) glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Padding of 8 keeps levels 1 and 2 inside each slot.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+    atlasSlots_.clear();
+    shelfX_ = shelfY_ = shelfH_ = 0;
+    atlasWhite_ = {};
+    Texture white(4, 4);
+    atlasSlot(&white, atlasWhite_);
+}
+
+bool GlDevice::atlasSlot(const Texture* texture, AtlasSlot& out) {
+    const int w = texture->width(), h = texture->height();
+    auto it = texture == nullptr ? atlasSlots_.end() : atlasSlots_.find(texture->id());
+    if (it != atlasSlots_.end() && (it->second.w != w || it->second.h != h)) it = atlasSlots_.end();
+    AtlasSlot slot;
+    if (it != atlasSlots_.end()) {
+        slot = it->second;
+    } else {
+        // Shelves of slots, each a multiple of 4 pixels with the padding round it.
+        const int sw = (w + 2 * kAtlasPad + 3) / 4 * 4, sh = (h + 2 * kAtlasPad + 3) / 4 * 4;
+        if (shelfX_ + sw > kAtlasSize) {
+            shelfX_ = 0;
+            shelfY_ += shelfH_;
+            shelfH_ = 0;
+        }
+        if (shelfY_ + sh > kAtlasSize) return false;
+        slot = {shelfX_ + kAtlasPad, shelfY_ + kAtlasPad, w, h, 0};
+        shelfX_ += sw;
+        shelfH_ = std::max(shelfH_, sh);
+    }
+    if (slot.version != texture->version()) {
+        // The picture with its edge rows and columns repeated into the padding.
+        const int pw = w + 2 * kAtlasPad, ph = h + 2 * kAtlasPad;
+        std::vector<uint8_t> padded(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4);
+        const auto& src = texture->pixels();
+        for (int y = 0; y < ph; ++y) {
+            const int sy = std::clamp(y - kAtlasPad, 0, h - 1);
+            for (int x = 0; x < pw; ++x) {
+                const int sx = std::clamp(x - kAtlasPad, 0, w - 1);
+                std::copy_n(&src[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4], 4,
+                            &padded[(static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)) * 4]);
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x - kAtlasPad, slot.y - kAtlasPad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
+                        padded.data());
+        slot.version = texture->version();
+        atlasMipsStale_ = true;
+    }
+    if (texture) atlasSlots_[texture->id()] = slot;
+    out = slot;
     return true;
 }
 
@@ -267,6 +332,7 @@ GlDevice::~GlDevice() {
     for (auto& [id, t] : textures_)
         glDeleteTextures(1, &t.id);
     releaseTargets();
+    if (atlas_) glDeleteTextures(1, &atlas_);
     glDeleteProgram(smooth_.id);
     glDeleteProgram(edgeMark_.id);
     glDeleteTextures(1, &whiteTexture_);
@@ -824,41 +890,72 @@ void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
     glBindVertexArray(overlayVao_);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
 
-    overlayVerts_.clear();
-    for (const auto& q : quads) {
-        const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
-        const float u0 = q.uvMin.x, v0 = q.uvMin.y, u1 = q.uvMax.x, v1 = q.uvMax.y;
-        const Color c = q.color;
-        float v[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
-                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
-        if (q.rotation != 0.0f) {
-            const float a = q.rotation * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
-            const float cx = 0.5f * (x0 + x1), cy = 0.5f * (y0 + y1);
-            for (auto& p : v) {
-                const float dx = p[0] - cx, dy = p[1] - cy;
-                p[0] = cx + dx * ca - dy * sa;
-                p[1] = cy + dx * sa + dy * ca;
-            }
+    // Small pictures and solid quads read from the atlas; quads that then draw alike go in one draw
+    // where their order allows it.
+    atlasQuads_ = quads;
+    for (OverlayQuad& q : atlasQuads_) {
+        const Texture* t = q.texture.get();
+        if (t && (t->width() <= 0 || t->height() <= 0)) t = nullptr;
+        const bool fits = !t || (t->width() <= kAtlasMaxWidth && t->height() <= kAtlasMaxHeight &&
+                                 t->filter == TextureFilter::Linear && q.uvMin.x >= 0 && q.uvMin.y >= 0 &&
+                                 q.uvMax.x <= 1 && q.uvMax.y <= 1 && q.uvMin.x <= 1 && q.uvMin.y <= 1 &&
+                                 q.uvMax.x >= 0 && q.uvMax.y >= 0);
+        AtlasSlot slot;
+        if (!fits) continue;
+        if (!t) {
+            slot = atlasWhite_;
+        } else if (!atlasSlot(t, slot)) {
+            continue;
         }
-        for (const auto& p : v)
-            overlayVerts_.insert(overlayVerts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
+        const float inv = 1.0f / static_cast<float>(kAtlasSize);
+        if (!t) {
+            // The middle of the white block.
+            q.uvMin = q.uvMax = Vec2{(static_cast<float>(slot.x) + 2.0f) * inv, (static_cast<float>(slot.y) + 2.0f) * inv};
+        } else {
+            auto map = [&](Vec2 uv) {
+                return Vec2{(static_cast<float>(slot.x) + uv.x * static_cast<float>(slot.w)) * inv,
+                            (static_cast<float>(slot.y) + uv.y * static_cast<float>(slot.h)) * inv};
+            };
+            q.uvMin = map(q.uvMin);
+            q.uvMax = map(q.uvMax);
+        }
+        q.texture = atlasKey_;
     }
+    if (atlasMipsStale_) {
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        atlasMipsStale_ = false;
+    }
+    const std::vector<OverlayQuad>& drawn = atlasQuads_;
+    const std::vector<OverlayRun> runs = planOverlayRuns(drawn);
+    overlayVerts_.clear();
+    for (const OverlayRun& run : runs)
+        for (size_t index : run.quads) {
+            const OverlayQuad& q = drawn[index];
+            const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
+            const float u0 = q.uvMin.x, v0 = q.uvMin.y, u1 = q.uvMax.x, v1 = q.uvMax.y;
+            const Color c = q.color;
+            float v[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                             {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+            if (q.rotation != 0.0f) {
+                const float a = q.rotation * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
+                const float cx = 0.5f * (x0 + x1), cy = 0.5f * (y0 + y1);
+                for (auto& p : v) {
+                    const float dx = p[0] - cx, dy = p[1] - cy;
+                    p[0] = cx + dx * ca - dy * sa;
+                    p[1] = cy + dx * sa + dy * ca;
+                }
+            }
+            for (const auto& p : v)
+                overlayVerts_.insert(overlayVerts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
+        }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVerts_.size() * sizeof(float)),
                  overlayVerts_.data(), GL_STREAM_DRAW);
 
-    // Draw runs of quads that share a texture and a clip rectangle, keeping their order.
     size_t start = 0;
-    const size_t n = quads.size();
-    while (start < n) {
-        const OverlayQuad& first = quads[start];
-        size_t end = start + 1;
-        while (end < n) {
-            const OverlayQuad& q = quads[end];
-            if (q.texture != first.texture || q.clipX != first.clipX || q.clipY != first.clipY ||
-                q.clipW != first.clipW || q.clipH != first.clipH)
-                break;
-            ++end;
-        }
+    for (const OverlayRun& run : runs) {
+        const OverlayQuad& first = drawn[run.quads.front()];
+        const size_t count = run.quads.size();
         if (first.clipW > 0 && first.clipH > 0) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(
@@ -867,10 +964,10 @@ void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D, textureFor(first.texture));
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
-        countDraw((end - start) * 2);
-        start = end;
+        glBindTexture(GL_TEXTURE_2D, first.texture == atlasKey_ ? atlas_ : textureFor(first.texture));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>(count * 6));
+        countDraw(count * 2);
+        start += count;
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

@@ -93,6 +93,25 @@ class GlDevice final : public RenderDevice {
     std::map<uint64_t, GpuMesh> meshes_;
     std::map<uint64_t, GpuTexture> textures_;
     std::vector<float> overlayVerts_;
+
+    /// The overlay's small pictures (and a white block for solid quads) share one texture, so
+    /// screen elements of different pictures draw together. Each sits in a slot with its edges
+    /// repeated round it, aligned so the first mipmap levels stay inside the slot.
+    struct AtlasSlot {
+        int x = 0, y = 0, w = 0, h = 0;
+        uint64_t version = 0;
+    };
+    static constexpr int kAtlasSize = 2048, kAtlasPad = 8, kAtlasMaxWidth = 1024, kAtlasMaxHeight = 512;
+    unsigned atlas_ = 0;
+    bool atlasMipsStale_ = false;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+    std::map<uint64_t, AtlasSlot> atlasSlots_;
+    AtlasSlot atlasWhite_;
+    TexturePtr atlasKey_; ///< stands for the atlas in the quads' texture field
+    std::vector<OverlayQuad> atlasQuads_;
+    /// The slot of a picture, placed and uploaded on first use; false when it does not fit.
+    bool atlasSlot(const Texture* texture, AtlasSlot& slot);
+    void resetAtlas();
     std::vector<float> lineVerts_;
 };
 
