@@ -1,6 +1,9 @@
-// The fly-by view: the main camera is set down at a world offset from the aircraft and drifts level
-// with the horizontal velocity the aircraft had then, watching it pass. It is set down afresh every
-// ResetTimeSeconds and whenever the view becomes active. It moves in the physics step.
+// The fly-by view: the main camera is set down at an offset from the aircraft and drifts level with
+// (a share of) the horizontal velocity the aircraft had then, watching it pass. It is set down afresh
+// every ResetTimeSeconds, whenever the view becomes active and, with ResetDistance, once the aircraft
+// has gone past and is that far off. The offset is in the world frame or, with AlongFlight, along
+// the aircraft's level path (ahead and to one side), so the aircraft comes by within a readable
+// distance. It moves in the physics step.
 #pragma once
 
 #include "flight/AircraftCamera.h"
@@ -17,6 +20,13 @@ class VelocityCam : public AircraftCamera {
     Vec3 StartOffset{10, 10, 20};
     /// Seconds after which the camera is set down again.
     float ResetTimeSeconds = 15.0f;
+    /// StartOffset is x to the right of the aircraft's level path (its nose when slower than 5 m/s),
+    /// y up and z ahead along it, instead of the world's axes.
+    bool AlongFlight = false;
+    /// Share of the aircraft's level velocity the camera drifts with, 0 (still) to 1 (keeps pace).
+    float DriftShare = 1.0f;
+    /// Metres: once the aircraft moves away from the camera beyond this, it is set down again; 0 never.
+    float ResetDistance = 0.0f;
     /// The aircraft at the root of this view's tree, found at start.
     Aircraft* TargetAeroplane = nullptr;
     /// The camera's world position, metres.
@@ -34,6 +44,10 @@ class VelocityCam : public AircraftCamera {
 
   protected:
     void OnCameraEnabled() override { Reposition(); }
+
+  private:
+    /// The aircraft is moving away from the camera and farther than ResetDistance.
+    bool hasGonePast() const;
 };
 
 } // namespace kestrel

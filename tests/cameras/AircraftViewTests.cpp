@@ -288,6 +288,78 @@ TEST(TowerCam, StaysAtItsStartPointAndWatchesTheAircraft) {
     EXPECT_TRUE(vecNear(v.mainPose().forward(), (plane - anchor).normalized(), 1e-3f));
 }
 
+// With a framing size the tower's lens narrows as the aircraft goes away: it spans the same 30 m at
+// the aircraft (so the aircraft keeps its size on the screen) until the narrowest bound, and never
+// leaves the bounds; the zoom axis shifts the lens from the framing one.
+TEST(TowerCam, LensNarrowsAsTheAircraftGoesAwayWithinItsBounds) {
+    Views v;
+    auto& tower = v.view<TowerCam>("Tower");
+    tower.FrameMetres = 30.0f;
+    tower.MinFOV = 4.0f;
+    tower.MaxFOV = 70.0f;
+    v.showView(2);
+    const Vec3 anchor = tower.IntitialWorldPosition;
+    struct Case {
+        float distance, fov;
+    };
+    float previous = 180.0f;
+    // 2 atan(15 / d): 20 m would want 73.7 degrees (clamped to 70), 1 km 1.7 (clamped to 4).
+    for (const Case& c : {Case{20, 70.0f}, Case{60, 28.07f}, Case{200, 8.58f}, Case{400, 4.30f}, Case{1000, 4.0f},
+                          Case{3000, 4.0f}}) {
+        SCOPED_TRACE("aircraft " + std::to_string(c.distance) + " m away");
+        v.placePlane(anchor + Vec3{0, 0, c.distance}, Quat::identity());
+        v.h.step(1, kFrame);
+        const float fov = v.lens("Tower").fieldOfView;
+        EXPECT_NEAR(fov, c.fov, 0.05f);
+        EXPECT_LE(fov, previous) << "farther is never wider";
+        EXPECT_FLOAT_EQ(v.main->fieldOfView, fov);
+        previous = fov;
+    }
+    // At 200 m the zoom axis narrows the lens by 100 degrees a second from the framing one, and it
+    // stays zoomed after the axis is let go; the bounds still hold.
+    v.placePlane(anchor + Vec3{0, 0, 200}, Quat::identity());
+    v.h.setAxis("TestZoom", 1);
+    v.h.stepSeconds(0.03f, kFrame);
+    v.h.setAxis("TestZoom", 0);
+    v.h.step(1, kFrame);
+    EXPECT_NEAR(v.lens("Tower").fieldOfView, 8.58f - 100.0f * 2 * kFrame, 0.3f);
+    v.h.setAxis("TestZoom", -1);
+    v.h.stepSeconds(2.0f, kFrame);
+    v.h.setAxis("TestZoom", 0);
+    v.h.step(1, kFrame);
+    EXPECT_NEAR(v.lens("Tower").fieldOfView, 70.0f, 1e-3f);
+}
+
+// Set down along the flight path, the fly-by camera sees the aircraft come by within a readable
+// distance, and is set down ahead again once the aircraft is well past it.
+TEST(VelocityCam, AlongTheFlightPathTheAircraftPassesClose) {
+    Views v;
+    auto& cam = v.view<VelocityCam>("FlyBy");
+    cam.AlongFlight = true;
+    cam.StartOffset = {14, 3, 90};
+    cam.DriftShare = 0.25f;
+    cam.ResetDistance = 140.0f;
+    // Flying north-east at 45 m/s, level.
+    const Vec3 velocity = Vec3{1, 0, 1}.normalized() * 45.0f;
+    v.body->setVelocity(velocity);
+    v.h.step(1, kFrame);
+    v.showView(3);
+    const Vec3 placed = cam.CurrentPosition;
+    const Vec3 plane0 = v.h.find("Plane")->transform().position();
+    EXPECT_NEAR(Vec3::dot(placed - plane0, velocity.normalized()), 90.0f, 1.0f) << "ahead on the path";
+    float closest = 1e9f;
+    bool setDownAgain = false;
+    for (int i = 0; i < 60 * 8 && !setDownAgain; ++i) {
+        v.h.step(1, kFrame);
+        setDownAgain = cam.CurrentTime < 0.05f && !vecNear(cam.CurrentPosition, placed, 1.0f);
+        if (!setDownAgain)
+            closest = std::min(closest, Vec3::distance(v.h.find("Plane")->transform().position(), cam.CurrentPosition));
+    }
+    EXPECT_LT(closest, 20.0f) << "comes by close enough to read";
+    EXPECT_GT(closest, 10.0f) << "and does not fly through the camera";
+    EXPECT_TRUE(setDownAgain) << "set down ahead again once past, well before the 15 s";
+}
+
 TEST(VelocityCam, DriftsLevelWithTheAircraftsVelocityWhenPlaced) {
     Views v;
     v.body->setVelocity({30, 8, 40});
