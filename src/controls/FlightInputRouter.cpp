@@ -45,6 +45,7 @@ const MobileBinding* FlightInputRouter::bindingFor(std::string_view input, bool 
 
 void FlightInputRouter::onStart() {
     bound_.clear();
+    routes_.clear();
     for (const MobileBinding& m : Bindings) {
         if (!m.Input.empty() && !m.Positive)
             log::error("FlightInputRouter: the binding for \"" + m.Input + "\" has no picture");
@@ -66,6 +67,7 @@ void FlightInputRouter::onStart() {
                 }
                 if (button) c->MobileButtonName = button->Positive;
                 bound_.push_back(c);
+                routes_.push_back(Route{&o, {}, {}});
             }
         }
     });
@@ -79,18 +81,20 @@ void FlightInputRouter::onFrame() {
     auto touched = [&](const ScreenImage* image) {
         return held && image && image->visible() && image->screenRect().contains(p);
     };
-    for (InputController* c : bound_) {
+    for (std::size_t i = 0; i < bound_.size(); ++i) {
+        InputController* c = bound_[i];
+        Route& route = routes_[i];
+        if (!route.owner->activeInHierarchy()) continue; // nothing reads it while hidden
         // Code flies this one for now (the autopilot, Easy controls): it hands it back itself.
         if (c->Source == InputSource::Manual) continue;
         if (touched(c->MobileButtonName) || touched(c->PosMobileAxisName) || touched(c->NegMobileAxisName)) {
             c->SetInputSource(InputSource::Mobile);
             continue;
         }
-        const bool axisUsed =
-            !c->AxisName.empty() && input->hasAxis(c->AxisName) && input->axisRaw(c->AxisName) != 0.0f;
-        const bool buttonUsed = !c->ButtonName.empty() &&
-                                (input->hasButton(c->ButtonName) || input->hasAxis(c->ButtonName)) &&
-                                input->button(c->ButtonName);
+        const bool axisUsed = !c->AxisName.empty() && input->hasAxis(c->AxisName, route.axis) &&
+                              input->axisRaw(c->AxisName, route.axis) != 0.0f;
+        const bool buttonUsed = !c->ButtonName.empty() && input->hasButton(c->ButtonName, route.button) &&
+                                input->button(c->ButtonName, route.button);
         if (axisUsed || buttonUsed) c->SetInputSource(InputSource::InputManager);
     }
 }

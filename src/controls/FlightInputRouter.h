@@ -4,17 +4,20 @@
 // it points each bound controller at the device the player used last for it: its pictures while the
 // pointer holds one of them, the input settings (keyboard and gamepad, which combine there) while
 // one of their inputs is deflected. A controller left alone keeps the source it had. A control that
-// reads before the router in a frame sees a change of device one frame later.
+// reads before the router in a frame sees a change of device one frame later. Controllers of an
+// object that is not active (the aeroplanes not flown) are left alone until it is.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/input/Input.h"
 #include "platform/scene/Behaviour.h"
 
 namespace kestrel {
 
+class SceneObject;
 class ScreenImage;
 struct InputController;
 template <class S> class StructBuilder;
@@ -49,6 +52,12 @@ class FlightInputRouter : public Behaviour {
   private:
     const MobileBinding* bindingFor(std::string_view input, bool axis) const;
     std::vector<InputController*> bound_;
+    /// Per bound controller: the object that owns it and where its names lie in the input settings.
+    struct Route {
+        const SceneObject* owner = nullptr;
+        Input::NameCache axis, button;
+    };
+    std::vector<Route> routes_;
 };
 
 } // namespace kestrel

@@ -24,9 +24,11 @@ void ControlSurface::onStart() {
 void ControlSurface::onFrame() {
     const float input = Controller.GetAxisInput();
     if (Controllable) {
-        char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, input).ptr;
-        log::info("IP" + std::string(text, end));
+        if (log::takes(LogLevel::Info)) {
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, input).ptr;
+            log::info("IP" + std::string(text, end));
+        }
         const float deflection = InputCurve(std::fabs(input)) * sign(input) * MaxDeflectionDegrees;
         if (std::isfinite(deflection)) {
             CurrentDeflection = deflection;

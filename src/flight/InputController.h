@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/input/Input.h"
+
 namespace kestrel {
 
 class Behaviour;
@@ -73,6 +75,8 @@ struct InputController {
 
     const Context* context_ = nullptr;
     bool reportedAxisIndex_ = false;
+    // Where AxisName and ButtonName lie in the input settings, looked up once.
+    Input::NameCache axisName_, buttonName_;
 };
 
 } // namespace kestrel

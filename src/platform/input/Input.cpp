@@ -84,6 +84,7 @@ bool Input::loadSettingsFile(const std::filesystem::path& file) {
 }
 
 void Input::rebuild() {
+    ++namesVersion_;
     axes_.clear();
     buttons_.clear();
     for (const AxisSettings& a : settings_.axes)
@@ -521,6 +522,51 @@ const Input::ButtonState* Input::findButton(std::string_view name) const {
     return nullptr;
 }
 
+const Input::NameCache& Input::resolve(std::string_view name, NameCache& c) const {
+    if (c.owner == this && c.version == namesVersion_ && c.name == name) return c;
+    c.owner = this;
+    c.version = namesVersion_;
+    c.name = name;
+    const AxisState* a = findAxis(name);
+    const ButtonState* b = findButton(name);
+    c.axis = a ? static_cast<int>(a - axes_.data()) : -1;
+    c.button = b ? static_cast<int>(b - buttons_.data()) : -1;
+    return c;
+}
+
+float Input::axis(std::string_view name, NameCache& cache) const {
+    const NameCache& c = resolve(name, cache);
+    if (c.axis >= 0) return axes_[static_cast<std::size_t>(c.axis)].output;
+    if (c.button >= 0) return buttons_[static_cast<std::size_t>(c.button)].held ? 1.0f : 0.0f;
+    warnUnknown(name);
+    return 0.0f;
+}
+
+float Input::axisRaw(std::string_view name, NameCache& cache) const {
+    const NameCache& c = resolve(name, cache);
+    if (c.axis >= 0) return axes_[static_cast<std::size_t>(c.axis)].raw;
+    if (c.button >= 0) return buttons_[static_cast<std::size_t>(c.button)].held ? 1.0f : 0.0f;
+    warnUnknown(name);
+    return 0.0f;
+}
+
+bool Input::button(std::string_view name, NameCache& cache) const {
+    const NameCache& c = resolve(name, cache);
+    if (c.button >= 0) return buttons_[static_cast<std::size_t>(c.button)].held;
+    if (c.axis >= 0) return axes_[static_cast<std::size_t>(c.axis)].held;
+    warnUnknown(name);
+    return false;
+}
+
+bool Input::hasAxis(std::string_view name, NameCache& cache) const {
+    return resolve(name, cache).axis >= 0;
+}
+
+bool Input::hasButton(std::string_view name, NameCache& cache) const {
+    const NameCache& c = resolve(name, cache);
+    return c.button >= 0 || c.axis >= 0;
+}
+
 void Input::warnUnknown(std::string_view name) const {
     if (warned_.insert(std::string(name)).second)
         log::warning("Input: no axis or button named \"" + std::string(name) + "\" in the input settings");
@@ -576,6 +622,7 @@ void Input::setVirtualAxis(std::string_view name, float value) {
             AxisSettings a;
             a.name = std::string(name);
             axes_.push_back(AxisState{a});
+            ++namesVersion_;
         }
     } else {
         it->second = clampUnit(value);
@@ -586,8 +633,10 @@ void Input::setVirtualButton(std::string_view name, bool held) {
     auto it = virtualButtons_.find(name);
     if (it == virtualButtons_.end()) {
         virtualButtons_.emplace(std::string(name), held);
-        if (!findButton(name) && !findAxis(name))
+        if (!findButton(name) && !findAxis(name)) {
             buttons_.push_back(ButtonState{ButtonSettings{std::string(name), {}, {}}});
+            ++namesVersion_;
+        }
     } else {
         it->second = held;
     }

@@ -161,6 +161,22 @@ class Input {
     bool hasAxis(std::string_view name) const;
     bool hasButton(std::string_view name) const;
 
+    /// Where a name was last found. Readers that ask for the same name every frame keep one and
+    /// pass it with the name: the name is then looked up again only when it or the settings change.
+    struct NameCache {
+        const Input* owner = nullptr;
+        unsigned version = 0;
+        std::string name;
+        int axis = -1;   ///< index in the axes, or -1
+        int button = -1; ///< index in the buttons, or -1
+    };
+    /// The same readings as those above, through a cache of where the name lies.
+    float axis(std::string_view name, NameCache& cache) const;
+    float axisRaw(std::string_view name, NameCache& cache) const;
+    bool button(std::string_view name, NameCache& cache) const;
+    bool hasAxis(std::string_view name, NameCache& cache) const;
+    bool hasButton(std::string_view name, NameCache& cache) const;
+
     /// An on-screen control's value for a named axis, in [−1, 1]; it stays until set again. It eases
     /// like a key. A name the settings lack becomes an axis of its own.
     void setVirtualAxis(std::string_view name, float value);
@@ -220,6 +236,7 @@ class Input {
     void injectGamepadAxisById(std::int64_t id, GamepadAxis axis, float value);
     void updateAxis(AxisState& a, float dt);
     const AxisState* findAxis(std::string_view name) const;
+    const NameCache& resolve(std::string_view name, NameCache& cache) const;
     const ButtonState* findButton(std::string_view name) const;
     void warnUnknown(std::string_view name) const;
 
@@ -252,6 +269,8 @@ class Input {
     std::array<bool, kGamepadButtonCount> framePadButtonsDown_{};
 
     std::vector<AxisState> axes_;
+    // Counts changes of the lists of axes and buttons; a NameCache from another count is stale.
+    unsigned namesVersion_ = 1;
     std::vector<ButtonState> buttons_;
     std::map<std::string, float, std::less<>> virtualAxes_;
     std::map<std::string, bool, std::less<>> virtualButtons_;

@@ -43,6 +43,7 @@ class StderrSink : public LogSink {
     void write(LogLevel lineLevel, std::string_view line) override {
         if (enabled && lineLevel >= level) writePrefixed(stderr, lineLevel, line);
     }
+    bool takes(LogLevel lineLevel) const override { return enabled && lineLevel >= level; }
 };
 
 class FileSink : public LogSink {
@@ -55,6 +56,7 @@ class FileSink : public LogSink {
         // Flushed per line so that the log survives a crash right after it.
         std::fflush(file_);
     }
+    bool takes(LogLevel) const override { return file_ != nullptr; }
 
     Status open(const std::filesystem::path& path) {
         close();
@@ -133,6 +135,13 @@ void write(LogLevel level, std::string_view line) {
         std::erase(s.sinks, nullptr);
         s.needsCompaction = false;
     }
+}
+
+bool takes(LogLevel level) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.dispatchDepth >= kMaxDispatchDepth) return false;
+    return std::any_of(s.sinks.begin(), s.sinks.end(), [&](const LogSink* k) { return k && k->takes(level); });
 }
 
 void addSink(LogSink* sink) {

@@ -26,6 +26,8 @@ class LogSink {
   public:
     virtual ~LogSink() = default;
     virtual void write(LogLevel level, std::string_view line) = 0;
+    /// Whether write() would keep a line at this level; a line nobody keeps need not be formatted.
+    virtual bool takes(LogLevel) const { return true; }
 };
 
 namespace log {
@@ -40,6 +42,10 @@ inline void warning(std::string_view line) {
 inline void error(std::string_view line) {
     write(LogLevel::Error, line);
 }
+
+/// Whether any sink keeps lines at this level: callers skip building lines nobody reads.
+///   if (log::takes(LogLevel::Info)) log::info("state " + describe());
+bool takes(LogLevel level);
 
 /// Registers a sink (not owned; registering twice has no effect). Sinks are called in the order added.
 void addSink(LogSink* sink);
@@ -83,6 +89,7 @@ class LogCapture : public LogSink {
     LogCapture& operator=(const LogCapture&) = delete;
 
     void write(LogLevel level, std::string_view line) override;
+    bool takes(LogLevel level) const override { return level >= minLevel_; }
 
     const std::vector<LogRecord>& records() const { return records_; }
     std::vector<std::string> lines() const;

@@ -246,6 +246,50 @@ TEST(Input, UnknownNamesReadZero) {
     EXPECT_FALSE(in.buttonDown("NoSuchAxis"));
 }
 
+// A reader keeps a cache of where a name lies; it must read what the name reads even when the
+// settings are replaced (the axis moves or goes), a virtual input adds the name, the reader asks
+// for another name with the same cache, or the cache is handed to another Input.
+TEST(Input, CachedNamesReadWhatTheNamesRead) {
+    Input in;
+    Input::NameCache cache, buttonCache;
+    in.injectKey(Key::Right, true);
+    in.beginFrame(kDt);
+    auto agrees = [&](const char* name, const char* when) {
+        EXPECT_EQ(in.axis(name, cache), in.axis(name)) << name << ", " << when;
+        EXPECT_EQ(in.axisRaw(name, cache), in.axisRaw(name)) << name << ", " << when;
+        EXPECT_EQ(in.hasAxis(name, cache), in.hasAxis(name)) << name << ", " << when;
+        EXPECT_EQ(in.hasButton(name, cache), in.hasButton(name)) << name << ", " << when;
+        EXPECT_EQ(in.button(name, buttonCache), in.button(name)) << name << ", " << when;
+    };
+    agrees("Horizontal", "built-in settings");
+    EXPECT_GT(in.axisRaw("Horizontal", cache), 0.0f);
+    agrees("Pause", "a button, asked with a cache that held an axis");
+
+    // The settings replaced: "Test" sits first, "Horizontal" is gone.
+    AxisSettings a;
+    in.setSettings(oneAxis(a));
+    in.beginFrame(kDt);
+    agrees("Horizontal", "after the settings lost it");
+    EXPECT_EQ(in.axisRaw("Horizontal", cache), 0.0f);
+    agrees("Test", "a new axis at another index");
+    EXPECT_GT(in.axisRaw("Test", cache), 0.0f);
+
+    // An unknown name read first, then made by an on-screen control.
+    agrees("Screen", "before it exists");
+    in.setVirtualAxis("Screen", -1.0f);
+    in.setVirtualButton("ScreenButton", true);
+    in.beginFrame(kDt);
+    agrees("Screen", "made by a virtual axis");
+    EXPECT_LT(in.axisRaw("Screen", cache), 0.0f);
+    agrees("ScreenButton", "made by a virtual button");
+    EXPECT_TRUE(in.button("ScreenButton", buttonCache));
+
+    Input other; // built-in settings, nothing held
+    other.beginFrame(kDt);
+    EXPECT_EQ(other.axisRaw("Test", cache), 0.0f) << "a cache made by another Input is not trusted";
+    EXPECT_FALSE(other.hasAxis("Test", cache));
+}
+
 TEST(Input, GameNeedsTheseNames) {
     Input in;
     for (const char* name :

@@ -213,6 +213,34 @@ TEST(LogFile, WritesEveryLevelFlushedAndReportsOpenFailures) {
     std::filesystem::remove_all(dir);
 }
 
+// A line nobody keeps need not be built: takes() answers for every sink at once, and follows
+// the standard error settings, a capture's level and an open log file as they change.
+TEST(LogSinks, TakesALevelOnlyWhileSomeSinkKeepsIt) {
+    StderrSettings restore;
+    auto dir = std::filesystem::temp_directory_path() / ("kestrel-logtakes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    log::setStderrEnabled(true);
+    log::setStderrLevel(LogLevel::Warning);
+    EXPECT_FALSE(log::takes(LogLevel::Info));
+    EXPECT_TRUE(log::takes(LogLevel::Warning));
+    EXPECT_TRUE(log::takes(LogLevel::Error));
+    log::setStderrEnabled(false);
+    EXPECT_FALSE(log::takes(LogLevel::Error));
+    {
+        LogCapture warnings(LogLevel::Warning);
+        EXPECT_FALSE(log::takes(LogLevel::Info));
+        EXPECT_TRUE(log::takes(LogLevel::Warning));
+        LogCapture all;
+        EXPECT_TRUE(log::takes(LogLevel::Info));
+    }
+    EXPECT_FALSE(log::takes(LogLevel::Info)) << "a capture stops taking lines when it goes";
+    ASSERT_TRUE(log::openFile(dir / "all.log").ok());
+    EXPECT_TRUE(log::takes(LogLevel::Info)) << "the log file keeps every level";
+    log::closeFile();
+    EXPECT_FALSE(log::takes(LogLevel::Info));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LogLevelNames, ParseAndPrint) {
     struct Case {
         const char* text;
