@@ -37,12 +37,13 @@ Vec3 GroundEffect::probeDirection() const {
 }
 
 void GroundEffect::coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, float& clMultiplier,
-                                  float& cdMultiplier) {
+                                  float& cdMultiplier, bool nearOnly) {
     clMultiplier = 1.0f;
     cdMultiplier = 1.0f;
     PhysicsWorld* world = context().physics;
     if (!world || direction == Vec3::zero() || !(Wingspan > 0.0f)) return;
-    const auto hit = world->raycast(origin, direction, Wingspan, RayCastLayers);
+    const auto hit = nearOnly && near_.valid() ? world->raycast(near_, origin, direction, Wingspan)
+                              : world->raycast(origin, direction, Wingspan, RayCastLayers);
     if (!hit) return;
 
     const flight::GroundEffectInputs in =
@@ -60,6 +61,7 @@ void GroundEffect::coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, 
 }
 
 bool GroundEffect::mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction) {
+    near_ = {};
     PhysicsWorld* world = context().physics;
     if (!world || direction == Vec3::zero() || !(Wingspan > 0.0f)) return false;
     if (!isFinite(lo) || !isFinite(hi) || !isFinite(direction)) return true; // let the probes decide
@@ -73,7 +75,8 @@ bool GroundEffect::mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction) {
     const Vec3 pad{margin, margin, margin};
     const Vec3 boxLo = Vec3::min(Vec3::min(lo, far0), Vec3::min(hi, far1)) - pad;
     const Vec3 boxHi = Vec3::max(Vec3::max(lo, far0), Vec3::max(hi, far1)) + pad;
-    return world->anyColliderNear(boxLo, boxHi, RayCastLayers);
+    world->collectNear(boxLo, boxHi, RayCastLayers, QueryTriggers::UseDefault, near_);
+    return !near_.empty();
 }
 
 KESTREL_BEHAVIOUR(GroundEffect, "GroundEffect", [](auto& t) {

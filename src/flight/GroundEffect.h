@@ -7,6 +7,7 @@
 #include "math/Vec3.h"
 #include "platform/data/KeyCurve.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace kestrel {
 
@@ -33,14 +34,18 @@ class GroundEffect : public AircraftAttachment {
     Vec3 probeDirection() const;
     /// GetGroundEffectCoefficients for a probe from `origin` (world, the section's geometric
     /// centre) along the world probe `direction`, under a section of `meanChord` metres.
+    /// `nearOnly`: the probe starts inside the box of the last mayHitFrom and looks only among
+    /// what that call found (the same answer, without searching the whole world).
     void coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, float& clMultiplier,
-                        float& cdMultiplier);
+                        float& cdMultiplier, bool nearOnly = false);
     /// Whether a probe that starts anywhere in the world box [lo, hi] along `direction` could hit
     /// anything. False means that every such probe misses, so a wing can skip its sections' probes
     /// when the whole wing is out of reach of anything the probes can see; true promises nothing.
+    /// It keeps what it found for the probes that follow (coefficientsAt with nearOnly).
     bool mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction);
 
   private:
+    PhysicsWorld::Neighbourhood near_;
     bool reported_ = false;
     std::size_t liftHint_ = 0, dragHint_ = 0;
 };

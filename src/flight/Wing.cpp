@@ -204,6 +204,7 @@ void Wing::onPhysicsStep() {
     // casts them all, to show them.
     GroundEffect* ground = AttachedGroundEffect;
     Vec3 probeDirection{0, 0, 0};
+    bool nearOnly = false; // the probes look only among what mayHitFrom found near the wing
     if (ground && SectionCount > 0) {
         probeDirection = ground->probeDirection();
         if (keepsSections_) {
@@ -215,7 +216,10 @@ void Wing::onPhysicsStep() {
                 lo = i == 0 ? o : Vec3::min(lo, o);
                 hi = i == 0 ? o : Vec3::max(hi, o);
             }
-            if (!debug && !ground->mayHitFrom(lo, hi, probeDirection)) ground = nullptr;
+            if (!debug) {
+                nearOnly = ground->mayHitFrom(lo, hi, probeDirection);
+                if (!nearOnly) ground = nullptr;
+            }
         }
     }
 
@@ -245,7 +249,7 @@ void Wing::onPhysicsStep() {
         if (ground) {
             const Vec3 origin = keepsSections_ ? probeOrigins_[static_cast<std::size_t>(i)]
                                                : position + basis.toWorld(g.probeOrigin);
-            ground->coefficientsAt(origin, g.meanChord, probeDirection, clMultiplier, cdMultiplier);
+            ground->coefficientsAt(origin, g.meanChord, probeDirection, clMultiplier, cdMultiplier, nearOnly);
         }
 
         flight::SectionCoefficients c;

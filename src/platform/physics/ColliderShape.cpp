@@ -182,11 +182,69 @@ std::unique_ptr<ColliderShape> heightField(const ShapeDesc& d, bool onBody, std:
     float cx = 0.5f * float(f->columns - 1) * s.x;
     float cz = 0.5f * float(f->rows - 1) * s.z;
     out->offset.setOrigin(btVector3(cx, 0.5f * (lo + hi), cz));
+
+    // The blocks' tops, in the shape's frame (Bullet's own origin is the middle of the height range).
+    ColliderShape::HeightBlocks& hb = out->blocks;
+    constexpr int kCells = ColliderShape::kHeightBlockCells;
+    hb.columns = f->columns;
+    hb.rows = f->rows;
+    hb.cellX = std::fabs(s.x);
+    hb.cellZ = std::fabs(s.z);
+    hb.blockColumns = (f->columns - 2) / kCells + 1;
+    hb.blockRows = (f->rows - 2) / kCells + 1;
+    hb.top.assign(std::size_t(hb.blockColumns) * std::size_t(hb.blockRows), -1e30f);
+    const float mid = 0.5f * (lo + hi);
+    for (int j = 0; j < f->rows; ++j)
+        for (int i = 0; i < f->columns; ++i) {
+            const float h = out->heights[std::size_t(j) * std::size_t(f->columns) + std::size_t(i)] - mid;
+            // A sample on a block's edge belongs to the blocks on both sides.
+            for (int bj = std::max(0, (j - 1) / kCells); bj <= std::min(hb.blockRows - 1, j / kCells); ++bj)
+                for (int bi = std::max(0, (i - 1) / kCells); bi <= std::min(hb.blockColumns - 1, i / kCells); ++bi) {
+                    float& t = hb.top[std::size_t(bj) * std::size_t(hb.blockColumns) + std::size_t(bi)];
+                    t = std::max(t, h);
+                }
+        }
     out->shape = std::move(field);
     return out;
 }
 
 } // namespace
+
+bool heightFieldMayReach(const ColliderShape& shape, const btTransform& world, const btVector3& boxMin,
+                         const btVector3& boxMax) {
+    const ColliderShape::HeightBlocks& hb = shape.blocks;
+    if (hb.top.empty()) return true;
+    // The box in the shape's frame: the bounds of its eight corners.
+    const btTransform toLocal = world.inverse();
+    btVector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (int k = 0; k < 8; ++k) {
+        const btVector3 corner((k & 1) ? boxMax.x() : boxMin.x(), (k & 2) ? boxMax.y() : boxMin.y(),
+                               (k & 4) ? boxMax.z() : boxMin.z());
+        const btVector3 p = toLocal * corner;
+        lo.setMin(p);
+        hi.setMax(p);
+    }
+    if (!std::isfinite(lo.x()) || !std::isfinite(hi.x()) || !std::isfinite(lo.y()) || !std::isfinite(lo.z()) ||
+        !std::isfinite(hi.z()))
+        return true;
+    // Sample i lies at x = (i - (columns - 1) / 2) * cellX; one cell more on each side covers rounding.
+    const float halfX = 0.5f * float(hb.columns - 1), halfZ = 0.5f * float(hb.rows - 1);
+    const float i0 = std::floor(lo.x() / hb.cellX + halfX) - 1.0f, i1 = std::floor(hi.x() / hb.cellX + halfX) + 1.0f;
+    const float j0 = std::floor(lo.z() / hb.cellZ + halfZ) - 1.0f, j1 = std::floor(hi.z() / hb.cellZ + halfZ) + 1.0f;
+    const float lastCellX = float(hb.columns - 2), lastCellZ = float(hb.rows - 2);
+    if (i1 < 0.0f || j1 < 0.0f || i0 > lastCellX || j0 > lastCellZ) return false; // beside the field
+    constexpr int kCells = ColliderShape::kHeightBlockCells;
+    const int b0 = int(std::max(i0, 0.0f)) / kCells, b1 = int(std::min(i1, lastCellX)) / kCells;
+    const int r0 = int(std::max(j0, 0.0f)) / kCells, r1 = int(std::min(j1, lastCellZ)) / kCells;
+    float top = -1e30f;
+    for (int r = r0; r <= r1; ++r)
+        for (int b = b0; b <= b1; ++b)
+            top = std::max(top, hb.top[std::size_t(r) * std::size_t(hb.blockColumns) + std::size_t(b)]);
+    // A margin well beyond the rounding of the transforms and of Bullet's triangle tests.
+    const float margin = 0.05f + 1e-5f * std::max({std::fabs(top), std::fabs(lo.y()), std::fabs(lo.x()),
+                                                     std::fabs(lo.z()), std::fabs(hi.x()), std::fabs(hi.z())});
+    return lo.y() <= top + margin;
+}
 
 std::unique_ptr<ColliderShape> buildColliderShape(const ShapeDesc& desc, bool onBody, std::string& problem) {
     problem.clear();

@@ -41,7 +41,24 @@ struct ColliderShape {
     btTransform offset = btTransform::getIdentity();
     float volume = 0.0f; ///< m^3, for sharing out a body's mass
     Vec3 centroid;       ///< collider frame, metres
+
+    /// Height fields: the highest sample of each block of kHeightBlockCells x kHeightBlockCells
+    /// cells, in the Bullet shape's own frame, so that a box over the field can be ruled out without
+    /// looking at its triangles.
+    struct HeightBlocks {
+        int columns = 0, rows = 0;          ///< samples of the field
+        float cellX = 1.0f, cellZ = 1.0f;   ///< metres between samples
+        int blockColumns = 0, blockRows = 0;
+        std::vector<float> top;             ///< metres, block row by block row
+    } blocks;
+    static constexpr int kHeightBlockCells = 8;
 };
+
+/// Whether anything inside the world box [boxMin, boxMax] can reach the height field `shape`
+/// placed at `world` (its Bullet object's transform): false only when the box lies wholly above
+/// every sample beneath it, or wholly beside the field.
+bool heightFieldMayReach(const ColliderShape& shape, const btTransform& world, const btVector3& boxMin,
+                         const btVector3& boxMax);
 
 /// The shape for `desc`, or null with `problem` saying why (zero size, no triangles, a height field
 /// on a moving body...). `onBody` asks for a shape a moving body can carry: a concave mesh then

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
@@ -114,26 +116,37 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 };
 
-// Finds whether any broadphase proxy in a box is one that a ray with these layers and trigger
-// rule would test (the filter of RayCollector::needsCollision, without its exact box test).
+// Finds the broadphase proxies in a box that a ray with these layers and trigger rule would test
+// (the filter of RayCollector::needsCollision, without its exact box test). A height field counts
+// only where its samples beneath the box rise to it. Stops at the first when `firstOnly`.
 struct BoxProbe : btBroadphaseAabbCallback {
     LayerMask layers;
     bool hitTriggers = true;
-    bool found = false;
+    bool firstOnly = true;
+    btVector3 boxMin, boxMax;
+    std::vector<const void*>* found = nullptr;
+    bool any = false;
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (found) return false;
+        if (any && firstOnly) return false;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!o || o->getUserIndex() == kObjectNone) return true;
+        bool counts = false;
         if (o->getUserIndex() == kObjectCollider) {
             const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
-            found = (hitTriggers || !c->isTrigger) && layers.contains(c->owner->layer());
+            counts = (hitTriggers || !c->isTrigger) && layers.contains(c->owner->layer());
+            if (counts && c->desc.kind == ShapeKind::HeightField && c->shape)
+                counts = heightFieldMayReach(*c->shape, o->getWorldTransform(), boxMin, boxMax);
         } else {
             const auto* b = static_cast<const BodySlot*>(o->getUserPointer());
             for (const ColliderSlot* c : b->parts)
-                if (layers.contains(c->owner->layer())) found = true;
+                if (layers.contains(c->owner->layer())) counts = true;
         }
-        return !found;
+        if (counts) {
+            any = true;
+            if (found) found->push_back(o);
+        }
+        return !(any && firstOnly);
     }
 };
 
@@ -210,8 +223,71 @@ bool PhysicsWorld::anyColliderNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, Q
     probe.layers = layers;
     probe.hitTriggers = triggers == QueryTriggers::UseDefault ? settings_.queriesHitTriggers
                                                               : triggers == QueryTriggers::Collide;
-    impl_->broadphase.aabbTest(toBt(boxMin), toBt(boxMax), probe);
-    return probe.found;
+    probe.boxMin = toBt(boxMin);
+    probe.boxMax = toBt(boxMax);
+    impl_->broadphase.aabbTest(probe.boxMin, probe.boxMax, probe);
+    return probe.any;
+}
+
+void PhysicsWorld::collectNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, QueryTriggers triggers,
+                               Neighbourhood& out) {
+    out.objects_.clear();
+    out.layers_ = layers;
+    out.hitTriggers_ = triggers == QueryTriggers::UseDefault ? settings_.queriesHitTriggers
+                                                             : triggers == QueryTriggers::Collide;
+    out.valid_ = finite(boxMin) && finite(boxMax);
+    if (!out.valid_) return;
+    prepareQueries();
+    out.version_ = objectsVersion_;
+    BoxProbe probe;
+    probe.layers = layers;
+    probe.hitTriggers = out.hitTriggers_;
+    probe.firstOnly = false;
+    probe.found = &out.objects_;
+    probe.boxMin = toBt(boxMin);
+    probe.boxMax = toBt(boxMax);
+    impl_->broadphase.aabbTest(probe.boxMin, probe.boxMax, probe);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Neighbourhood& near, Vec3 origin, Vec3 direction,
+                                                float maxDistance) {
+    const QueryTriggers triggers = near.hitTriggers_ ? QueryTriggers::Collide : QueryTriggers::Ignore;
+    if (!near.valid_ || near.version_ != objectsVersion_ || recordRays_)
+        return raycast(origin, direction, maxDistance, near.layers_, triggers);
+    RayQuery q;
+    if (!makeQuery(q, origin, direction, maxDistance, near.layers_, near.hitTriggers_)) return std::nullopt;
+    if (near.objects_.empty()) return std::nullopt;
+    prepareQueries();
+    if (near.version_ != objectsVersion_) return raycast(origin, direction, maxDistance, near.layers_, triggers);
+    // What btCollisionWorld::rayTest does, for these objects only: the broadphase's own test of the
+    // ray against each object's tree leaf (the same arithmetic, so a ray grazing a box's bounds is
+    // kept or left out alike), the same filter, then the same exact test.
+    RayCollector cb(q);
+    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
+    from.setOrigin(q.from);
+    to.setOrigin(q.to);
+    btVector3 dir = q.to - q.from;
+    dir.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+        signs[i] = inverse[i] < btScalar(0.0);
+    }
+    const btScalar lambdaMax = dir.dot(q.to - q.from);
+    for (const void* p : near.objects_) {
+        auto* o = const_cast<btCollisionObject*>(static_cast<const btCollisionObject*>(p));
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+        if (!proxy || !proxy->leaf) continue;
+        const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+        btScalar tmin = 1.0f;
+        if (!btRayAabb2(q.from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
+        if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
+        btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    }
+    if (cb.hits.empty()) return std::nullopt;
+    return cb.hits.front();
 }
 
 } // namespace kestrel

@@ -115,6 +115,7 @@ void PhysicsWorld::add(RigidBody& rb) {
 void PhysicsWorld::remove(RigidBody& rb) {
     BodySlot* b = rb.slot_;
     if (!b) return;
+    ++objectsVersion_;
     // The body's state stays with the behaviour, so it goes on where it left off if it comes back.
     rb.velocity_ = fromBt(b->body->getLinearVelocity());
     rb.angularVelocity_ = fromBt(b->body->getAngularVelocity());
@@ -192,6 +193,7 @@ void PhysicsWorld::remove(WheelCollider& w) {
 
 void PhysicsWorld::rebuildTopology() {
     topologyDirty_ = false;
+    ++objectsVersion_;
     std::vector<std::vector<ColliderSlot*>> solids(bodies_.size()), triggers(bodies_.size());
     auto indexOf = [&](const BodySlot* b) {
         for (std::size_t i = 0; i < bodies_.size(); ++i)
@@ -250,6 +252,7 @@ bool PhysicsWorld::buildShape(ColliderSlot& c, bool onBody) {
 }
 
 void PhysicsWorld::detachStatic(ColliderSlot& c) {
+    ++objectsVersion_;
     if (c.object && c.objectInWorld) impl_->world.removeCollisionObject(c.object.get());
     c.objectInWorld = false;
 }
@@ -319,6 +322,7 @@ void PhysicsWorld::syncStatic(ColliderSlot& c) {
 
 void PhysicsWorld::rebuildBody(BodySlot& b) {
     b.needsRebuild = false;
+    ++objectsVersion_;
     if (b.inWorld) impl_->world.removeRigidBody(b.body.get());
     b.inWorld = false;
     const SceneObject& bodyObject = b.owner->object();

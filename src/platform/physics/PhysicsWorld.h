@@ -75,6 +75,31 @@ class PhysicsWorld {
     /// anything: a cheap test before a batch of short probes.
     bool anyColliderNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers = kDefaultRaycastLayers,
                          QueryTriggers triggers = QueryTriggers::UseDefault);
+
+    /// What a batch of short rays lying inside one world box could hit, found once for all of them
+    /// (a wing's ground probes): the colliders whose bounds overlap the box, height fields only where
+    /// a sample beneath the box rises to it (a coarse grid of their highest samples is kept).
+    class Neighbourhood {
+      public:
+        /// True when no ray inside the box can hit anything.
+        bool empty() const { return objects_.empty() && valid_; }
+        /// False until collected, and for a box that was not finite.
+        bool valid() const { return valid_; }
+
+      private:
+        friend class PhysicsWorld;
+        std::vector<const void*> objects_; // Bullet objects, in the broadphase's order
+        LayerMask layers_;
+        bool hitTriggers_ = true;
+        bool valid_ = false;
+        std::uint64_t version_ = 0;
+    };
+    /// Fills `out` for the box [boxMin, boxMax] (metres) and the ray arguments given; a box that is
+    /// not finite leaves it not valid, and rays through it then search the whole world.
+    void collectNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, QueryTriggers triggers, Neighbourhood& out);
+    /// raycast() with the layers and trigger rule `near` was collected with, looking only among the
+    /// colliders it holds: the same answer as raycast() for a ray that lies inside its box.
+    std::optional<RaycastHit> raycast(const Neighbourhood& near, Vec3 origin, Vec3 direction, float maxDistance);
     /// Every collider the ray meets, nearest first, one hit per collider.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kUnlimitedDistance,
                                        LayerMask layers = kDefaultRaycastLayers,
@@ -134,6 +159,8 @@ class PhysicsWorld {
     std::vector<std::unique_ptr<ColliderSlot>> colliders_;
     std::vector<WheelCollider*> wheels_;
     bool topologyDirty_ = false;
+    /// Changes whenever a Bullet object joins or leaves the world (Neighbourhood checks it).
+    std::uint64_t objectsVersion_ = 0;
     std::uint64_t syncedVersion_ = ~0ull;
     bool aabbsStale_ = false;
     std::uint64_t nextId_ = 1;

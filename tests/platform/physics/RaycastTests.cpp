@@ -100,6 +100,86 @@ TEST(Raycast, AnyColliderNearSeesWhatARayInTheBoxCouldHit) {
     EXPECT_TRUE(w.anyColliderNear({0, 0, NAN}, {1, 1, 1}, LayerMask::none()));
 }
 
+// The neighbourhood of a batch of short probes: a height field counts only where a sample beneath
+// the box rises to it, everything else by its bounds; a ray among the neighbourhood gives exactly
+// what a ray through the whole world gives.
+TEST(Raycast, NeighbourhoodRulesOutGroundBelowTheBoxAndAnswersLikeTheWorld) {
+    // 33 x 33 samples 2 m apart, turned 90 degrees about y and centred on the origin; flat at 0 but
+    // for a 10 m spike at sample (24, 24) and a gentle ramp along one edge; a post stands on it.
+    std::string heights;
+    for (int j = 0; j < 33; ++j)
+        for (int i = 0; i < 33; ++i) {
+            const float hgt = (i == 24 && j == 24) ? 10.0f : (i < 4 ? 0.5f * float(4 - i) : 0.0f);
+            heights += (heights.empty() ? "" : ",") + std::to_string(hgt);
+        }
+    const std::string objects =
+        R"({"name": "Ground", "position": [-32, 0, 32], "rotation": [0, 90, 0], "behaviours": [
+             {"type": "TerrainCollider", "columns": 33, "rows": 33, "cellSize": [2, 1, 2], "heights": [)" +
+        heights + R"(]}]},
+           {"name": "Post", "position": [-20, 2, -20], "behaviours": [{"type": "BoxCollider", "size": [1, 4, 1]}]})";
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(objects)));
+    PhysicsWorld& w = physicsOf(h);
+    // Where the spike and the ramp went: the field's samples in the world.
+    const Transform& ground = h.find("Ground")->transform();
+    const Vec3 spike = ground.position() + ground.rotation() * Vec3{48, 0, 48};
+    const Vec3 ramp = ground.position() + ground.rotation() * Vec3{2, 0, 32}; // 1.5 m, 2 m at the edge
+
+    struct Case {
+        const char* label;
+        Vec3 centre;     // of the probes' starts, 1 m wide in x and z; each probe reaches 3 m down
+        bool anything;   // whether anything may be near
+    };
+    const Case cases[] = {
+        {"5 m above flat ground", {10, 5, 10}, false},
+        {"2 m above flat ground", {10, 2, 10}, true},
+        {"above the spike's top", spike + Vec3{0, 14, 0}, false},
+        {"beside the spike, below its top", spike + Vec3{3, 8, 3}, true}, // the coarse grid is loose
+        {"on the spike's slope", spike + Vec3{0.5f, 7, 0.3f}, true},
+        {"above the ramp", ramp + Vec3{0, 5.2f, 0}, false},
+        {"at the ramp", ramp + Vec3{0, 4.0f, 0}, true},
+        {"beside the field", {80, 1, 0}, false},
+        {"at the post's top", {-20, 5, -20}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Vec3 lo = c.centre - Vec3{0.5f, 3.0f, 0.5f}, hi = c.centre + Vec3{0.5f, 0.0f, 0.5f};
+        PhysicsWorld::Neighbourhood near;
+        w.collectNear(lo, hi, kDefaultRaycastLayers, QueryTriggers::UseDefault, near);
+        EXPECT_TRUE(near.valid());
+        EXPECT_EQ(!near.empty(), c.anything);
+        EXPECT_EQ(w.anyColliderNear(lo, hi), c.anything);
+        for (float dx : {-0.5f, 0.0f, 0.31f, 0.5f})
+            for (float dz : {-0.5f, 0.17f, 0.5f}) {
+                const Vec3 o = c.centre + Vec3{dx, 0, dz};
+                const auto all = w.raycast(o, {0, -1, 0}, 3.0f);
+                const auto among = w.raycast(near, o, {0, -1, 0}, 3.0f);
+                ASSERT_EQ(all.has_value(), among.has_value()) << o;
+                if (!all) continue;
+                EXPECT_EQ(all->distance, among->distance) << o;
+                EXPECT_EQ(all->normal, among->normal) << o;
+                EXPECT_EQ(all->collider, among->collider) << o;
+            }
+    }
+    // A box that is not finite rules nothing out, and rays through it search the whole world.
+    PhysicsWorld::Neighbourhood odd;
+    w.collectNear({0, NAN, 0}, {1, 1, 1}, kDefaultRaycastLayers, QueryTriggers::UseDefault, odd);
+    EXPECT_FALSE(odd.valid());
+    EXPECT_FALSE(odd.empty());
+    EXPECT_TRUE(w.raycast(odd, {10, 2, 10}, {0, -1, 0}, 3.0f).has_value());
+    // A collider that joins the world after the collection is seen by rays through it.
+    ASSERT_TRUE(h.loadSceneJson(scene(objects + R"(, {"name": "Crate", "active": false, "position": [10, 1, 10],
+                                                    "behaviours": [{"type": "BoxCollider"}]})")));
+    PhysicsWorld& later = physicsOf(h);
+    PhysicsWorld::Neighbourhood before;
+    later.collectNear({9.5f, 0, 9.5f}, {10.5f, 3, 10.5f}, kDefaultRaycastLayers, QueryTriggers::UseDefault, before);
+    EXPECT_FALSE(before.empty()) << "the ground lies within reach";
+    h.find("Crate")->setActive(true);
+    const auto crate = later.raycast(before, {10, 3, 10}, {0, -1, 0}, 3.0f);
+    ASSERT_TRUE(crate.has_value());
+    EXPECT_EQ(crate->collider->object().name(), "Crate");
+}
+
 TEST(Raycast, ReturnsTheSurfaceNormalOfEveryKindOfShape) {
     // A quad of two triangles and a 3 x 3 height field sloping up along +x by 1 m per metre.
     const std::string objects =
