@@ -168,13 +168,16 @@ TEST(Raycast, NeighbourhoodRulesOutGroundBelowTheBoxAndAnswersLikeTheWorld) {
     EXPECT_FALSE(odd.empty());
     EXPECT_TRUE(w.raycast(odd, {10, 2, 10}, {0, -1, 0}, 3.0f).has_value());
     // A collider that joins the world after the collection is seen by rays through it.
-    ASSERT_TRUE(h.loadSceneJson(scene(objects + R"(, {"name": "Crate", "active": false, "position": [10, 1, 10],
+    ASSERT_TRUE(h.loadSceneJson(scene(objects + R"(, {"name": "Crate", "position": [10, 1, 10],
                                                     "behaviours": [{"type": "BoxCollider"}]})")));
+    SceneObject* crateObject = h.find("Crate");
+    ASSERT_NE(crateObject, nullptr);
+    crateObject->setActive(false);
     PhysicsWorld& later = physicsOf(h);
     PhysicsWorld::Neighbourhood before;
     later.collectNear({9.5f, 0, 9.5f}, {10.5f, 3, 10.5f}, kDefaultRaycastLayers, QueryTriggers::UseDefault, before);
     EXPECT_FALSE(before.empty()) << "the ground lies within reach";
-    h.find("Crate")->setActive(true);
+    crateObject->setActive(true);
     const auto crate = later.raycast(before, {10, 3, 10}, {0, -1, 0}, 3.0f);
     ASSERT_TRUE(crate.has_value());
     EXPECT_EQ(crate->collider->object().name(), "Crate");
