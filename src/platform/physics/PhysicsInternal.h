@@ -107,9 +107,31 @@ struct ContactPointRef {
     std::size_t order;
 };
 
+/// Bullet's dispatcher with a near callback that keeps pairs that cannot touch out of the narrow
+/// phase (PhysicsPairs.cpp).
+class PairDispatcher : public btCollisionDispatcher {
+  public:
+    explicit PairDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&PairDispatcher::nearCallback);
+    }
+
+  private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    bool canSkip(btBroadphasePair& pair);
+    void noteTested(btBroadphasePair& pair);
+    // A body's compound against a height field: the compound's revision when Bullet last tested them.
+    struct Tested {
+        const btCollisionObject* body;
+        const ColliderSlot* field;
+        int revision;
+    };
+    std::vector<Tested> tested_;
+    btManifoldArray scratch_;
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    PairDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -170,4 +170,45 @@ TEST(Contacts, AKinematicMoverCollectsTriggersButReportsNoCollisionWithStatics) 
 }
 
 } // namespace
+// A body high over a height field is left out of the narrow phase; it must still land where the
+// ground is, lift off and land again: bodies dropped over a tall plateau of a turned field and over
+// its low ground come to rest on each, each hearing one collision per landing.
+TEST(Contacts, BodiesOverAHeightFieldLandWhereItsGroundIs) {
+    std::string heights;
+    for (int j = 0; j < 33; ++j)
+        for (int i = 0; i < 33; ++i) // a plateau 10 m high over samples 20..28 by 4..12; a far peak
+            // keeps the bodies within the field's bounds
+            heights += std::string(heights.empty() ? "" : ",") + (i >= 20 && i <= 28 && j >= 4 && j <= 12 ? "10" : i == 32 && j == 32 ? "60" : "0");
+    auto dropped = [](const std::string& name, Vec3 at) {
+        return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + "," + std::to_string(at.y) +
+               "," + std::to_string(at.z) + R"(], "behaviours": [{"type": "RigidBody"}, {"type": "ContactLog"},
+                 {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "SphereCollider", "radius": 0.5, "center": [0, 1, 0]}]})";
+    };
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(R"({"name": "Ground", "position": [-32, 0, 32], "rotation": [0, 90, 0],
+        "behaviours": [{"type": "TerrainCollider", "columns": 33, "rows": 33, "cellSize": [2, 1, 2], "heights": [)" +
+                                      heights + "]}]}")));
+    const Transform& ground = h.find("Ground")->transform();
+    const Vec3 plateau = ground.position() + ground.rotation() * Vec3{48, 0, 16};
+    const Vec3 low = ground.position() + ground.rotation() * Vec3{16, 0, 48};
+    ASSERT_TRUE(h.loadSceneJson(scene(R"({"name": "Ground", "position": [-32, 0, 32], "rotation": [0, 90, 0],
+        "behaviours": [{"type": "TerrainCollider", "columns": 33, "rows": 33, "cellSize": [2, 1, 2], "heights": [)" +
+                                      heights + "]}]}," + dropped("High", plateau + Vec3{0, 30, 0}) + "," +
+                                      dropped("Low", low + Vec3{0, 30, 0}))));
+    struct Case {
+        const char* name;
+        float groundY;
+    };
+    for (int landing = 0; landing < 2; ++landing) {
+        h.step(300, kStep);
+        for (const Case& c : {Case{"High", 10.0f}, Case{"Low", 0.0f}}) {
+            SCOPED_TRACE(std::string(c.name) + (landing ? ", second landing" : ", first landing"));
+            EXPECT_NEAR(h.find(c.name)->transform().position().y, c.groundY + 0.5f, 0.1f);
+            EXPECT_EQ(behaviourOf<ContactLog>(h, c.name).collisions.size(), std::size_t(landing + 1));
+        }
+        // Thrown up 20 m: the bodies leave the ground's reach and come back to it.
+        for (const char* n : {"High", "Low"}) behaviourOf<RigidBody>(h, n).setVelocity({0, 20, 0});
+    }
+}
+
 } // namespace kestrel::test
