@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
@@ -77,6 +78,44 @@ float LevelTerrain::heightAt(float x, float z) const {
     return h * keep;
 }
 
+float LevelTerrain::maxSlope() const {
+    // Each part's steepest slope: the noise's smoothed cells change by at most 1.5 per cell across
+    // an axis (both axes together: times the square root of 2), summed over the octaves; a hill's
+    // bell is steepest at sqrt(2)/r e^(-1/2) of its height; the shore's and the runway blend's
+    // smoothsteps at 1.5 over their widths (the blend scales the whole height).
+    const float noiseSlope = std::fabs(noiseHeight) * (2.0f / 0.9375f) * 4.0f * 0.5f * 1.5f * std::sqrt(2.0f) /
+                             std::fabs(noiseScale);
+    float hillsSlope = 0.0f, highest = std::fabs(baseHeight) + std::fabs(noiseHeight);
+    for (const TerrainHill& hill : hills) {
+        hillsSlope += std::fabs(hill.height) * std::sqrt(2.0f) * std::exp(-0.5f) / std::max(hill.radius, 1.0f);
+        highest += std::fabs(hill.height);
+    }
+    const bool sea = std::sqrt(seaDirection.x * seaDirection.x + seaDirection.y * seaDirection.y) > 1e-5f;
+    const float seaSlope = sea ? std::fabs(seaDepth) * 1.5f / shoreWidth : 0.0f;
+    if (sea) highest += std::fabs(seaDepth);
+    const float blendSlope = 1.5f / std::max(flatBlend, 1.0f) * highest;
+    // A quarter more, for the rounding of single precision.
+    return 1.25f * (noiseSlope + hillsSlope + seaSlope + blendSlope);
+}
+
+float LevelTerrain::heightBound(float x, float z) const {
+    constexpr float kInfinite = std::numeric_limits<float>::infinity();
+    if (!grid_ || !std::isfinite(slope_)) return kInfinite;
+    const HeightFieldData& g = *grid_;
+    const float fx = (x + 0.5f * size.x) / g.cellSize.x, fz = (z + 0.5f * size.y) / g.cellSize.z;
+    if (!(fx >= 0.0f && fz >= 0.0f && fx <= float(g.columns - 1) && fz <= float(g.rows - 1))) return kInfinite;
+    const int c = std::min(int(fx), g.columns - 2), r = std::min(int(fz), g.rows - 2);
+    // From each corner of the cell the ground can rise at most `slope_` per metre.
+    float bound = kInfinite;
+    for (int k = 0; k < 4; ++k) {
+        const int cc = c + (k & 1), rr = r + (k >> 1);
+        const float dx = (fx - float(cc)) * g.cellSize.x, dz = (fz - float(rr)) * g.cellSize.z;
+        const float h = g.heights[std::size_t(rr) * std::size_t(g.columns) + std::size_t(cc)];
+        bound = std::min(bound, h + slope_ * std::sqrt(dx * dx + dz * dz));
+    }
+    return bound + 0.1f + 1e-4f * std::fabs(bound);
+}
+
 std::shared_ptr<Texture> LevelTerrain::paint(const std::vector<float>& heights, int samples) const {
     const int n = std::clamp(textureSize, 16, 2048);
     auto tex = std::make_shared<Texture>(n, n);
@@ -146,6 +185,8 @@ void LevelTerrain::onLoad() {
     // The height field puts its first sample at the collider's origin; the mesh is centred.
     collider.center = {-0.5f * size.x, 0.0f, -0.5f * size.y};
     collider.setHeightField(field);
+    grid_ = field;
+    slope_ = maxSlope();
 }
 
 KESTREL_BEHAVIOUR(LevelTerrain, "LevelTerrain", [](auto& t) {

@@ -16,6 +16,7 @@ namespace kestrel {
 
 template <class S> class StructBuilder;
 class Texture;
+struct HeightFieldData;
 
 struct TerrainHill {
     /// Centre on the ground, world x and z relative to the terrain object (metres).
@@ -62,11 +63,20 @@ class LevelTerrain : public Behaviour {
 
     /// Ground height (metres, terrain frame) at x, z of the terrain frame.
     float heightAt(float x, float z) const;
+    /// A height (metres, terrain frame) that heightAt(x, z) never exceeds, from the samples stored
+    /// at load and a bound on how steep the ground can be between them: a cheap first look for
+    /// checks that only need to know the ground is well below. Infinite off the grid or before load.
+    float heightBound(float x, float z) const;
 
     void onLoad() override;
 
   private:
     std::shared_ptr<Texture> paint(const std::vector<float>& heights, int samples) const;
+    /// The largest slope heightAt can have anywhere (metres per metre), from the settings.
+    float maxSlope() const;
+
+    std::shared_ptr<const HeightFieldData> grid_;
+    float slope_ = 0.0f;
 };
 
 } // namespace kestrel

@@ -302,6 +302,13 @@ struct Autopilot::State {
         return hit ? hit->point.y : -1000.0f;
     }
 
+    /// At least groundBelow(p), from the terrain's stored samples; infinite where nothing is known.
+    float groundBound(Vec3 p) const {
+        if (!terrain) return std::numeric_limits<float>::infinity();
+        const Vec3 local = p - terrain->transform().position();
+        return std::max(terrain->heightBound(local.x, local.z) + terrain->transform().position().y, waterTop);
+    }
+
     void controls(float e, float a, float r) {
         for (InputController* c : pitch) c->SetManualInputMinusOneToOne(clamp(e, -1.0f, 1.0f));
         for (InputController* c : roll) c->SetManualInputMinusOneToOne(clamp(a, -1.0f, 1.0f));
@@ -505,7 +512,8 @@ struct Autopilot::State {
         float clearFor;  // seconds until the first conflict (the whole horizon when none)
         float margin;    // the closest it gets, metres beyond the clearance
     };
-    PathCheck checkPath(Vec3 pos, Vec3 vel, float bankNow, float bankDeg, float horizon) const {
+    /// `needsMargin` false: the caller reads only clearFor, and the margin is left rough.
+    PathCheck checkPath(Vec3 pos, Vec3 vel, float bankNow, float bankDeg, float horizon, bool needsMargin = true) const {
         constexpr float kStep = 0.5f, kClearance = 35.0f, kAbove = 15.0f, kGroundClear = 12.0f, kClimb = 3.5f;
         const float v = std::max(std::sqrt(vel.x * vel.x + vel.z * vel.z), 5.0f);
         float psi = std::atan2(vel.x, vel.z);
@@ -522,8 +530,13 @@ struct Autopilot::State {
                 if (y > h.top + kAbove || y < h.bottom - kAbove) continue;
                 m = std::min(m, std::hypot(h.at.x - x, h.at.z - z) - kClearance);
             }
-            // Ground is a conflict only when even a steady climb would not clear it.
-            m = std::min(m, pos.y + std::max(vel.y, kClimb) * t - kGroundClear - groundBelow({x, y, z}));
+            // Ground is a conflict only when even a steady climb would not clear it. Where the
+            // ground's bound already leaves room (and more than the nearest conflict so far, when
+            // the margin counts), the ground cannot change the answer: its height is not worked out.
+            const float climbed = pos.y + std::max(vel.y, kClimb) * t - kGroundClear;
+            const float room = climbed - groundBound({x, y, z});
+            const bool decided = room >= 0.0f && (!needsMargin || room >= std::min(m, c.margin));
+            if (!decided) m = std::min(m, climbed - groundBelow({x, y, z}));
             c.margin = std::min(c.margin, m);
             if (m < 0.0f) {
                 c.clearFor = t - kStep;
@@ -539,7 +552,7 @@ struct Autopilot::State {
     float safeBank(Vec3 pos, Vec3 vel, float bank, float wanted, float reach) const {
         const float v = std::max(std::sqrt(vel.x * vel.x + vel.z * vel.z), 5.0f);
         const float horizon = clamp(reach / v, 2.0f, 8.0f);
-        if (checkPath(pos, vel, bank, wanted, horizon).clearFor >= horizon) return wanted;
+        if (checkPath(pos, vel, bank, wanted, horizon, false).clearFor >= horizon) return wanted;
         float best = wanted, bestScore = -1e9f;
         for (float b = -kMaxBank; b <= kMaxBank + 1e-3f; b += 5.0f) {
             const PathCheck c = checkPath(pos, vel, bank, b, horizon);
