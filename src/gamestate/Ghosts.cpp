@@ -11,6 +11,7 @@
 #include "gamestate/Replay.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -161,6 +162,10 @@ void GhostFlight::build(SceneObject& plane) {
         return &scene.instantiate(part, parent);
     };
     SceneObject* ghostModel = model ? copy(*model) : nullptr;
+    // The wheels' tyres hang from the wheel objects, not from the model.
+    for (WheelCollider* w : plane.getBehavioursInChildren<WheelCollider>())
+        for (SceneObject* part : w->object().children())
+            if (!part->getBehavioursInChildren<MeshRenderer>(true).empty()) copy(*part);
     for (ControlSurface* s : plane.getBehavioursInChildren<ControlSurface>()) {
         Hinge h;
         if (ghostModel && s->Model) {

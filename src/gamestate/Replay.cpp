@@ -134,7 +134,7 @@ void ReplayDirector::onStart() {
         a->setActive(false);
     }
     // The pages that would freeze or take the keys of the replay.
-    for (const char* page : {"HelpPopup", "PausePage", "PhotoPage"})
+    for (const char* page : {"HelpPopup", "PausePage", "PhotoPage", "TargetGuide", "HUD"})
         if (SceneObject* o = scene.find(page)) o->setActive(false);
     if (context().clock) context().clock->setTimeScale(1.0f);
     if (flight_ && plane) flight_->play(track_, *plane, 1.0f);
