@@ -11,6 +11,7 @@
 #include "gamestate/Progress.h"
 #include "menus/MenuShared.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Clock.h"
@@ -56,7 +57,9 @@ void showRun(const Context& context, WorldText* runText, WorldText* bestText, Wo
     shown.outcome = records::bankRun(*context.prefs, run);
     // The best run becomes the level's ghost for this plane.
     const auto& track = GhostRecorder::lastTrack;
-    if (shown.outcome.newBest && track && track->level == run.level && track->plane == run.plane &&
+    // Not while saving is off for this run (a store the game may not write): nothing is written then.
+    if (shown.outcome.newBest && context.prefs->savingOffReason().empty() && track && track->level == run.level &&
+        track->plane == run.plane &&
         track->samples.size() >= 2 && context.renderer && !context.renderer->dataFolder().empty()) {
         track->seconds = run.seconds;
         if (Status saved = saveGhost(context.renderer->dataFolder(), *track); !saved.ok())
