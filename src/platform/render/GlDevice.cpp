@@ -126,6 +126,29 @@ int modeOf(ShaderKind k) {
     return 0;
 }
 
+/// The next mipmap level of an RGBA8 picture: each texel the mean of a 2 × 2 block (the last row or
+/// column of an odd size is dropped). Made on the CPU: a software GL would draw each level through
+/// a shader it first has to compile, which is most of a window's first frame.
+std::vector<uint8_t> halve(const uint8_t* src, int w, int h, int& nw, int& nh) {
+    nw = std::max(1, w / 2);
+    nh = std::max(1, h / 2);
+    std::vector<uint8_t> out(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+    for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const uint8_t* a = src + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
+            const uint8_t* b = src + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
+            const uint8_t* c = src + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
+            const uint8_t* d = src + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
+            uint8_t* o = &out[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
+            for (int k = 0; k < 4; ++k)
+                o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+    return out;
+}
+
 /// World-to-eye matrix of a light at `position` shining along `direction`.
 Mat4 lightView(Vec3 position, Vec3 direction) {
     const Vec3 d = direction.normalized();
@@ -264,7 +287,9 @@ bool GlDevice::init(std::string& error) {
 void GlDevice::resetAtlas() {
     if (!atlas_) glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int level = 0; level <= 2; ++level)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kAtlasSize >> level, kAtlasSize >> level, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -299,8 +324,9 @@ bool GlDevice::atlasSlot(const Texture* texture, AtlasSlot& out) {
         shelfH_ = std::max(shelfH_, sh);
     }
     if (slot.version != texture->version()) {
-        // The picture with its edge rows and columns repeated into the padding.
-        const int pw = w + 2 * kAtlasPad, ph = h + 2 * kAtlasPad;
+        // The picture with its edge rows and columns repeated into the padding, out to the slot's
+        // size (a multiple of 4, so levels 1 and 2 cover whole texels of the slot).
+        const int pw = (w + 2 * kAtlasPad + 3) / 4 * 4, ph = (h + 2 * kAtlasPad + 3) / 4 * 4;
         std::vector<uint8_t> padded(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4);
         const auto& src = texture->pixels();
         for (int y = 0; y < ph; ++y) {
@@ -315,8 +341,16 @@ bool GlDevice::atlasSlot(const Texture* texture, AtlasSlot& out) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x - kAtlasPad, slot.y - kAtlasPad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
                         padded.data());
+        int lw = pw, lh = ph;
+        for (int level = 1; level <= 2; ++level) {
+            int nw = 0, nh = 0;
+            padded = halve(padded.data(), lw, lh, nw, nh);
+            lw = nw;
+            lh = nh;
+            glTexSubImage2D(GL_TEXTURE_2D, level, (slot.x - kAtlasPad) >> level, (slot.y - kAtlasPad) >> level, lw,
+                            lh, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+        }
         slot.version = texture->version();
-        atlasMipsStale_ = true;
     }
     if (texture) atlasSlots_[texture->id()] = slot;
     out = slot;
@@ -423,7 +457,19 @@ unsigned GlDevice::textureFor(const TexturePtr& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     if (texture->mipmaps && !nearest) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        int w = texture->width(), h = texture->height(), level = 0;
+        std::vector<uint8_t> next, current;
+        const uint8_t* src = texture->pixels().data();
+        while (w > 1 || h > 1) {
+            int nw = 0, nh = 0;
+            next = halve(src, w, h, nw, nh);
+            current.swap(next);
+            src = current.data();
+            w = nw;
+            h = nh;
+            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
@@ -920,11 +966,6 @@ void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
             q.uvMax = map(q.uvMax);
         }
         q.texture = atlasKey_;
-    }
-    if (atlasMipsStale_) {
-        glBindTexture(GL_TEXTURE_2D, atlas_);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        atlasMipsStale_ = false;
     }
     const std::vector<OverlayQuad>& drawn = atlasQuads_;
     const std::vector<OverlayRun> runs = planOverlayRuns(drawn);

@@ -103,7 +103,6 @@ class GlDevice final : public RenderDevice {
     };
     static constexpr int kAtlasSize = 2048, kAtlasPad = 8, kAtlasMaxWidth = 1024, kAtlasMaxHeight = 512;
     unsigned atlas_ = 0;
-    bool atlasMipsStale_ = false;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     std::map<uint64_t, AtlasSlot> atlasSlots_;
     AtlasSlot atlasWhite_;
