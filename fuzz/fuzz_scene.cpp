@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/data/SceneLoader.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Harness.h"
 
@@ -21,6 +22,9 @@ struct World {
 
     World() {
         kestrel::log::setStderrEnabled(false);
+        // The cap on objects per load is what is checked, not how long 250,000 objects take under
+        // the sanitizers.
+        kestrel::SceneLoader::setObjectLimit(20000);
         assets = std::filesystem::temp_directory_path() / ("kestrel-fuzz-scene-" + std::to_string(::getpid()));
         std::filesystem::create_directories(assets / "prefabs");
         std::ofstream(assets / "buildlist.json") << R"({"scenes": []})";

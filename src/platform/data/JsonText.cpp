@@ -78,15 +78,43 @@ std::string jsonPathText(const std::vector<std::string>& parts) {
     return s;
 }
 
-bool parseJsonText(std::string_view text, const std::string& label, nlohmann::json& out, std::string& error) {
+namespace {
+
+// The deepest nesting of brackets in `text`, outside strings; stops counting past `limit`.
+int nestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > deepest && (deepest = depth) > limit) return deepest;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Parses again, following the path, to say where the first fault is.
+void describeFault(std::string_view text, const std::string& label, std::string& error) {
     PathTracker tracker;
     try {
-        out = nlohmann::json::parse(
+        nlohmann::json ignored = nlohmann::json::parse(
             text.begin(), text.end(),
             [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
                 return tracker.onEvent(depth, event, parsed);
             });
-        return true;
+        error = label + ": not valid JSON";
     } catch (const TooDeep&) {
         error = label + ": " + tracker.where() + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
                 " levels";
@@ -100,7 +128,21 @@ bool parseJsonText(std::string_view text, const std::string& label, nlohmann::js
     } catch (const nlohmann::json::exception& e) {
         error = label + ": " + tracker.where() + ": " + e.what();
     }
+}
+
+} // namespace
+
+bool parseJsonText(std::string_view text, const std::string& label, nlohmann::json& out, std::string& error) {
+    // The plain parser is the fast path; only a text that fails is parsed again to find where.
+    if (nestingDepth(text, kMaxJsonDepth) <= kMaxJsonDepth) {
+        try {
+            out = nlohmann::json::parse(text.begin(), text.end());
+            return true;
+        } catch (const nlohmann::json::exception&) {
+        }
+    }
     out = nlohmann::json();
+    describeFault(text, label, error);
     return false;
 }
 

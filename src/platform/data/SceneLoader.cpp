@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <unordered_set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -44,11 +45,11 @@ namespace {
 bool isCommentKey(const std::string& k) { return k.rfind("//", 0) == 0 || k.rfind("_comment", 0) == 0; }
 
 // Limits of one load. Objects nest (through children and prefabs) at most kMaxObjectDepth deep: the
-// builder recurses once per level. One load creates at most kMaxObjectsPerLoad objects: prefabs that
+// builder recurses once per level. One load creates at most maxObjectsPerLoad objects: prefabs that
 // each hold a few instances of the next multiply, and without a cap a handful of small files could
 // ask for more objects than the machine has memory.
 constexpr int kMaxObjectDepth = 256;
-constexpr std::size_t kMaxObjectsPerLoad = 250000;
+std::size_t maxObjectsPerLoad = 250000;
 
 class Builder {
 public:
@@ -71,8 +72,8 @@ public:
             stopped_ = true;
             return nullptr;
         }
-        if (created_.size() >= kMaxObjectsPerLoad) {
-            ctx.fail("more than " + std::to_string(kMaxObjectsPerLoad) + " objects in one load");
+        if (created_.size() >= maxObjectsPerLoad) {
+            ctx.fail("more than " + std::to_string(maxObjectsPerLoad) + " objects in one load");
             stopped_ = true;
             return nullptr;
         }
@@ -450,6 +451,8 @@ bool loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& 
     if (!readAssetFile(file, "scene", AssetLimits::kSceneBytes, text, error)) return false;
     return loadSceneText(scene, text, file.string(), assets, error);
 }
+
+std::size_t setObjectLimit(std::size_t limit) { return std::exchange(maxObjectsPerLoad, limit); }
 
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
                                std::string& error) {

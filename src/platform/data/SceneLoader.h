@@ -10,6 +10,7 @@
 // root inside a prefab), "." the root itself.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileL
 /// Spawns a prefab (path relative to the assets folder) under `parent`; null with `error` on failure.
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
                                std::string& error);
+
+/// The most objects one load may create before it fails (250,000 unless set); returns the limit it
+/// replaces. Tools that load many small inputs (the fuzzer) set a lower one.
+std::size_t setObjectLimit(std::size_t limit);
 
 } // namespace SceneLoader
 } // namespace kestrel
