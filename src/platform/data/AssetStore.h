@@ -29,7 +29,7 @@ public:
     const std::filesystem::path& root() const { return root_; }
     void setRoot(std::filesystem::path root) {
         root_ = absoluteRoot(std::move(root));
-        cache_.clear();
+        clear();
     }
     /// A data path ("curves/wing.json") as a file path; absolute paths are kept as they are.
     std::filesystem::path resolve(std::string_view path) const;
@@ -38,12 +38,38 @@ public:
     template <class T> Asset<T> load(std::string_view path, std::string& error) {
         const auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
         if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
+        if (auto it = failures_.find(key); it != failures_.end()) {
+            error = it->second;
+            return nullptr;
+        }
         Asset<T> asset = AssetLoader<T>::load(resolve(path), *this, error);
-        if (asset) cache_[key] = asset;
+        if (asset)
+            cache_[key] = asset;
+        else if (failureScopes_ > 0)
+            failures_[key] = error;
         return asset;
     }
 
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        failures_.clear();
+    }
+
+    /// While one is open (a scene load), an asset that failed answers with the same error without
+    /// being read again: a scene naming one bad file a thousand times reads it once. Failures are
+    /// forgotten when the last scope closes, so a file fixed later loads.
+    class FailureScope {
+    public:
+        explicit FailureScope(AssetStore& store) : store_(store) { ++store_.failureScopes_; }
+        ~FailureScope() {
+            if (--store_.failureScopes_ == 0) store_.failures_.clear();
+        }
+        FailureScope(const FailureScope&) = delete;
+        FailureScope& operator=(const FailureScope&) = delete;
+
+    private:
+        AssetStore& store_;
+    };
 
     /// The assets folder the program uses: KESTREL_ASSETS_DIR, else the installed share folder beside the
     /// executable, else the source tree's assets.
@@ -55,6 +81,8 @@ private:
     static std::filesystem::path absoluteRoot(std::filesystem::path root);
     std::filesystem::path root_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+    std::map<std::pair<std::type_index, std::string>, std::string> failures_;
+    int failureScopes_ = 0;
 };
 
 } // namespace kestrel

@@ -1,65 +1,9 @@
 #include "platform/data/JsonText.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace kestrel {
-
-namespace {
-
-struct TooDeep {};
-
-// Where the parser is, kept from its events: the key or element index of each open container.
-class PathTracker {
-public:
-    bool onEvent(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using E = nlohmann::json::parse_event_t;
-        switch (event) {
-        case E::object_start:
-        case E::array_start:
-            if (depth >= kMaxJsonDepth) throw TooDeep{};   // reported at this value's own path
-            element();
-            frames_.push_back({event == E::array_start, {}, 0});
-            break;
-        case E::key:
-            if (!frames_.empty() && parsed.is_string()) frames_.back().key = parsed.get<std::string>();
-            break;
-        case E::value:
-            element();
-            break;
-        case E::object_end:
-        case E::array_end:
-            if (!frames_.empty()) frames_.pop_back();
-            break;
-        }
-        return true;
-    }
-
-    // The path of the value being read when parsing stopped.
-    std::string where() const {
-        std::vector<std::string> parts;
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            const Frame& f = frames_[i];
-            // An open container below the top is its parent's latest element; the top's value in
-            // reading is the next one.
-            const bool top = i + 1 == frames_.size();
-            parts.push_back(f.array ? std::to_string(top ? f.count : f.count - 1) : f.key);
-        }
-        return jsonPathText(parts);
-    }
-
-private:
-    struct Frame {
-        bool array;
-        std::string key;
-        std::size_t count;
-    };
-    void element() {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
-    }
-    std::vector<Frame> frames_;
-};
-
-} // namespace
 
 std::string jsonPathText(const std::vector<std::string>& parts) {
     if (parts.empty()) return "/";
@@ -79,6 +23,87 @@ std::string jsonPathText(const std::vector<std::string>& parts) {
 }
 
 namespace {
+
+// Reads a text without building it, following the key or element index of each open container,
+// to say where the first fault is. (The library's callback parser cannot serve: it rescans a
+// container at the end of each member, which is quadratic in the members.)
+class FaultFinder final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit FaultFinder(const std::string& label) : label_(label) {}
+
+    std::string fault;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool key(string_t& k) override {
+        if (!frames_.empty()) frames_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+        if (e.id == 406) {
+            // The parser's only range fault: a number that does not fit a double.
+            std::string what = e.what();
+            if (what.size() > 100) what = what.substr(0, 96) + "...'";
+            fault = label_ + ": " + where(true) + ": a number beyond the range of a double (" + what + ")";
+        } else {
+            fault = label_ + ": not valid JSON (at byte " + std::to_string(position) + "): " + e.what();
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::string key;
+        std::size_t count;   // elements begun, in an array
+    };
+
+    bool value() {
+        element();
+        return true;
+    }
+    bool open(bool array) {
+        if (frames_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            fault = label_ + ": " + where(true) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels";
+            return false;
+        }
+        element();
+        frames_.push_back({array, {}, 0});
+        return true;
+    }
+    bool close() {
+        if (!frames_.empty()) frames_.pop_back();
+        return true;
+    }
+    void element() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+    }
+    // The path of the value being read: in an array, the element after the last one begun when
+    // `pending` (the value has not begun), else the last one.
+    std::string where(bool pending) const {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            const bool top = i + 1 == frames_.size();
+            parts.push_back(f.array ? std::to_string(top && pending ? f.count : f.count - 1) : f.key);
+        }
+        return jsonPathText(parts);
+    }
+
+    const std::string& label_;
+    std::vector<Frame> frames_;
+};
 
 // The deepest nesting of brackets in `text`, outside strings; stops counting past `limit`.
 int nestingDepth(std::string_view text, int limit) {
@@ -105,35 +130,11 @@ int nestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-// Parses again, following the path, to say where the first fault is.
-void describeFault(std::string_view text, const std::string& label, std::string& error) {
-    PathTracker tracker;
-    try {
-        nlohmann::json ignored = nlohmann::json::parse(
-            text.begin(), text.end(),
-            [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-                return tracker.onEvent(depth, event, parsed);
-            });
-        error = label + ": not valid JSON";
-    } catch (const TooDeep&) {
-        error = label + ": " + tracker.where() + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
-                " levels";
-    } catch (const nlohmann::json::parse_error& e) {
-        error = label + ": not valid JSON (at byte " + std::to_string(e.byte) + "): " + e.what();
-    } catch (const nlohmann::json::out_of_range& e) {
-        // The parser's only range fault: a number that does not fit a double.
-        std::string what = e.what();
-        if (what.size() > 100) what = what.substr(0, 96) + "...'";
-        error = label + ": " + tracker.where() + ": a number beyond the range of a double (" + what + ")";
-    } catch (const nlohmann::json::exception& e) {
-        error = label + ": " + tracker.where() + ": " + e.what();
-    }
-}
-
 } // namespace
 
 bool parseJsonText(std::string_view text, const std::string& label, nlohmann::json& out, std::string& error) {
-    // The plain parser is the fast path; only a text that fails is parsed again to find where.
+    // The plain parser is the fast path (nesting is checked first: the values it builds are walked
+    // recursively by copies and dumps); only a text that fails is read again to find where.
     if (nestingDepth(text, kMaxJsonDepth) <= kMaxJsonDepth) {
         try {
             out = nlohmann::json::parse(text.begin(), text.end());
@@ -142,7 +143,9 @@ bool parseJsonText(std::string_view text, const std::string& label, nlohmann::js
         }
     }
     out = nlohmann::json();
-    describeFault(text, label, error);
+    FaultFinder finder(label);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    error = finder.fault.empty() ? label + ": not valid JSON" : finder.fault;
     return false;
 }
 

@@ -409,6 +409,7 @@ static bool loadDocument(Scene& scene, const nlohmann::json& doc, const std::str
         return false;
     }
     scene.beginBatch();
+    AssetStore::FailureScope failures(assets);
     Builder builder(scene, assets);
     LoadContext& ctx = builder.newContext(label);
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -458,6 +459,7 @@ SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneO
                                std::string& error) {
     nlohmann::json instance = {{"prefab", std::string(prefabPath)}};
     scene.beginBatch();
+    AssetStore::FailureScope failures(assets);
     Builder builder(scene, assets);
     LoadContext& ctx = builder.newContext("(spawn)");
     SceneObject* root = builder.buildObject(instance, parent, ctx, false);

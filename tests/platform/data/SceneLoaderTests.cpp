@@ -217,6 +217,44 @@ TEST_F(LoaderFixture, AssetPathsThatAreNoFileOrTooLargeAreRefused) {
         }
 }
 
+// An asset kind that counts its reads and loads only once its file exists.
+struct CountedAsset {
+    static inline int reads = 0;
+};
+} // namespace
+template <> struct kestrel::AssetLoader<CountedAsset> {
+    static std::shared_ptr<const CountedAsset> load(const std::filesystem::path& file, AssetStore&, std::string& error) {
+        ++CountedAsset::reads;
+        if (std::filesystem::exists(file)) return std::make_shared<CountedAsset>();
+        error = file.string() + ": no such counted file";
+        return nullptr;
+    }
+};
+namespace {
+class CountedHolder : public Behaviour {
+public:
+    Asset<CountedAsset> asset;
+};
+const bool kCountedHolderRegistered =
+    registerBehaviour<CountedHolder>("CountedHolder", [](auto& t) { t.field("asset", &CountedHolder::asset); });
+
+// A bad file named many times in one load is read once; a later load reads it again (and loads it
+// once it is there).
+TEST_F(LoaderFixture, AFailedAssetIsReadOncePerLoad) {
+    ASSERT_TRUE(kCountedHolderRegistered);
+    std::string objects;
+    for (int i = 0; i < 50; ++i)
+        objects += std::string(i ? "," : "") + R"({"behaviours": [{"type": "CountedHolder", "asset": "counted.bin"}]})";
+    const std::string scene = R"({"objects": [)" + objects + "]}";
+    CountedAsset::reads = 0;
+    EXPECT_FALSE(h_->loadSceneJson(scene, "Broken"));
+    EXPECT_NE(h_->lastError().find("no such counted file"), std::string::npos) << h_->lastError();
+    EXPECT_EQ(CountedAsset::reads, 1);
+    write("counted.bin", "x");
+    EXPECT_TRUE(h_->loadSceneJson(scene, "Fixed")) << h_->lastError();
+    EXPECT_EQ(CountedAsset::reads, 2);
+}
+
 TEST(KeyCurve, EvaluatesHermiteSegmentsAndHoldsBeyondTheEnds) {
     EXPECT_EQ(KeyCurve().evaluate(3.0f), 0.0f);
     KeyCurve one({CurveKey{2, 5, 0, 0}});
