@@ -166,6 +166,7 @@ enum SurfaceFeature : unsigned {
     kCookie = 1u << 6,
     kProjShift = 7u, // bits 7-9: how many projectors reach the surface
     kSpecular = 1u << 10,
+    kInstanced = 1u << 11, // model matrices from arrays, one per instance
 };
 } // namespace
 
@@ -180,7 +181,8 @@ GlDevice::Program& GlDevice::surfaceProgram(unsigned f) {
                                 std::to_string((f >> kProjShift) & 7u) + "\n#define HAS_POINTS " +
                                 (f & kPointLights ? "1" : "0") + "\n#define HAS_COOKIE " +
                                 (f & kCookie ? "1" : "0") + "\n#define HAS_SPECULAR " +
-                                (f & kSpecular ? "1" : "0") + "\n";
+                                (f & kSpecular ? "1" : "0") + "\n#define INSTANCES " +
+                                (f & kInstanced ? std::to_string(glsl::kMaxInstances) : "0") + "\n";
     const std::string vs = defines + glsl::kSurfaceVertex;
     const std::string fs = defines + glsl::kSurfaceFragment;
     prog.id = link(vs.c_str(), fs.c_str(), lastError_);
@@ -842,7 +844,33 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
     glFrontFace(GL_CW);
     bool frontMirrored = false;
     const Material* lastMaterial = nullptr;
-    for (const Entry& e : list) {
+    // Opaque surfaces of one mesh and equal materials (rings, posts, trees) are drawn as instances
+    // of one draw, where the first of them comes in the order.
+    std::vector<std::vector<size_t>> instances(list.size());
+    std::vector<char> taken(list.size(), 0);
+    if (!transparentPass) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (taken[i]) continue;
+            const DrawItem& a = *list[i].item;
+            uint32_t maskA = ~0u;
+            for (size_t j = i + 1; j < list.size() && instances[i].size() + 1 < glsl::kMaxInstances; ++j) {
+                const DrawItem& b = *list[j].item;
+                if (taken[j] || b.mesh != a.mesh) continue;
+                if (b.material != a.material && !b.material->drawsSameAs(*a.material)) continue;
+                if ((determinant3(a.localToWorld) < 0) != (determinant3(b.localToWorld) < 0)) continue;
+                if (projCount > 0) {
+                    if (maskA == ~0u) maskA = projectorMask(list[i]);
+                    if (projectorMask(list[j]) != maskA) continue;
+                }
+                instances[i].push_back(j);
+                taken[j] = 1;
+            }
+        }
+    }
+    std::vector<float> models, normals;
+    for (size_t k = 0; k < list.size(); ++k) {
+        if (taken[k]) continue;
+        const Entry& e = list[k];
         const DrawItem& it = *e.item;
         GpuMesh* gm = meshFor(it.mesh);
         if (!gm || gm->indexCount == 0) continue;
@@ -855,6 +883,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         const bool receives = projCount > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive;
         const uint32_t projMask = receives ? projectorMask(e) : 0u;
         features |= static_cast<unsigned>(std::popcount(projMask)) << kProjShift;
+        if (!instances[k].empty()) features |= kInstanced;
         if (shaded && m.getFloat("_Specular", m.shader == ShaderKind::Water ? 1.2f : 0.0f) > 0.0f)
             features |= kSpecular;
         Program* wanted = &surfaceProgram(features);
@@ -910,12 +939,30 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             frontMirrored = mirrored;
             glFrontFace(mirrored ? GL_CCW : GL_CW);
         }
-        uniformMat4(prog->loc("uModel"), it.localToWorld);
-        const auto nm = normalMatrix(it.localToWorld);
-        glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
         glBindVertexArray(gm->vao);
-        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
-        countDraw(static_cast<uint64_t>(gm->indexCount / 3));
+        if (instances[k].empty()) {
+            uniformMat4(prog->loc("uModel"), it.localToWorld);
+            const auto nm = normalMatrix(it.localToWorld);
+            glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
+            glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+            countDraw(static_cast<uint64_t>(gm->indexCount / 3));
+            continue;
+        }
+        models.clear();
+        normals.clear();
+        auto add = [&](const Mat4& m) {
+            models.insert(models.end(), m.m, m.m + 16);
+            const auto nm = normalMatrix(m);
+            normals.insert(normals.end(), nm.begin(), nm.end());
+        };
+        add(it.localToWorld);
+        for (size_t j : instances[k])
+            add(list[j].item->localToWorld);
+        const auto n = static_cast<GLsizei>(instances[k].size() + 1);
+        glUniformMatrix4fv(prog->loc("uModels"), n, GL_FALSE, models.data());
+        glUniformMatrix3fv(prog->loc("uNormalMats"), n, GL_FALSE, normals.data());
+        glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, n);
+        countDraw(static_cast<uint64_t>(gm->indexCount / 3) * static_cast<uint64_t>(n));
     }
     glBindVertexArray(0);
     glFrontFace(GL_CW);

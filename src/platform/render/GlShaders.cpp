@@ -3,15 +3,24 @@
 namespace kestrel::glsl {
 
 // The surface programs are built per combination of features: GlDevice puts the version line and
-// the feature defines (MODE, ALPHA_TEST, HAS_PROJ as a count, HAS_POINTS, HAS_COOKIE, HAS_SPECULAR)
-// in front of both stages.
+// the feature defines (MODE, ALPHA_TEST, HAS_PROJ as a count, HAS_POINTS, HAS_COOKIE, HAS_SPECULAR,
+// INSTANCES as the size of the model arrays, 0 for one model) in front of both stages.
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#if INSTANCES > 0
+uniform mat4 uModels[INSTANCES];
+uniform mat3 uNormalMats[INSTANCES];
+#define MODEL uModels[gl_InstanceID]
+#define NORMAL_MAT uNormalMats[gl_InstanceID]
+#else
 uniform mat4 uModel;
-uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+#define MODEL uModel
+#define NORMAL_MAT uNormalMat
+#endif
+uniform mat4 uViewProj;
 uniform vec4 uUvST;   // xy scale, zw offset
 out vec3 vWorld;
 out vec3 vNormal;
@@ -22,9 +31,9 @@ uniform mat4 uProjMat[4];
 out vec4 vProjClip[HAS_PROJ];
 #endif
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = MODEL * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = NORMAL_MAT * aNormal;
     vUv = aUv * uUvST.xy + uUvST.zw;
 #if HAS_PROJ > 0
     for (int i = 0; i < HAS_PROJ; ++i) vProjClip[i] = uProjMat[i] * w;

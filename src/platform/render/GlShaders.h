@@ -16,6 +16,8 @@ extern const char* const kSmoothFragment;
 
 /// Point lights the surface shader takes at once (the nearest ones are chosen).
 constexpr int kMaxPointLights = 8;
+/// Instances of one mesh drawn by one instanced draw at most.
+constexpr int kMaxInstances = 32;
 /// Projectors the surface shader takes at once.
 constexpr int kMaxProjectors = 4;
 
