@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gamestate/Ghosts.h"
 #include "gamestate/Replay.h"
 #include "platform/render/Camera.h"
 
@@ -590,6 +591,13 @@ TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {
         ASSERT_TRUE(game.waitForScene("Settings"));
         EXPECT_TRUE(game.closeAd()) << "the settings button shows the menu ad";
         EXPECT_EQ(game.text("menustylebtn/Label"), "3D MENU: OFF");
+        // Ghost flights switch off and on again from the same page.
+        EXPECT_EQ(game.text("ghostsbtn/Label"), "GHOSTS: ON");
+        game.press("ghostsbtn");
+        EXPECT_EQ(game.text("ghostsbtn/Label"), "GHOSTS: OFF");
+        EXPECT_EQ(game.prefs().getInt(kGhostsOffKey), 1);
+        game.press("ghostsbtn");
+        EXPECT_EQ(game.prefs().getInt(kGhostsOffKey), 0);
         game.press("menustylebtn");
         EXPECT_EQ(game.text("menustylebtn/Label"), "3D MENU: ON");
         EXPECT_EQ(game.prefs().getInt(menustyle::kKey), 1);

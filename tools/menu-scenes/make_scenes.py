@@ -294,12 +294,14 @@ def settings_scene():
         board("SettingsBoard", (0, -0.35, 0.5), (7.2, 7.0)),
         sound_button(position=(0, 1.9, 0)),
         # Its pulse comes from the button dispatch, which has no action for this name.
-        button("menustylebtn", "3D MENU: OFF", (0, 0.8, 0), color=BLUE, size=(3.6, 0.9, 0.35),
+        button("menustylebtn", "3D MENU: OFF", (0, 1.0, 0), color=BLUE, size=(3.6, 0.72, 0.35),
                extra_behaviours=[{"type": "MenuStyleToggle", "label": "/menustylebtn/Label"}]),
-        button("easybtn", "EASY CONTROLS: OFF", (0, -0.3, 0), color=BLUE, size=(4.8, 0.9, 0.35), label_size=0.36,
+        button("easybtn", "EASY CONTROLS: OFF", (0, 0.1, 0), color=BLUE, size=(4.8, 0.72, 0.35), label_size=0.36,
                extra_behaviours=[{"type": "EasyControlsToggle", "label": "/easybtn/Label"}]),
-        button("moregamesbtn", "MORE GAMES", (0, -1.4, 0), color=BLUE),
-        button("homebtn", "HOME", (0, -2.5, 0), color=GREY),
+        button("ghostsbtn", "GHOSTS: ON", (0, -0.8, 0), color=BLUE, size=(3.6, 0.72, 0.35), label_size=0.36,
+               extra_behaviours=[{"type": "GhostsToggle", "label": "/ghostsbtn/Label"}]),
+        button("moregamesbtn", "MORE GAMES", (0, -1.7, 0), color=BLUE, size=(3.3, 0.72, 0.35)),
+        button("homebtn", "HOME", (0, -2.6, 0), color=GREY, size=(3.3, 0.72, 0.35)),
         obj("Settings", behaviours=[dict({"type": "Settings", "homebtn": "/homebtn", "soundbtn": "/soundbtn",
                                           "moregamesbtn": "/moregamesbtn"}, **CLOUD_FIELDS)]),
     ]
@@ -463,13 +465,15 @@ def menu3d_scene():
     ])
     settings = obj("SettingsPage", (0, -14, -2), children=[
         text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE, shadow=True),
-        board_behind("Board", (0, -0.1), 0.4, (6.0, 5.4), camera=(0, 0.5, -8)),
-        sound_button("SoundBtn", (0, 1.5, 0), dispatch=False),
-        button("MenuStyleBtn", "USE FLAT MENU", (0, 0.4, 0), color=BLUE, size=(3.8, 0.9, 0.35), dispatch=False,
+        board_behind("Board", (0, -0.45), 0.4, (6.0, 6.2), camera=(0, 0.5, -8)),
+        sound_button("SoundBtn", (0, 1.6, 0), dispatch=False),
+        button("MenuStyleBtn", "USE FLAT MENU", (0, 0.6, 0), color=BLUE, size=(3.8, 0.8, 0.35), dispatch=False,
                label_size=0.38, extra_behaviours=[{"type": "MenuStyleToggle", "setTo": 0, "reloadMenu": True}]),
-        button("EasyBtn", "EASY CONTROLS: OFF", (0, -0.7, 0), color=BLUE, size=(4.8, 0.9, 0.35), dispatch=False,
+        button("EasyBtn", "EASY CONTROLS: OFF", (0, -0.4, 0), color=BLUE, size=(4.8, 0.8, 0.35), dispatch=False,
                label_size=0.34, extra_behaviours=[{"type": "EasyControlsToggle", "label": "/SettingsPage/EasyBtn/Label"}]),
-        button("Settingback", "BACK", (0, -1.9, 0), color=GREY, dispatch=False),
+        button("GhostsBtn", "GHOSTS: ON", (0, -1.4, 0), color=BLUE, size=(3.6, 0.8, 0.35), dispatch=False,
+               label_size=0.34, extra_behaviours=[{"type": "GhostsToggle", "label": "/SettingsPage/GhostsBtn/Label"}]),
+        button("Settingback", "BACK", (0, -2.5, 0), color=GREY, dispatch=False),
     ])
 
     sky_clouds = [
