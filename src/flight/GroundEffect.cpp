@@ -42,12 +42,19 @@ void GroundEffect::coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, 
     cdMultiplier = 1.0f;
     PhysicsWorld* world = context().physics;
     if (!world || direction == Vec3::zero() || !(Wingspan > 0.0f)) return;
-    const auto hit = nearOnly && near_.valid() ? world->raycast(near_, origin, direction, Wingspan)
-                              : world->raycast(origin, direction, Wingspan, RayCastLayers);
+    // A ray that starts on a surface does not hit it, yet a section lying on the ground is where
+    // the effect is strongest: the probe starts a little behind the section and a start on the
+    // surface (or just under it) counts as distance 0.
+    const Vec3 start = origin - direction.normalized() * kProbeLift;
+    const float reach = Wingspan + kProbeLift;
+    const auto hit = nearOnly && near_.valid() ? world->raycast(near_, start, direction, reach)
+                                               : world->raycast(start, direction, reach, RayCastLayers);
     if (!hit) return;
+    const float distance = std::max(hit->distance - kProbeLift, 0.0f);
+    if (distance > Wingspan) return;
 
     const flight::GroundEffectInputs in =
-        flight::groundEffectInputs(hit->distance, hit->normal, direction, meanChord, Wingspan);
+        flight::groundEffectInputs(distance, hit->normal, direction, meanChord, Wingspan);
     const float cl = CLHeightVsChord.empty() ? 1.0f : CLHeightVsChord.evaluate(in.lift, liftHint_);
     const float cd = CDHeightVsSpan.empty() ? 1.0f : CDHeightVsSpan.evaluate(in.drag, dragHint_);
     if (std::isfinite(cl) && std::isfinite(cd)) {
@@ -71,7 +78,7 @@ bool GroundEffect::mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction) {
     const Vec3 far0 = lo + reach, far1 = hi + reach;
     const float size = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
                                  std::fabs(hi.y), std::fabs(hi.z), Wingspan});
-    const float margin = 0.01f + size * 1e-5f;
+    const float margin = kProbeLift + 0.01f + size * 1e-5f; // the probes start kProbeLift behind
     const Vec3 pad{margin, margin, margin};
     const Vec3 boxLo = Vec3::min(Vec3::min(lo, far0), Vec3::min(hi, far1)) - pad;
     const Vec3 boxHi = Vec3::max(Vec3::max(lo, far0), Vec3::max(hi, far1)) + pad;

@@ -44,6 +44,9 @@ class GroundEffect : public AircraftAttachment {
     /// It keeps what it found for the probes that follow (coefficientsAt with nearOnly).
     bool mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction);
 
+    /// Metres behind the section each probe starts, so that a section on the ground finds it.
+    static constexpr float kProbeLift = 0.05f;
+
   private:
     PhysicsWorld::Neighbourhood near_;
     bool reported_ = false;

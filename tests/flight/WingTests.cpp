@@ -281,6 +281,13 @@ TEST(GroundEffect, ProbesTheGroundBelowEachSection) {
     auto [cl, cd] = probe(1.0f);
     EXPECT_NEAR(cl, 1.5f, 1e-4f);
     EXPECT_NEAR(cd, 0.55f, 1e-4f);
+    // A section on the ground, or a hair into it, gets the strongest effect: the probe's start on
+    // the surface counts as height 0.
+    for (float y : {0.0f, 1e-4f, -0.02f}) {
+        auto [clGround, cdGround] = probe(y);
+        EXPECT_NEAR(clGround, 2.0f, 1e-4f) << "centre at " << y << " m";
+        EXPECT_NEAR(cdGround, 0.5f, 1e-4f) << "centre at " << y << " m";
+    }
     // Out of range (more than a wingspan up): no effect.
     auto [clFar, cdFar] = probe(10.5f);
     EXPECT_EQ(clFar, 1.0f);
