@@ -5,10 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/autopilot/Autopilot.h"
+#include "gamestate/GhostTrack.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Harness.h"
 
@@ -36,6 +40,41 @@ void WholeLevel(benchmark::State& state) {
 }
 
 BENCHMARK(WholeLevel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same with the ghost of an earlier run of the level flying beside the aeroplane: the data folder
+// holds the ghost the untimed first run saved.
+void WholeLevelWithGhost(benchmark::State& state) {
+    log::setStderrLevel(LogLevel::Error);
+    const std::string scene = "LEVEL" + std::to_string(state.range(0));
+    const auto data = std::filesystem::temp_directory_path() / ("kestrel-bench-ghost-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    HarnessOptions options;
+    options.dataDir = data;
+    const auto flyOnce = [&] {
+        Harness h(options);
+        std::ostringstream out;
+        Autopilot pilot(h.engine(), out);
+        pilot.begin({scene, 1, 900.0});
+        while (!pilot.finished()) h.engine().runFrame(1.0f / 60.0f);
+        return pilot.result();
+    };
+    flyOnce();
+    if (!std::filesystem::exists(ghostFilePath(data, state.range(0), 1))) state.SkipWithError("no ghost was saved");
+    double game = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const AutopilotResult r = flyOnce();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        game += r.gameTime;
+        if (!r.won) state.SkipWithError(r.reason.c_str());
+    }
+    std::filesystem::remove_all(data);
+    state.counters["game_s"] = game / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = wall > 0 ? game / wall : 0.0;
+}
+
+BENCHMARK(WholeLevelWithGhost)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -18,8 +18,9 @@ echo "== Debian package: built from the release build, installed into a fresh ro
 scripts/package-check.sh build/release
 
 echo "== autopilot: every level with plane 1, every plane on levels 1 and 10 =="
-KESTREL_BUILD_DIR=build/release scripts/autopilot-matrix.sh "1 2 3 4 5 6 7 8 9 10" "1"
-KESTREL_BUILD_DIR=build/release scripts/autopilot-matrix.sh "1 10" "2 3 4 5"
+# Each run's level clock is also held against the medal table (scripts/medal-times.sh writes it).
+KESTREL_MEDAL_CHECK=1 KESTREL_BUILD_DIR=build/release scripts/autopilot-matrix.sh "1 2 3 4 5 6 7 8 9 10" "1"
+KESTREL_MEDAL_CHECK=1 KESTREL_BUILD_DIR=build/release scripts/autopilot-matrix.sh "1 10" "2 3 4 5"
 
 if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
   echo "== sanitizer build, tests and short fuzz runs =="
