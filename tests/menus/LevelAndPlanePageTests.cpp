@@ -7,6 +7,9 @@
 #include "menus/selectedBikeData.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/MeshRenderer.h"
+#include "menus/LoadingTitle.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenText.h"
 
 namespace kestrel::test {
 namespace {
@@ -217,6 +220,31 @@ TEST_F(PlanePage, FarPlanesAreOutOfReach) {
     tap(h, "flightupg1");
     h.step();
     EXPECT_EQ(h.scenes().currentName(), "TruckSelection");
+}
+
+} // namespace
+} // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// The loading page names where it is going, over its picture.
+TEST(LoadingTitle, NamesTheLevelOrThePlanePage) {
+    struct Case {
+        const char* destination;
+        const char* title;
+    };
+    for (const Case& c : {Case{"level3", "LEVEL 3"}, Case{"LEVEL10", "LEVEL 10"}, Case{"TruckSelection", "CHOOSE YOUR PLANE"},
+                          Case{"Menu", ""}, Case{"level", ""}, Case{"levelx", ""}, Case{"level03", ""}, Case{"", ""}})
+        EXPECT_EQ(LoadingTitle::titleFor(c.destination), c.title) << c.destination;
+
+    resetGameState();
+    Loading::levelName = "level7";
+    Harness h;
+    ASSERT_TRUE(h.loadScene("Loading")) << h.lastError();
+    EXPECT_EQ(h.scene()->find("Title/Text")->getBehaviour<ScreenText>()->text, "LEVEL 7");
+    EXPECT_EQ(h.scene()->find("Title/Shadow")->getBehaviour<ScreenText>()->text, "LEVEL 7");
+    EXPECT_NE(h.scene()->find("LoadingScreen")->getBehaviour<ScreenImage>()->texture, nullptr) << "a picture";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Draws levels offscreen and saves pictures a player would see, so their looks can be judged by eye:
 // at the start in the first (cockpit) view and in the orbit view, then flown by the autopilot in the
-// orbit view a few seconds before the first target and again before a later one.
+// orbit view a few seconds before the first target (there also in the cockpit, tower and fly-by
+// views) and again before a later one.
 //
 //     kestrel-level-shots OUTDIR [LEVEL ...] [--width W] [--height H] [--plane P]
 //
@@ -98,6 +99,19 @@ int main(int argc, char** argv) {
             }
             if (pilot.finished()) break;
             ok = shot(h, argv[1], level + (g == 0 ? "-flight-first.png" : "-flight-later.png"));
+            if (g == 0 && ok) {
+                // The other views in flight: the cockpit and the tower at once, and the fly-by a
+                // few seconds after it is set down, as the aeroplane comes by.
+                view(h, 0);
+                ok = shot(h, argv[1], level + "-flight-cockpit.png");
+                view(h, 2);
+                ok = ok && shot(h, argv[1], level + "-flight-tower.png");
+                view(h, 3);
+                for (int i = 0; i < 50 && !pilot.finished(); ++i)
+                    h.step(1, 0.05f);
+                ok = ok && shot(h, argv[1], level + "-flight-flyby.png");
+                view(h, 1);
+            }
         }
         if (!ok) {
             std::fprintf(stderr, "%s: pictures failed\n", level.c_str());

@@ -1,8 +1,9 @@
 // menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME] [--size WIDTHxHEIGHT]
 // Loads each front-end scene with a fresh data folder, lets its opening animation finish and writes
-// OUTPUT_FOLDER/<scene>.png (and the level and plane pages' further strip pages, <scene>-<n>.png);
-// then walks the three-dimensional menu through its pages by pressing its buttons where the camera
-// shows them. Drawn into SDL's offscreen window, or with --window into a
+// OUTPUT_FOLDER/<scene>.png (and the level and plane pages' further strip pages, <scene>-<n>.png; the
+// loading page is held on its way to level 4); then walks the three-dimensional menu through its
+// pages by pressing its buttons where the camera shows them. Drawn into SDL's offscreen window, or
+// with --window into a
 // real one (for example under Xvfb). --unlocked stores that "LevelsUnlock1" first; --size sets the
 // window's size in pixels (1280x720 by default).
 #include <cstdio>
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/Loading.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/time/Clock.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
@@ -114,8 +117,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::string error;
 
-    const std::vector<std::string> scenes = {"Menu",  "Selectlevel",   "TruckSelection", "Settings",
-                                             "Store", "LevelComplete", "LevelFail",      "Gamewins"};
+    const std::vector<std::string> scenes = {"Menu",          "Selectlevel", "TruckSelection", "Settings", "Store",
+                                             "LevelComplete", "LevelFail",   "Gamewins",       "Loading"};
     for (const std::string& scene : scenes) {
         if (!only.empty() && only != scene) continue;
         auto s = open(window, unlocked, error);
@@ -123,8 +126,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "menu-shots: %s\n", error.c_str());
             return 1;
         }
+        // The loading page on its way to level 4, held there (a time scale of 0 holds its forward).
+        if (scene == "Loading") Loading::levelName = "level4";
         s->engine->scenes().load(scene);
         s->step();
+        if (scene == "Loading") s->engine->clock().setTimeScale(0.0f);
         if (s->engine->scenes().currentName() != scene) {
             std::fprintf(stderr, "menu-shots: %s: %s\n", scene.c_str(),
                          s->engine->scenes().lastError().c_str());
