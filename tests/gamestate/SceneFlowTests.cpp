@@ -38,6 +38,9 @@ class SceneFlow : public ::testing::Test {
         fs::create_directories(assets / "sounds"); // the loading page carries on the front end's music
         fs::copy_file(kAssets / "sounds/menu-music.wav", assets / "sounds/menu-music.wav",
                       fs::copy_options::overwrite_existing);
+        fs::create_directories(assets / "textures/ads"); // and its picture
+        fs::copy_file(kAssets / "textures/ads/house-ad.png", assets / "textures/ads/house-ad.png",
+                      fs::copy_options::overwrite_existing);
         std::string list = R"({"scenes": [)";
         for (const char* name : {"Startup", "Menu", "Selectlevel", "TruckSelection", "Loading", "level3",
                                  "LevelComplete", "LevelFail"}) {
