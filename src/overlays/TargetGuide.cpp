@@ -16,8 +16,8 @@
 
 namespace kestrel {
 
-Vec2 TargetGuide::edgePoint(Vec2 dir, float width, float height, float margin) {
-    const float hx = std::max(0.5f * width - margin, 1.0f), hy = std::max(0.5f * height - margin, 1.0f);
+Vec2 TargetGuide::edgePoint(Vec2 dir, float width, float height, float marginX, float marginY) {
+    const float hx = std::max(0.5f * width - marginX, 1.0f), hy = std::max(0.5f * height - marginY, 1.0f);
     // The ray from the centre leaves the inner rectangle through the side it reaches first.
     const float tx = std::fabs(dir.x) > 1e-6f ? hx / std::fabs(dir.x) : 1e9f;
     const float ty = std::fabs(dir.y) > 1e-6f ? hy / std::fabs(dir.y) : 1e9f;
@@ -88,7 +88,7 @@ void TargetGuide::onGui() {
     Vec2 place;
     if (onScreen_) {
         pointing_ = {0.0f, -1.0f};
-        place = {s.x, std::min(s.y + aboveTarget, h - 0.5f * edgeMargin)};
+        place = {s.x, std::min(s.y + aboveTarget, h - edgeMarginY * h)};
     } else {
         Vec2 d{s.x - 0.5f * w, s.y - 0.5f * h};
         if (s.z <= 0.0f) {
@@ -100,7 +100,7 @@ void TargetGuide::onGui() {
         }
         pointing_ = d.normalized();
         if (pointing_.length() < 0.5f) pointing_ = {0.0f, -1.0f};
-        place = edgePoint(pointing_, w, h, edgeMargin);
+        place = edgePoint(pointing_, w, h, edgeMarginX * w, edgeMarginY * h);
     }
 
     // The picture keeps its size in step with the screen (48 px on a 1280 px wide one).
@@ -123,7 +123,8 @@ void TargetGuide::onGui() {
 KESTREL_BEHAVIOUR(TargetGuide, "TargetGuide", [](auto& t) {
     t.field("arrow", &TargetGuide::arrow);
     t.field("distanceText", &TargetGuide::distanceText);
-    t.field("edgeMargin", &TargetGuide::edgeMargin);
+    t.field("edgeMarginX", &TargetGuide::edgeMarginX);
+    t.field("edgeMarginY", &TargetGuide::edgeMarginY);
     t.field("aboveTarget", &TargetGuide::aboveTarget);
 });
 

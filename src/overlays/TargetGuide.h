@@ -26,8 +26,11 @@ class TargetGuide : public Behaviour {
     ScreenImage* arrow = nullptr;
     /// "640 m", "1.2 km"; optional.
     ScreenText* distanceText = nullptr;
-    /// Distance (px) between the arrow's centre and the screen's edge when the target is off screen.
-    float edgeMargin = 60.0f;
+    /// Distance between the arrow's centre and the screen's sides (fraction of the width) and its top
+    /// and bottom (fraction of the height) when the target is off screen: inside the HUD's corner
+    /// buttons, the throttle rod and the counter.
+    float edgeMarginX = 0.13f;
+    float edgeMarginY = 0.17f;
     /// Height (px) of the arrow's centre above the ring's centre when the ring is on the screen.
     float aboveTarget = 44.0f;
 
@@ -41,8 +44,9 @@ class TargetGuide : public Behaviour {
     float distance() const { return distance_; }
 
     /// Where the arrow stands for a target off the screen: from the screen's centre along `dir` to
-    /// `margin` px inside the edge (pixels, origin bottom-left).
-    static Vec2 edgePoint(Vec2 dir, float width, float height, float margin);
+    /// the rectangle `marginX` px inside the sides and `marginY` px inside the top and bottom
+    /// (pixels, origin bottom-left).
+    static Vec2 edgePoint(Vec2 dir, float width, float height, float marginX, float marginY);
     /// The distance as the guide writes it: whole metres below 1 km, tenths of a kilometre above.
     static std::string distanceLabel(float metres);
 

@@ -46,9 +46,9 @@ TEST(TargetGuide, EdgePointAndDistanceLabel) {
     struct Edge {
         Vec2 dir, at;
     };
-    for (const Edge& e : {Edge{{1, 0}, {1220, 360}}, Edge{{-1, 0}, {60, 360}}, Edge{{0, -1}, {640, 60}},
-                          Edge{{0.6f, 0.8f}, {640 + 300 * 0.75f, 660}}})
-        EXPECT_LT(Vec2::distance(TargetGuide::edgePoint(e.dir, 1280, 720, 60), e.at), 0.01f) << e.dir.x << "," << e.dir.y;
+    for (const Edge& e : {Edge{{1, 0}, {1120, 360}}, Edge{{-1, 0}, {160, 360}}, Edge{{0, -1}, {640, 100}},
+                          Edge{{0.6f, 0.8f}, {640 + 260 * 0.75f, 620}}, Edge{{0.8f, 0.6f}, {640 + 260 / 0.75f, 620}}})
+        EXPECT_LT(Vec2::distance(TargetGuide::edgePoint(e.dir, 1280, 720, 160, 100), e.at), 0.01f) << e.dir.x << "," << e.dir.y;
     struct Label {
         float metres;
         const char* text;
@@ -107,9 +107,13 @@ TEST(TargetGuide, OverTheRingOnScreenAndAtTheEdgeTowardsItOtherwise) {
             EXPECT_NEAR(centre.x, s.x, 0.5f);
             EXPECT_GT(centre.y, s.y + 20) << "the arrow sits over the ring and points down at it";
         } else {
-            // On the inner rectangle 60 px in from the edge.
-            const float fromEdge = std::min({centre.x, 1280 - centre.x, centre.y, 720 - centre.y});
-            EXPECT_NEAR(fromEdge, 60.0f, 0.5f);
+            // On the inner rectangle clear of the HUD: 13 % of the width in from the sides, 17 % of the
+            // height from the top and bottom.
+            const float fromSide = std::min(centre.x, 1280 - centre.x), fromEnd = std::min(centre.y, 720 - centre.y);
+            EXPECT_TRUE(std::fabs(fromSide - 166.4f) < 0.5f || std::fabs(fromEnd - 122.4f) < 0.5f)
+                << centre.x << "," << centre.y;
+            EXPECT_GE(fromSide, 166.0f);
+            EXPECT_GE(fromEnd, 122.0f);
         }
         EXPECT_EQ(h.find("GuideDistance")->getBehaviour<ScreenText>()->text, TargetGuide::distanceLabel(guide->distance()));
     }
