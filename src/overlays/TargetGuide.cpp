@@ -18,10 +18,10 @@ namespace kestrel {
 
 Vec2 TargetGuide::edgePoint(Vec2 dir, float width, float height, float marginX, float marginY) {
     const float hx = std::max(0.5f * width - marginX, 1.0f), hy = std::max(0.5f * height - marginY, 1.0f);
-    // The ray from the centre leaves the inner rectangle through the side it reaches first.
-    const float tx = std::fabs(dir.x) > 1e-6f ? hx / std::fabs(dir.x) : 1e9f;
-    const float ty = std::fabs(dir.y) > 1e-6f ? hy / std::fabs(dir.y) : 1e9f;
-    const float t = std::min(tx, ty);
+    // On the ellipse inside that rectangle: along the sides it reaches the margins, and towards the
+    // corners, where the HUD's buttons are, it stays further in.
+    const float k = std::sqrt((dir.x / hx) * (dir.x / hx) + (dir.y / hy) * (dir.y / hy));
+    const float t = k > 1e-9f ? 1.0f / k : 0.0f;
     return {0.5f * width + dir.x * t, 0.5f * height + dir.y * t};
 }
 

@@ -43,8 +43,8 @@ class TargetGuide : public Behaviour {
     /// Metres from the aeroplane ("Player"; the camera without one) to the target.
     float distance() const { return distance_; }
 
-    /// Where the arrow stands for a target off the screen: from the screen's centre along `dir` to
-    /// the rectangle `marginX` px inside the sides and `marginY` px inside the top and bottom
+    /// Where the arrow stands for a target off the screen: from the screen's centre along `dir` (unit)
+    /// to the ellipse that touches the sides `marginX` px in and the top and bottom `marginY` px in
     /// (pixels, origin bottom-left).
     static Vec2 edgePoint(Vec2 dir, float width, float height, float marginX, float marginY);
     /// The distance as the guide writes it: whole metres below 1 km, tenths of a kilometre above.

@@ -46,8 +46,9 @@ TEST(TargetGuide, EdgePointAndDistanceLabel) {
     struct Edge {
         Vec2 dir, at;
     };
+    // Sides and ends at the margins; towards a corner further in (where the HUD's buttons are).
     for (const Edge& e : {Edge{{1, 0}, {1120, 360}}, Edge{{-1, 0}, {160, 360}}, Edge{{0, -1}, {640, 100}},
-                          Edge{{0.6f, 0.8f}, {640 + 260 * 0.75f, 620}}, Edge{{0.8f, 0.6f}, {640 + 260 / 0.75f, 620}}})
+                          Edge{{0.6f, 0.8f}, {820.66f, 600.88f}}, Edge{{0.8f, -0.6f}, {921.04f, 149.22f}}})
         EXPECT_LT(Vec2::distance(TargetGuide::edgePoint(e.dir, 1280, 720, 160, 100), e.at), 0.01f) << e.dir.x << "," << e.dir.y;
     struct Label {
         float metres;
@@ -107,13 +108,10 @@ TEST(TargetGuide, OverTheRingOnScreenAndAtTheEdgeTowardsItOtherwise) {
             EXPECT_NEAR(centre.x, s.x, 0.5f);
             EXPECT_GT(centre.y, s.y + 20) << "the arrow sits over the ring and points down at it";
         } else {
-            // On the inner rectangle clear of the HUD: 13 % of the width in from the sides, 17 % of the
-            // height from the top and bottom.
-            const float fromSide = std::min(centre.x, 1280 - centre.x), fromEnd = std::min(centre.y, 720 - centre.y);
-            EXPECT_TRUE(std::fabs(fromSide - 166.4f) < 0.5f || std::fabs(fromEnd - 122.4f) < 0.5f)
-                << centre.x << "," << centre.y;
-            EXPECT_GE(fromSide, 166.0f);
-            EXPECT_GE(fromEnd, 122.0f);
+            // Clear of the HUD: at least 13 % of the width in from the sides, 17 % of the height from
+            // the top and bottom.
+            EXPECT_GE(std::min(centre.x, 1280 - centre.x), 166.0f) << centre.x;
+            EXPECT_GE(std::min(centre.y, 720 - centre.y), 122.0f) << centre.y;
         }
         EXPECT_EQ(h.find("GuideDistance")->getBehaviour<ScreenText>()->text, TargetGuide::distanceLabel(guide->distance()));
     }
