@@ -29,7 +29,7 @@ class TargetGuide : public Behaviour {
     /// Distance between the arrow's centre and the screen's sides (fraction of the width) and its top
     /// and bottom (fraction of the height) when the target is off screen: inside the HUD's corner
     /// buttons, the throttle rod and the counter.
-    float edgeMarginX = 0.13f;
+    float edgeMarginX = 0.15f;
     float edgeMarginY = 0.17f;
     /// Height (px) of the arrow's centre above the ring's centre when the ring is on the screen.
     float aboveTarget = 44.0f;

@@ -108,9 +108,9 @@ TEST(TargetGuide, OverTheRingOnScreenAndAtTheEdgeTowardsItOtherwise) {
             EXPECT_NEAR(centre.x, s.x, 0.5f);
             EXPECT_GT(centre.y, s.y + 20) << "the arrow sits over the ring and points down at it";
         } else {
-            // Clear of the HUD: at least 13 % of the width in from the sides, 17 % of the height from
+            // Clear of the HUD: at least 15 % of the width in from the sides, 17 % of the height from
             // the top and bottom.
-            EXPECT_GE(std::min(centre.x, 1280 - centre.x), 166.0f) << centre.x;
+            EXPECT_GE(std::min(centre.x, 1280 - centre.x), 191.0f) << centre.x;
             EXPECT_GE(std::min(centre.y, 720 - centre.y), 122.0f) << centre.y;
         }
         EXPECT_EQ(h.find("GuideDistance")->getBehaviour<ScreenText>()->text, TargetGuide::distanceLabel(guide->distance()));
