@@ -14,8 +14,9 @@ class ScorePopup : public Behaviour {
   public:
     /// The counter it rises from; without one it rises from its own object's place.
     ScreenText* counter = nullptr;
-    /// Pixels from the counter's anchor to where the text starts (right of and below it).
-    float startX = 46.0f;
+    /// Pixels from the counter's anchor to where the text starts (left of and below it: the right
+    /// of the counter holds the level's clock).
+    float startX = -46.0f;
     float startY = -30.0f;
     /// Pixels it climbs over its life.
     float rise = 34.0f;
