@@ -562,7 +562,11 @@ void GlDevice::render(const RenderFrame& frame) {
     window_.refreshSize();
     const int w = std::max(1, window_.drawableWidth()), h = std::max(1, window_.drawableHeight());
     ensureTarget(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : postFbo_);
+    // Without surfaces (a clear colour or the sky alone) there are no edges to smooth: the view is
+    // drawn straight into the window.
+    const bool edges = frame.hasCamera && !frame.items.empty();
+    const unsigned target = !edges ? 0u : msaaFbo_ ? msaaFbo_ : postFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -586,7 +590,9 @@ void GlDevice::render(const RenderFrame& frame) {
         drawLines(frame.lines, viewProj);
     }
 
-    if (msaaFbo_) {
+    if (!edges) {
+        // Drawn in the window already.
+    } else if (msaaFbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
