@@ -4,8 +4,8 @@
 // a frame here is one whole engine step. Reports the time per frame and per aeroplane; for
 // instruction counts run it under callgrind, counting only the timed frames, and divide the total
 // by the frames that the call tree shows for timedFrame:
-//   valgrind --tool=callgrind --toggle-collect='*timedFrame*' \
-//       build/release/bench/frame_bench --benchmark_filter='WholeFrame/1/' --benchmark_repetitions=1
+//   valgrind --tool=callgrind --toggle-collect='*timedFrame*' build/release/bench/frame_bench
+//       --benchmark_filter='WholeFrame/1/' --benchmark_repetitions=1   (one command line)
 // The aeroplanes are put back where they started every 25 s of flight (not timed), so they never
 // come near the ground or each other.
 #include <benchmark/benchmark.h>

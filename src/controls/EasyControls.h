@@ -64,7 +64,7 @@ class EasyControls : public Behaviour {
   private:
     struct Axis {
         std::string name;
-        std::vector<InputController*> controllers;
+        std::vector<InputController*> controllers{};
         ScreenImage* positive = nullptr;
         ScreenImage* negative = nullptr;
         /// The on-screen buttons' eased value.

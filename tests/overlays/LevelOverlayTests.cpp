@@ -365,7 +365,9 @@ TEST(LevelLayout, FollowsAChangeOfScreenSize) {
             const PixelRect b = picture(fresh.h, name)->screenRect();
             EXPECT_NEAR(a.x, b.x, 0.01f) << name;
             // The knob keeps its share of the way along the rod instead (checked below).
-            if (name != "GearBox") EXPECT_NEAR(a.y, b.y, 0.01f) << name;
+            if (name != "GearBox") {
+                EXPECT_NEAR(a.y, b.y, 0.01f) << name;
+            }
             EXPECT_EQ(a.width, b.width) << name;
             EXPECT_EQ(a.height, b.height) << name;
         }

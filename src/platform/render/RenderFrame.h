@@ -85,8 +85,8 @@ struct DrawItem {
     /// alone), the part that drew it, its pose in the group and the group's pose in the world.
     const void* group = nullptr;
     const void* part = nullptr;
-    Mat4 inGroup;
-    Mat4 groupToWorld;
+    Mat4 inGroup{};
+    Mat4 groupToWorld{};
 };
 
 /// A screen-space rectangle: solid, textured, or one glyph of a text.
