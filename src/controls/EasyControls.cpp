@@ -98,7 +98,11 @@ float EasyControls::intent(Axis& axis, float dt) {
     const float target = touched(*in, axis.positive) ? 1.0f : touched(*in, axis.negative) ? -1.0f : 0.0f;
     // Like a key with "snap": pressing the other way starts from the centre.
     if (target != 0.0f && target * axis.buttons < 0.0f) axis.buttons = 0.0f;
-    axis.buttons = approach(axis.buttons, target, target != 0.0f ? ButtonSensitivity : ButtonGravity, dt);
+    // The buttons ramp as the keys of the same axis do (its input settings), else at the fields' rates.
+    const AxisSettings* keyRamp = in->settings().findAxis(axis.name);
+    const float up = keyRamp ? keyRamp->sensitivity : ButtonSensitivity;
+    const float down = keyRamp ? keyRamp->gravity : ButtonGravity;
+    axis.buttons = approach(axis.buttons, target, target != 0.0f ? up : down, dt);
     const float keys = in->hasAxis(axis.name) ? in->axis(axis.name) : 0.0f;
     return std::fabs(keys) > std::fabs(axis.buttons) ? keys : axis.buttons;
 }

@@ -31,7 +31,8 @@ void set(const Context& context, bool on);
 
 class EasyControls : public Behaviour {
   public:
-    /// On-screen buttons: units per second towards ±1, and back to 0 once released (the keyboard's).
+    /// On-screen buttons: units per second towards ±1, and back to 0 once released, where the input
+    /// settings have no axis of the same name (otherwise the keys' own rates).
     float ButtonSensitivity = 3.0f;
     float ButtonGravity = 3.0f;
 

@@ -116,7 +116,8 @@ TEST_F(Easy, ButtonsEaseInAndOutLikeTheKeyboardAxis) {
     ASSERT_TRUE(easyControls->engaged());
     EXPECT_EQ(elevator->Source, InputSource::Manual);
     EXPECT_LT(buttons[0], 0.1f) << "no jump to full deflection";
-    EXPECT_FLOAT_EQ(buttons[25], 1.0f) << "full after a third of a second";
+    EXPECT_LT(buttons[25], 1.0f);
+    EXPECT_FLOAT_EQ(buttons[29], 1.0f) << "full after half a second";
     EXPECT_FLOAT_EQ(buttons[59], 0.0f);
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_NEAR(buttons[i], keys[i], 0.02f) << "frame " << i;
 }

@@ -242,6 +242,8 @@ InputSettings InputSettings::defaults() {
     AxisSettings pitch = keyAxis("Pitch", {K::Up, K::W}, {K::Down, K::S});
     pitch.gamepadAxis = GamepadAxis::LeftY;
     pitch.gamepadAxisInvert = true;
+    // Pitch ramps to full over half a second: a tap of the key is a nudge, not a jolt.
+    pitch.sensitivity = 2.0f;
     s.axes.push_back(pitch);
 
     AxisSettings roll = keyAxis("Roll", {K::Right, K::D}, {K::Left, K::A});
