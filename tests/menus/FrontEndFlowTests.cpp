@@ -497,6 +497,71 @@ TEST_F(FrontEndFlow, LevelOneCanBePausedAndLeftAndAStuckAeroplaneRetried) {
     EXPECT_EQ(MenuPage::lvlscore, 0);
 }
 
+// A tester's sequence in level 1: the trainer flown into a fuel tank, RETRY pressed on the failed
+// screen, the house ad shown over the level closed by its close button (a click held for a few
+// frames), the help card closed, then Space, C, T and two minutes of arrow keys. Nothing may take the
+// player out of the level on its own. Once with ads paced as shipped (the first after 90 s of play),
+// once with an ad at every moment.
+TEST_F(FrontEndFlow, LevelOneRetriedAfterAFailStaysInTheLevelAfterTheAdIsClosed) {
+    for (const float gap : {90.0f, 0.0f}) {
+        SCOPED_TRACE("ad gap " + std::to_string(gap));
+        resetGameState();
+        FrontEnd game;
+        game.h().engine().services().houseAdPacing().gapSeconds = gap;
+        game.startGame();
+        game.press("playbtn");
+        ASSERT_TRUE(game.waitForScene("Selectlevel"));
+        game.press("level1");
+        ASSERT_TRUE(game.waitForScene("TruckSelection"));
+        game.press("flightupg1");
+        ASSERT_TRUE(game.waitForScene("LEVEL1"));
+        game.h().step(1, kFrame);
+        game.pressKey(Key::Return);
+        ASSERT_EQ(game.h().find("HelpPopup"), nullptr);
+        // Long enough on the runway for the paced ad to be due at the retry.
+        game.h().stepSeconds(gap + 2.0f, kFrame);
+
+        SceneObject* plane = game.player();
+        SceneObject* tank = game.h().find("FuelTank1");
+        ASSERT_NE(plane, nullptr);
+        ASSERT_NE(tank, nullptr);
+        plane->transform().setPosition(tank->transform().position() + Vec3{0, 14, 0});
+        plane->getBehaviour<RigidBody>()->setVelocity({0, -10, 0});
+        ASSERT_TRUE(game.waitForScene("LevelFail", 10.0f));
+
+        game.press("retrybtn");
+        ASSERT_TRUE(game.waitForScene("level1"));
+        game.h().step(static_cast<int>(1.0f / kFrame), kFrame);
+        HouseAdCard& card = game.h().engine().services().houseCard();
+        ASSERT_TRUE(card.isOpen()) << "the retry button shows the level-failed ad";
+        const Screen& s = *game.h().context().screen;
+        const PixelRect x = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
+        game.h().pressPointer({x.x + 0.5f * x.width, x.y + 0.5f * x.height});
+        game.h().step(4, kFrame);
+        game.h().releasePointer();
+        game.h().step(1, kFrame);
+        ASSERT_FALSE(card.isOpen());
+        game.h().step(static_cast<int>(0.5f / kFrame), kFrame);
+        for (Key k : {Key::Space, Key::C, Key::T}) {
+            game.pressKey(k);
+            game.h().step(static_cast<int>(0.5f / kFrame), kFrame);
+        }
+        ASSERT_EQ(game.h().find("HelpPopup"), nullptr) << "Space closed the help card";
+        const std::size_t loadsBefore = game.visited.size();
+
+        const Key keys[] = {Key::Up, Key::Left, Key::Down, Key::Right};
+        for (int i = 0; i * 0.5f < 120.0f; ++i) {
+            game.h().input().injectKey(keys[i % 4], true);
+            game.h().step(static_cast<int>(0.25f / kFrame), kFrame);
+            game.h().input().injectKey(keys[i % 4], false);
+            game.h().step(static_cast<int>(0.25f / kFrame), kFrame);
+            ASSERT_EQ(game.scene(), "level1") << i * 0.5f << " s into the level";
+        }
+        EXPECT_EQ(game.visited.size(), loadsBefore);
+        EXPECT_EQ(game.lastVisited(3), (std::vector<std::string>{"levelfail", "loading", "level1"}));
+    }
+}
+
 // The game's assets with level 1's scene replaced by one whose mesh file is missing.
 struct AssetsWithBrokenLevel {
     AssetsWithBrokenLevel()
