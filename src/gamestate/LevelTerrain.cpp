@@ -91,7 +91,7 @@ float LevelTerrain::maxSlope() const {
         highest += std::fabs(hill.height);
     }
     const bool sea = std::sqrt(seaDirection.x * seaDirection.x + seaDirection.y * seaDirection.y) > 1e-5f;
-    const float seaSlope = sea ? std::fabs(seaDepth) * 1.5f / shoreWidth : 0.0f;
+    const float seaSlope = sea ? std::fabs(seaDepth) * 1.5f / std::fabs(shoreWidth) : 0.0f;
     if (sea) highest += std::fabs(seaDepth);
     const float blendSlope = 1.5f / std::max(flatBlend, 1.0f) * highest;
     // A quarter more, for the rounding of single precision.

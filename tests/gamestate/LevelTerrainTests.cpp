@@ -24,6 +24,7 @@ TEST(LevelTerrain, HeightBoundNeverFallsBelowTheGround) {
         {"steep hill and basin", R"("hills": [{"centre": [300, 200], "radius": 60, "height": 250},
                                              {"centre": [-400, -300], "radius": 40, "height": -80}])"},
         {"narrow shore", R"("seaPoint": [0, -500], "seaDirection": [0.3, -1], "seaDepth": 60, "shoreWidth": 20)"},
+        {"shore width given negative", R"("seaPoint": [0, -500], "seaDirection": [0, -1], "seaDepth": 60, "shoreWidth": -20)"},
         {"sharp runway blend", R"("noiseHeight": 30, "noiseScale": 90, "flatBlend": 5, "flatHalfSize": [40, 300])"},
     };
     for (const Case& c : cases) {
