@@ -134,6 +134,16 @@ class FrontEnd {
         return std::nullopt;
     }
 
+    /// From the title page through the level and plane pages into the level, as a player taps.
+    bool playLevel(int level, const std::string& planeButton = "flightupg1") {
+        press("playbtn");
+        if (!waitForScene("Selectlevel")) return false;
+        press("level" + std::to_string(level));
+        if (!waitForScene("TruckSelection")) return false;
+        press(planeButton);
+        return waitForScene("LEVEL" + std::to_string(level));
+    }
+
     /// Taps the button where the player sees it, once it has come to rest.
     void press(const std::string& name) {
         if (const std::optional<Vec2> at = waitStill(name, true)) tapAt(*at);
@@ -311,12 +321,7 @@ TEST_F(FrontEndFlow, SecondRun) {
 TEST_F(FrontEndFlow, TheRunJustFlownIsReplayedFromTheResultScreenAndBack) {
     FrontEnd game;
     game.startGame();
-    game.press("playbtn");
-    ASSERT_TRUE(game.waitForScene("Selectlevel"));
-    game.press("level1");
-    ASSERT_TRUE(game.waitForScene("TruckSelection"));
-    game.press("flightupg1");
-    ASSERT_TRUE(game.waitForScene("LEVEL1"));
+    ASSERT_TRUE(game.playLevel(1));
     std::ostringstream flight;
     ASSERT_TRUE(game.fly(flight).won) << flight.str();
     ASSERT_EQ(game.scene(), "levelcomplete");
@@ -383,12 +388,7 @@ TEST_F(FrontEndFlow, LevelFlownIntoTheSeaThenRetried) {
     game.prefs().setInt(GameEnums::TotalUnlockedLevs, 3);
     game.prefs().setInt(GameEnums::Totalscore, 1000);
     game.startGame();
-    game.press("playbtn");
-    ASSERT_TRUE(game.waitForScene("Selectlevel"));
-    game.press("level3");
-    ASSERT_TRUE(game.waitForScene("TruckSelection"));
-    game.press("flightupg1");
-    ASSERT_TRUE(game.waitForScene("LEVEL3"));
+    ASSERT_TRUE(game.playLevel(3));
     SceneObject* plane = game.player();
     ASSERT_NE(plane, nullptr);
     const Vec3 onRunway = plane->transform().position();
@@ -445,12 +445,7 @@ TEST_F(FrontEndFlow, LevelOneCanBePausedAndLeftAndAStuckAeroplaneRetried) {
     FrontEnd game;
     game.startGame();
     auto intoLevelOne = [&] {
-        game.press("playbtn");
-        ASSERT_TRUE(game.waitForScene("Selectlevel"));
-        game.press("level1");
-        ASSERT_TRUE(game.waitForScene("TruckSelection"));
-        game.press("flightupg1");
-        ASSERT_TRUE(game.waitForScene("LEVEL1"));
+        ASSERT_TRUE(game.playLevel(1));
         game.h().step(1, kFrame);
         ASSERT_NE(game.h().find("HelpPopup"), nullptr) << "level 1 opens behind its help card";
         EXPECT_EQ(game.h().clock().timeScale(), 0.0f);

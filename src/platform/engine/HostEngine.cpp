@@ -112,13 +112,8 @@ bool HostEngine::init(std::string& error) {
                    8.0);
 
     if (!options_.headless) {
-        WindowOptions w;
-        w.width = options_.width;
-        w.height = options_.height;
-        w.fullscreen = options_.fullscreen;
-        w.offscreen = options_.offscreen;
         std::string windowError;
-        auto windowed = Renderer::createWindowed(w, windowError);
+        auto windowed = Renderer::createWindowed(windowOptions(), windowError);
         if (windowed) {
             renderer_ = std::move(windowed);
             if (!options_.offscreen) {
@@ -160,15 +155,19 @@ bool HostEngine::init(std::string& error) {
     return true;
 }
 
-void HostEngine::showMessageWindow(const std::string& text, double seconds) {
-    if (options_.headless) return;
+WindowOptions HostEngine::windowOptions() const {
     WindowOptions w;
     w.width = options_.width;
     w.height = options_.height;
     w.fullscreen = options_.fullscreen;
     w.offscreen = options_.offscreen;
+    return w;
+}
+
+void HostEngine::showMessageWindow(const std::string& text, double seconds) {
+    if (options_.headless) return;
     std::string windowError;
-    auto windowed = Renderer::createWindowed(w, windowError);
+    auto windowed = Renderer::createWindowed(windowOptions(), windowError);
     if (!windowed) return; // the line on standard error has said it already
     renderer_ = std::move(windowed);
     context_.renderer = renderer_.get();

@@ -21,6 +21,8 @@
 
 namespace kestrel {
 
+struct WindowOptions;
+
 class AddressOpener;
 class Renderer;
 class Services;
@@ -131,6 +133,8 @@ public:
     }
 
 private:
+    /// The window the options ask for.
+    WindowOptions windowOptions() const;
     EngineOptions options_;
     Context context_;
     Clock clock_;
