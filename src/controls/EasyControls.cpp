@@ -145,6 +145,11 @@ void EasyControls::onFrame() {
 
     constexpr float kReleased = 0.02f;
     float aileron = rollIn;
+    // Rolling further into a steep bank fades out; rolling out of it never does.
+    if (flying && rollIn * bank > 0.0f) {
+        const float span = std::max(MaxBank - BankLimitStart, 1.0f);
+        aileron *= clamp((MaxBank - std::fabs(bank)) / span, 0.0f, 1.0f);
+    }
     if (std::fabs(rollIn) < kReleased)
         aileron = clamp(-BankGain * bank - RollRateGain * rollRate, -MaxHold, MaxHold);
 
@@ -178,6 +183,8 @@ KESTREL_BEHAVIOUR(EasyControls, "EasyControls", [](auto& t) {
     t.field("PitchGain", &EasyControls::PitchGain);
     t.field("PitchRateGain", &EasyControls::PitchRateGain);
     t.field("ClimbToPitch", &EasyControls::ClimbToPitch);
+    t.field("BankLimitStart", &EasyControls::BankLimitStart);
+    t.field("MaxBank", &EasyControls::MaxBank);
     t.field("MaxHold", &EasyControls::MaxHold);
     t.field("LowSpeed", &EasyControls::LowSpeed);
     t.field("FullAuthoritySpeed", &EasyControls::FullAuthoritySpeed);

@@ -5,7 +5,8 @@
 //   of jumping (the keyboard and a gamepad read as they always do);
 // - released, the roll returns the wings level and the pitch brings the nose back towards level
 //   flight (a gentle attitude hold with little authority; on the ground the elevator rests);
-// - in the air the player's elevator has less authority at low speed, where a full pull stalls.
+// - in the air the player's elevator has less authority at low speed, where a full pull stalls,
+//   and the roll stops adding bank past about 50 degrees, where a held turn becomes a spiral dive.
 // Switched off (or never on), it leaves every controller as it found it and does nothing, so the
 // controls are exactly the ordinary ones.
 #pragma once
@@ -45,6 +46,10 @@ class EasyControls : public Behaviour {
     float PitchGain = 0.06f;
     float PitchRateGain = 0.03f;
     float ClimbToPitch = 1.2f;
+    /// Bank (degrees) from which the player's roll further into the bank fades out, reaching none at
+    /// MaxBank: held roll buttons cannot wind the aeroplane into a spiral dive.
+    float BankLimitStart = 35.0f;
+    float MaxBank = 50.0f;
     /// Largest deflection (of 1) either hold uses: gentle, and always overridden by the player.
     float MaxHold = 0.35f;
 

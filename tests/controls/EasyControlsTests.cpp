@@ -4,6 +4,7 @@
 // hands the controllers back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -172,6 +173,24 @@ TEST_F(Easy, ElevatorAuthorityIsEasedWhenSlowInTheAir) {
         EXPECT_NEAR(elevator->ManualInput, expected, 0.01f);
         EXPECT_NEAR(elevator->ManualInput, c.elevator, 0.15f);
         h.releasePointer();
+    }
+}
+
+TEST_F(Easy, AHeldRollButtonStopsAddingBankBeforeASpiral) {
+    for (const bool easy : {true, false}) {
+        SCOPED_TRACE(easy ? "easy" : "ordinary");
+        easycontrols::set(h.context(), easy);
+        load(easy);
+        airborne(0, 0, 45.0f);
+        h.pressPointer(centreOf("RightKey"));
+        float steepest = 0.0f;
+        for (int i = 0; i < 6 * 60; ++i) {
+            h.step(1, kDt);
+            steepest = std::max(steepest, std::fabs(bank()));
+        }
+        h.releasePointer();
+        if (easy) EXPECT_LT(steepest, 62.0f) << "held for 6 s";
+        else EXPECT_GT(steepest, 80.0f) << "the ordinary controls roll on";
     }
 }
 
