@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config git dpkg-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev
   libbullet-dev libopenal-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev
 )

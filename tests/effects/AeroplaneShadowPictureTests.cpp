@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/NeedsGl.h"
 #include "effects/PlanarShadowRig.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -34,7 +35,7 @@ TEST(AeroplaneShadow, EveryAeroplaneCastsOntoTheRunwayPlane) {
     o.height = 540;
     Harness h(o);
     Renderer& r = h.engine().renderer();
-    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": []})"));
     Scene& scene = *h.scene();

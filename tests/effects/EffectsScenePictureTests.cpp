@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/NeedsGl.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
@@ -45,7 +46,7 @@ TEST(EffectsScene, PlanarAndBlobShadowsDarkenTheGroundWhereTheyFall) {
     o.height = 360;
     Harness h(o);
     Renderer& r = h.engine().renderer();
-    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
     ASSERT_TRUE(h.loadScene("EffectsDev")) << h.lastError();
     h.step(30);

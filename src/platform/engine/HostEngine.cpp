@@ -55,7 +55,6 @@ HostEngine::HostEngine(EngineOptions options)
     audio_ = std::make_unique<AudioSystem>(audio);
     context_.audio = audio_.get();
     context_.assets = &assets_;
-    context_.host = this;
     scenes_ = std::make_unique<SceneManager>(context_, assets_);
     context_.scenes = scenes_.get();
     addresses_ = std::make_unique<AddressOpener>();

@@ -144,7 +144,6 @@ class PhysicsWorld {
     void syncStatic(ColliderSlot& c);
     void rebuildBody(BodySlot& b);
     void updateMassProperties(BodySlot& b, bool keepVelocityOfMaterial);
-    void placeBody(BodySlot& b);
     void stepWheels(float dt);
     void collectContacts();
     void prepareQueries();

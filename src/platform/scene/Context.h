@@ -16,7 +16,6 @@ class Renderer;
 class AudioSystem;
 class Screen;
 class Services;
-class HostEngine;
 
 struct Context {
     Clock* clock = nullptr;
@@ -31,7 +30,6 @@ struct Context {
     AudioSystem* audio = nullptr;
     Screen* screen = nullptr;
     Services* services = nullptr;
-    HostEngine* host = nullptr;
 };
 
 } // namespace kestrel

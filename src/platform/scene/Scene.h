@@ -132,7 +132,6 @@ private:
     void indexName(SceneObject& object);
     void unindexName(SceneObject& object, std::string_view name);
 
-    void loadIfLive(Behaviour& b);
     void destroyNow(SceneObject& object);
     /// Destroys the trees under `tops` in one sweep of the scene's lists; `wholeScene` (every root,
     /// from clear()) only runs the objects' destroy hooks and leaves the lists to the caller.

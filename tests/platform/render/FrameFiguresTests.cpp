@@ -2,6 +2,7 @@
 // the overlay's quads drawn in few draws without changing what lies over what.
 #include <gtest/gtest.h>
 
+#include "support/NeedsGl.h"
 #include "platform/render/OverlayRuns.h"
 #include "platform/render/Renderer.h"
 #include "platform/testing/Harness.h"
@@ -51,7 +52,7 @@ TEST(FrameFigures, DrawCallsAndTrianglesOfEveryPassAndTheDevelopmentView) {
     o.height = 180;
     Harness h(o);
     Renderer& r = h.engine().renderer();
-    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
     // Two boxes on their own (nothing to merge) and two pictures that share the overlay's draw.
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
 #include "platform/testing/Harness.h"
 #include "platform/testing/LevelLikeScene.h"
@@ -34,7 +35,7 @@ TEST(LevelLikeScene, HasTheBenchmarksContentAndReadsAsSkyOverLand) {
     EXPECT_GT(stats.triangles, 5u * 2000u + 30u * 300u);
 
     Renderer& r = h.engine().renderer();
-    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
     h.step(1);
     const ScreenPixels& p = r.lastPicture();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
 #include "platform/testing/Harness.h"
 #include "platform/ui/ScreenImage.h"
@@ -48,7 +49,7 @@ TEST(RenderScene, SkyLitBoxPictureAndTextLandWhereExpected) {
     o.height = 180;
     Harness h(o);
     Renderer& r = h.engine().renderer();
-    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
     ASSERT_TRUE(h.loadSceneJson(kScene)) << h.lastError();
     h.step(2);
@@ -103,7 +104,7 @@ TEST(RenderScene, DisabledPictureAndRendererDrawNothing) {
     o.height = 90;
     Harness h(o);
     Renderer& r = h.engine().renderer();
-    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
       {"name": "Cam", "tag": "MainCamera", "behaviours": [{"type": "Camera", "clearToColor": true,
@@ -133,7 +134,7 @@ TEST(RenderScene, TurnedPictureDrawsTurnedAboutItsCentre) {
     o.height = 90;
     Harness h(o);
     Renderer& r = h.engine().renderer();
-    if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
     // A flat 60 x 10 bar centred at (80, 45), turned a quarter counter-clockwise: it stands upright.
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [

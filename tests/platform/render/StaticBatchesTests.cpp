@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/NeedsGl.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/StaticBatches.h"
@@ -134,7 +135,7 @@ TEST(StaticBatches, AMergedGroupLooksLikeItsPartsDrawnAlone) {
     for (int grouped = 0; grouped < 2; ++grouped) {
         Harness h(o);
         Renderer& r = h.engine().renderer();
-        if (r.headless()) GTEST_SKIP() << "no offscreen GL here";
+        KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
         r.setKeepPicture(true);
         ASSERT_TRUE(h.loadSceneJson(sceneJson(grouped != 0))) << h.lastError();
         if (!grouped) {

@@ -1,5 +1,6 @@
 // The window's icon comes from the assets; a picture that cannot be read is named in a warning and
 // the window carries on with the system's icon.
+#include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
 #include "platform/testing/Harness.h"
 
@@ -15,7 +16,7 @@ TEST(Window, IconFromTheAssetsOrAWarningNamingThePicture) {
     o.height = 64;
     Harness h(o);
     Window* window = h.engine().renderer().window();
-    if (!window) GTEST_SKIP() << "no offscreen GL here";
+    KESTREL_NEEDS_GL(window, "no offscreen GL here");
     struct Case {
         const char* picture;
         bool warned;

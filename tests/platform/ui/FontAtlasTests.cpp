@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/NeedsGl.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Fonts.h"
 
@@ -29,7 +30,7 @@ std::vector<uint8_t> glyphPixels(const Texture& atlas, const FontAtlas::Glyph& g
 // own picture through its (rescaled) texture coordinates.
 TEST(FontAtlas, GrowsAsGlyphsComeAndKeepsTheEarlierOnes) {
     Fonts fonts;
-    if (!fonts.available()) GTEST_SKIP() << fonts.error();
+    KESTREL_NEEDS_GL(fonts.available(), fonts.error());
     FontAtlas* atlas = fonts.atlas(40, false);
     ASSERT_NE(atlas, nullptr);
     const FontAtlas::Glyph first = *atlas->glyph(U'A');
@@ -53,7 +54,7 @@ TEST(FontAtlas, GrowsAsGlyphsComeAndKeepsTheEarlierOnes) {
 // The printable ASCII set of a large face fits in a fraction of the largest atlas.
 TEST(FontAtlas, AsciiOfALargeFaceTakesAFractionOfTheLargestAtlas) {
     Fonts fonts;
-    if (!fonts.available()) GTEST_SKIP() << fonts.error();
+    KESTREL_NEEDS_GL(fonts.available(), fonts.error());
     FontAtlas* atlas = fonts.atlas(64, true);
     ASSERT_NE(atlas, nullptr);
     for (char32_t c = U' '; c <= U'~'; ++c) atlas->glyph(c);
@@ -88,7 +89,7 @@ TEST(FontLayout, GlyphsPlacedBeforeTheAtlasGrewKeepTheirOwnPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Fonts fonts;
-        if (!fonts.available()) GTEST_SKIP() << fonts.error();
+        KESTREL_NEEDS_GL(fonts.available(), fonts.error());
         FontAtlas* atlas = fonts.atlas(c.pixelSize, c.bold);
         ASSERT_NE(atlas, nullptr);
         const float skip = static_cast<float>(atlas->lineSkip());
