@@ -44,7 +44,7 @@ TEST(StaticBatches, StillPartsMergePerMaterialAndMovingOrSeeThroughOnesStayApart
         std::vector<DrawItem> items = {p.item(0, {0, 0, 0}), p.item(1, {2, 0, 0}, sameGrey),
                                        p.item(2, {4, 0, 0}), p.item(3, {6, 0, 0}, red),
                                        p.item(4, {8, 0, 0}, glass), p.item(5, {10, 0, 0})};
-        // Part 5 turns while it spins.
+        // The sixth item (index 5) turns while it spins.
         items[5].inGroup = Mat4::trs({10, 0, 0}, Quat::euler(0, 0, spin), {1, 1, 1});
         batches.apply(items);
         return items;
