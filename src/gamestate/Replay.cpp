@@ -139,6 +139,7 @@ void ReplayDirector::onStart() {
     if (context().clock) context().clock->setTimeScale(1.0f);
     if (flight_ && plane) flight_->play(track_, *plane, 1.0f);
     else log::warning("Replay: the level has no aeroplane of slot " + std::to_string(slot) + " to fly the run with");
+    rings_ = scene.findAllWithTag("Coins");
     const GhostPose first = track_->poseAt(0.0);
     towerPoint_ = first.position + first.rotation * Vec3(-30.0f, 10.0f, 25.0f);
     if (TitleText) TitleText->setText("REPLAY");
@@ -189,14 +190,29 @@ void ReplayDirector::onFrame() {
     if (!active_ || !track_) return;
     const double t = clock_ ? clock_->elapsed() : 0.0;
     placeCamera(t);
-    if (TitleText) TitleText->setText("REPLAY  " + records::formatTime(std::min(t, track_->duration())));
+    // Rings go as the aeroplane passes through them, as they went in the run.
+    for (SceneObject*& ring : rings_)
+        if (ring && Vec3::distance(ring->transform().position(), track_->poseAt(t).position) < kRingReach) {
+            ring->setActive(false);
+            ring = nullptr;
+        }
     const Input* input = context().input;
+    // Enter, Space or gamepad A held: four times as fast.
+    // Set only when it changes, so a pause for a lost focus still holds.
+    const bool fast = input && input->button("Submit");
+    if (fast != fast_ && context().clock) context().clock->setTimeScale(fast ? kFastForward : 1.0f);
+    fast_ = fast;
+    if (TitleText)
+        TitleText->setText("REPLAY  " + records::formatTime(std::min(t, track_->duration())) +
+                           (fast ? "  x4" : "   (hold SPACE: x4)"));
     if (!input) return;
     if (input->buttonDown("ChangeCamera") || pressedOn(CameraText, *input)) nextView();
     // Back by the button or the pause key, or by itself a few seconds after the run's end.
     if (endedAt_ < 0.0 && t > track_->duration()) endedAt_ = t;
-    if (input->buttonDown("Pause") || pressedOn(BackText, *input) || (endedAt_ >= 0.0 && t > endedAt_ + 3.0))
+    if (input->buttonDown("Pause") || pressedOn(BackText, *input) || (endedAt_ >= 0.0 && t > endedAt_ + 3.0)) {
+        if (fast_ && context().clock) context().clock->setTimeScale(1.0f);
         replay::finish(context());
+    }
 }
 
 KESTREL_BEHAVIOUR(ReplayButton, "ReplayButton", [](auto& t) { t.field("ResultScene", &ReplayButton::ResultScene); });

@@ -2,12 +2,14 @@
 // loads its level again in replay mode: the `ReplayDirector` on the level's objectives switches the
 // level's play off (aeroplanes, rings' scoring, crash checks, the flying screen), flies the recording
 // as the aeroplane's own model and films it with a fly-by, a tower and a chase view (the camera button
-// or key cycles them). BACK (or the pause key) returns to the result screen, which then shows what it
-// showed without banking anything again.
+// or key cycles them; Enter or Space held plays it four times as fast, and the rings go as it passes
+// them). BACK (or the pause key) returns to the result screen, which then shows what it showed without
+// banking anything again.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gamestate/GhostTrack.h"
 #include "gamestate/LevelRecords.h"
@@ -90,6 +92,12 @@ class ReplayDirector : public Behaviour {
     double flyByUntil_ = -1.0;
     double endedAt_ = -1.0;
     bool active_ = false;
+    bool fast_ = false;
+    /// The level's rings still standing in the replay.
+    std::vector<SceneObject*> rings_;
+    /// How near (m) the aeroplane's origin passes a ring's centre when it flies through it.
+    static constexpr float kRingReach = 8.0f;
+    static constexpr float kFastForward = 4.0f;
 };
 
 } // namespace kestrel

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "gamestate/Ghosts.h"
+#include "gamestate/LevelClock.h"
 #include "gamestate/Replay.h"
 #include "platform/render/Camera.h"
 
@@ -351,6 +352,18 @@ TEST_F(FrontEndFlow, TheRunJustFlownIsReplayedFromTheResultScreenAndBack) {
     game.h().releaseKey(Key::C);
     game.h().step(1, 1.0f / 30.0f);
     EXPECT_EQ(director->view(), ReplayDirector::View::Tower);
+    // Space held plays it four times as fast; the first ring goes when the aeroplane passes it.
+    LevelClock* replayClock = game.h().find("Objectives")->getBehaviour<LevelClock>();
+    SceneObject* ring = game.h().find("Ring01");
+    ASSERT_NE(ring, nullptr);
+    const double before = replayClock->elapsed();
+    game.h().pressKey(Key::Space);
+    game.h().step(60, 1.0f / 30.0f);
+    EXPECT_NEAR(replayClock->elapsed() - before, 8.0, 0.2) << "two seconds of frames, four times as fast";
+    while (ring->activeSelf() && replayClock->elapsed() < 120.0) game.h().step(1, 1.0f / 30.0f);
+    game.h().releaseKey(Key::Space);
+    EXPECT_FALSE(ring->activeSelf()) << "the first ring still stands after the replay passed it";
+    EXPECT_GT(replayClock->elapsed(), 50.0) << "the ring went before the aeroplane reached it";
 
     game.h().pressKey(Key::Escape);
     game.h().step(1, 1.0f / 30.0f);
