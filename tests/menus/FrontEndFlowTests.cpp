@@ -517,12 +517,7 @@ TEST_F(FrontEndFlow, LevelOneRetriedAfterAFailStaysInTheLevelAfterTheAdIsClosed)
         FrontEnd game;
         game.h().engine().services().houseAdPacing().gapSeconds = gap;
         game.startGame();
-        game.press("playbtn");
-        ASSERT_TRUE(game.waitForScene("Selectlevel"));
-        game.press("level1");
-        ASSERT_TRUE(game.waitForScene("TruckSelection"));
-        game.press("flightupg1");
-        ASSERT_TRUE(game.waitForScene("LEVEL1"));
+        ASSERT_TRUE(game.playLevel(1));
         game.h().step(1, kFrame);
         game.pressKey(Key::Return);
         ASSERT_EQ(game.h().find("HelpPopup"), nullptr);
