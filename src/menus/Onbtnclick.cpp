@@ -3,14 +3,14 @@
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
-#include "gamestate/selectlevel.h"
+#include "menus/selectlevel.h"
 #include "menus/MenuShared.h"
 #include "menus/ResultScreens.h"
 #include "menus/selectedBikeData.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Reflect.h"
 #include "platform/tween/Tweener.h"
-#include "services/GameConfigs.h"
+#include "online/GameConfigs.h"
 
 namespace kestrel {
 

@@ -6,7 +6,7 @@
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
-#include "gamestate/selectlevel.h"
+#include "menus/selectlevel.h"
 #include "menus/MenuShared.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"

@@ -1,5 +1,5 @@
 // The level page's operations (the class is declared with the game state, which holds kklevelname).
-#include "gamestate/selectlevel.h"
+#include "menus/selectlevel.h"
 
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"

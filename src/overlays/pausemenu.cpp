@@ -7,7 +7,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"
-#include "services/GameConfigs.h"
+#include "online/GameConfigs.h"
 
 namespace kestrel {
 

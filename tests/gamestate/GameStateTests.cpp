@@ -7,7 +7,7 @@
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
-#include "gamestate/selectlevel.h"
+#include "menus/selectlevel.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/testing/Harness.h"
 

@@ -12,7 +12,7 @@
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
 #include "gamestate/loadingScreen.h"
-#include "gamestate/selectlevel.h"
+#include "menus/selectlevel.h"
 #include "platform/testing/Harness.h"
 #include "platform/ui/ScreenImage.h"
 

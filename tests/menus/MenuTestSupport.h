@@ -10,12 +10,12 @@
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Replay.h"
-#include "gamestate/selectlevel.h"
+#include "menus/selectlevel.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/testing/Harness.h"
-#include "services/GameConfigs.h"
+#include "online/GameConfigs.h"
 
 namespace kestrel::test {
 

@@ -15,7 +15,7 @@
 #include "platform/testing/Harness.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"
-#include "services/GameConfigs.h"
+#include "online/GameConfigs.h"
 
 namespace kestrel::test {
 

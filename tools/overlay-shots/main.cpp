@@ -27,7 +27,7 @@
 #include "platform/services/Services.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"
-#include "services/GameConfigs.h"
+#include "online/GameConfigs.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;

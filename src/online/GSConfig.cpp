@@ -1,4 +1,4 @@
-#include "services/GSConfig.h"
+#include "online/GSConfig.h"
 
 #include "platform/services/ServiceSettings.h"
 

@@ -2,7 +2,7 @@
 // sideways, with a lock picture over every level not yet open. Picking an open level records its
 // scene name in kklevelname and goes, through the loading scene, to the plane page.
 // The class-wide kklevelname outlives the page: the plane page reads it to load the chosen level.
-// The page's operations are defined with the other menu pages (menus/selectlevel.cpp).
+// The page's operations are defined in selectlevel.cpp beside this header.
 #pragma once
 
 #include <string>

@@ -1,11 +1,11 @@
-#include "services/GameConfigs.h"
+#include "online/GameConfigs.h"
 
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
-#include "services/GSConfig.h"
+#include "online/GSConfig.h"
 
 namespace kestrel {
 

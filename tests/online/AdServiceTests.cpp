@@ -14,8 +14,8 @@
 #include "platform/services/Services.h"
 #include "platform/testing/Harness.h"
 #include "platform/ui/ScreenImage.h"
-#include "services/GSConfig.h"
-#include "services/GameConfigs.h"
+#include "online/GSConfig.h"
+#include "online/GameConfigs.h"
 
 namespace kestrel::test {
 namespace {
