@@ -19,6 +19,7 @@
 #include "platform/engine/HostEngine.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/Reflection.h"
 
 using namespace kestrel;
 
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
                     parseLevelList(std::string(v), why);
                     return why;
                 });
+    cl.addFlag("--list-types", "print every behaviour type scene data can name, with the source file that defines it");
     cl.addFlag("--bench", "print the time from process start to the first presented frame, the first scene's "
                           "load time, the resident memory at the end and, with a window, the frame rate");
     std::string error;
@@ -246,6 +248,10 @@ int main(int argc, char** argv) {
     }
     if (cl.has("--version")) {
         std::cout << "kestrel " << kVersion << "\n";
+        return 0;
+    }
+    if (cl.has("--list-types")) {
+        std::cout << typeListText();
         return 0;
     }
     // Standard error shows warnings and errors unless asked for more: the info lines include the

@@ -447,9 +447,10 @@ private:
     TypeInfo& info_;
 };
 
-template <class T, class Fn> bool registerBehaviour(const char* name, Fn&& declare) {
+template <class T, class Fn> bool registerBehaviour(const char* name, Fn&& declare, const char* sourceFile = "") {
     TypeInfo info;
     info.name = name;
+    info.sourceFile = sourcePathBelowSrc(sourceFile);
     info.type = std::type_index(typeid(T));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info.create = [] { return std::unique_ptr<Behaviour>(new T()); };
@@ -467,7 +468,7 @@ template <class T, class Fn> bool registerBehaviour(const char* name, Fn&& decla
 /// Registers a behaviour type under its data name, with a lambda declaring fields and operations.
 #define KESTREL_BEHAVIOUR(Type, Name, ...)                                                                       \
     [[maybe_unused]] static const bool KESTREL_CONCAT(kestrelRegistered_, __LINE__) =                            \
-        ::kestrel::registerBehaviour<Type>(Name, __VA_ARGS__)
+        ::kestrel::registerBehaviour<Type>(Name, __VA_ARGS__, __FILE__)
 
 /// Names the values of an enum for scene data: KESTREL_ENUM(Mode, {"Fast", Mode::Fast}, {"Slow", Mode::Slow});
 #define KESTREL_ENUM(Type, ...)                                                                                  \

@@ -1,5 +1,6 @@
 #include "platform/scene/Reflection.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -93,6 +94,21 @@ bool callOperation(Behaviour& b, std::string_view operation) {
 std::string typeNameOf(const Behaviour& b) {
     const TypeInfo* info = TypeRegistry::get().typeOf(b);
     return info ? info->name : std::string("?");
+}
+
+std::string typeListText() {
+    std::vector<const TypeInfo*> types = TypeRegistry::get().all();
+    std::sort(types.begin(), types.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
+    std::string text;
+    for (const TypeInfo* t : types) text += t->name + "\t" + (t->sourceFile.empty() ? "-" : t->sourceFile) + "\n";
+    return text;
+}
+
+std::string sourcePathBelowSrc(std::string_view compilerPath) {
+    if (compilerPath.starts_with("src/")) compilerPath.remove_prefix(4);
+    else if (const auto at = compilerPath.rfind("/src/"); at != std::string_view::npos) compilerPath.remove_prefix(at + 5);
+    else return {};
+    return std::string(compilerPath);
 }
 
 // A curve file holds one curve ({"keys": ...}) or named curves ({"curves": {"CL": {...}}}); a field

@@ -53,6 +53,9 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
+    /// The source file that registers the type, relative to src/ ("cameras/FollowCameras.cpp");
+    /// empty for types registered outside src/ (tests).
+    std::string sourceFile;
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     /// Null for abstract types, which only lend their fields to derived ones.
@@ -82,6 +85,11 @@ private:
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
 };
+
+/// Every registered type, one a line sorted by name: the data name, a tab, its source file.
+std::string typeListText();
+/// The part of a compiler file path after its last "src/" folder; empty when it has none.
+std::string sourcePathBelowSrc(std::string_view compilerPath);
 
 /// Reads a reflected field of a behaviour by name (float, int, bool, string, Vec2 or Vec3 kinds).
 std::optional<FieldValue> readField(const Behaviour& b, std::string_view field);
