@@ -49,7 +49,5 @@ KESTREL_BEHAVIOUR(LocalRotate, "LocalRotate", [](auto& t) {
     t.field("_axisOfRotation", &LocalRotate::_axisOfRotation);
     t.field("_degreesPerSecond", &LocalRotate::_degreesPerSecond);
 });
-KESTREL_BEHAVIOUR(bar, "bar", [](auto&) {});
-KESTREL_BEHAVIOUR(fbcheck, "fbcheck", [](auto&) {});
 
 } // namespace kestrel

@@ -1,6 +1,6 @@
-// Small one-purpose behaviours that scenes attach to objects: constant rotation, keyboard test
-// controls for objects, lights and materials, texture scrolling, a development line and two empty
-// markers. All run every frame on game time; rotations and moves are in the object's own frame.
+// Small one-purpose behaviours that scenes attach to objects: constant rotation and keyboard test
+// controls for objects (MaterialToys.h holds those for lights and materials). All run every frame on
+// game time; rotations and moves are in the object's own frame.
 #pragma once
 
 #include "math/Vec3.h"
@@ -36,15 +36,6 @@ class RotatePlaneOnPress : public Behaviour {
     float _degreesPerSecond = 0.0f;
 
     void onFrame() override;
-};
-
-/// An empty marker.
-class bar : public Behaviour {};
-
-/// An empty marker; a press on its object does nothing either.
-class fbcheck : public Behaviour {
-  public:
-    void onPressed() override {}
 };
 
 } // namespace kestrel

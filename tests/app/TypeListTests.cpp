@@ -16,7 +16,7 @@ TEST(TypeList, SourcePathKeepsWhatFollowsTheLastSrcFolder) {
         const char* path;
         const char* below;
     } cases[] = {
-        {"/work/kestrel/src/cameras/FollowCameras.cpp", "cameras/FollowCameras.cpp"},
+        {"/work/kestrel/src/cameras/nave_cam.cpp", "cameras/nave_cam.cpp"},
         {"src/effects/SceneToys.cpp", "effects/SceneToys.cpp"},
         {"/a/src/b/src/platform/physics/Collider.cpp", "platform/physics/Collider.cpp"},
         {"/work/kestrel/tests/support/Probe.h", ""},
@@ -41,6 +41,7 @@ TEST(TypeList, EveryGameTypeNamesTheSourceFileThatRegistersIt) {
     EXPECT_GT(named, 100);
 
     const std::string list = typeListText();
-    EXPECT_NE(list.find("nave_cam\tcameras/"), std::string::npos) << list;
+    EXPECT_NE(list.find("nave_cam\tcameras/nave_cam.cpp\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("fbcheck\teffects/fbcheck.cpp\n"), std::string::npos) << list;
     EXPECT_NE(list.find("BoxCollider\tplatform/physics/Collider.cpp\n"), std::string::npos) << list;
 }

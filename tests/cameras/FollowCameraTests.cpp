@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "cameras/FollowCameras.h"
+#include "cameras/cameranew.h"
+#include "cameras/nave_cam.h"
 #include "platform/testing/Harness.h"
 
 using namespace kestrel;

@@ -53,7 +53,7 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
-    /// The source file that registers the type, relative to src/ ("cameras/FollowCameras.cpp");
+    /// The source file that registers the type, relative to src/ ("cameras/nave_cam.cpp");
     /// empty for types registered outside src/ (tests).
     std::string sourceFile;
     std::type_index type = typeid(void);

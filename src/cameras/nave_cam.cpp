@@ -1,7 +1,6 @@
-#include "cameras/FollowCameras.h"
+#include "cameras/nave_cam.h"
 
 #include "platform/scene/Reflect.h"
-#include "platform/scene/SceneManager.h"
 
 namespace kestrel {
 
@@ -17,27 +16,10 @@ void nave_cam::onFrame() {
     transform().lookAt(target.position(), Vec3::up());
 }
 
-void cameranew::onStart() {
-    target = context().scenes->findWithTag("Player");
-}
-
-void cameranew::onFrame() {
-    SceneManager& scenes = *context().scenes;
-    SceneObject* cam = scenes.find("cam");
-    if (cam) {
-        transform().setPosition(cam->transform().position());
-        if (target) cam->transform().setLocalRotation(target->transform().localRotation());
-    }
-    if (SceneObject* look = scenes.find("CamTarget"))
-        transform().lookAt(look->transform().position(), Vec3::up());
-}
-
 KESTREL_BEHAVIOUR(nave_cam, "nave_cam", [](auto& t) {
     t.field("CameraZOffset", &nave_cam::CameraZOffset);
     t.field("CameraYOffset", &nave_cam::CameraYOffset);
     t.field("TargetAeroplane", &nave_cam::TargetAeroplane);
 });
-
-KESTREL_BEHAVIOUR(cameranew, "cameranew", [](auto& t) { t.field("target", &cameranew::target); });
 
 } // namespace kestrel

@@ -1,5 +1,5 @@
-// Two stand-alone follow cameras. They belong to no aircraft, are not cycled by one and leave the main
-// camera alone: each moves the object it sits on every frame.
+// A stand-alone follow camera that belongs to no aircraft, is not cycled by one and leaves the main
+// camera alone: it moves the object it sits on every frame (cameranew.h holds the other such camera).
 #pragma once
 
 #include "platform/scene/Behaviour.h"
@@ -20,17 +20,6 @@ class nave_cam : public Behaviour {
     /// Yaw applied to the heading about the world's up, degrees. Not read from scene data.
     float CameraAngle = 180.0f;
 
-    void onFrame() override;
-};
-
-/// Rides on the anchor named "cam", turns that anchor like the player's aircraft and looks at the
-/// object named "CamTarget". Both are looked up by name every frame.
-class cameranew : public Behaviour {
-  public:
-    /// The first object tagged "Player", found at start.
-    SceneObject* target = nullptr;
-
-    void onStart() override;
     void onFrame() override;
 };
 
