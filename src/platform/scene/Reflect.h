@@ -3,14 +3,15 @@
 // Include this in the .cpp that registers a type; other code needs only Reflection.h.
 #pragma once
 
-#include <cmath>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "math/Color.h"
 #include "math/Quat.h"
@@ -33,43 +34,23 @@ namespace kestrel {
 template <class T, class Enable = void> struct FieldTraits;
 
 namespace detail {
-inline std::string jsonKind(const nlohmann::json& j) {
-    if (j.is_null()) return "null";
-    if (j.is_boolean()) return "a boolean";
-    if (j.is_number_integer() || j.is_number_unsigned()) return "an integer";
-    if (j.is_number()) return "a number";
-    if (j.is_string()) return "a string";
-    if (j.is_array()) return "an array";
-    return "an object";
-}
-inline bool expected(LoadContext& ctx, const char* what, const nlohmann::json& j) {
-    return ctx.fail(std::string("expected ") + what + ", got " + jsonKind(j));
-}
-inline bool readFloats(const nlohmann::json& j, float* out, std::size_t n, const char* const* names) {
-    if (j.is_array()) {
-        if (j.size() != n) return false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!j[i].is_number()) return false;
-            out[i] = j[i].get<float>();
-        }
-        return true;
-    }
-    if (j.is_object()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            auto it = j.find(names[i]);
-            if (it == j.end()) continue;   // axes not named keep their value
-            if (!it->is_number()) return false;
-            out[i] = it->get<float>();
-        }
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (std::size_t i = 0; i < n; ++i) known = known || it.key() == names[i];
-            if (!known) return false;
-        }
-        return true;
-    }
-    return false;
-}
+// What the templates below need of a JSON value, defined in Reflect.cpp so that a file registering a
+// behaviour does not compile the JSON library.
+std::string jsonKind(const nlohmann::json& j);
+bool expected(LoadContext& ctx, const char* what, const nlohmann::json& j);
+bool jsonIsNull(const nlohmann::json& j);
+bool jsonIsArray(const nlohmann::json& j);
+bool jsonIsObject(const nlohmann::json& j);
+/// Elements of an array.
+std::size_t jsonSize(const nlohmann::json& j);
+const nlohmann::json& jsonAt(const nlohmann::json& j, std::size_t i);
+/// The text of a string value; null for any other kind.
+const std::string* jsonString(const nlohmann::json& j);
+/// An integer value read as int; false (and `out` untouched) for any other kind.
+bool jsonInteger(const nlohmann::json& j, int& out);
+/// Calls `visit` with each member of an object, in the object's order.
+void jsonForEachMember(const nlohmann::json& j,
+                       const std::function<void(const std::string& key, const nlohmann::json& value)>& visit);
 template <class T> concept HasGet = requires(const T& v) { FieldTraits<T>::get(v); };
 template <class T> concept HasCopy = requires(T& d, const T& s, const CloneMap& m) { FieldTraits<T>::copy(d, s, m); };
 template <class T> concept HasReflect = requires { T::reflect; };
@@ -77,136 +58,56 @@ template <class T> concept HasReflect = requires { T::reflect; };
 
 template <> struct FieldTraits<bool> {
     static std::string name() { return "bool"; }
-    static bool read(bool& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_boolean()) return detail::expected(ctx, "true or false", j);
-        out = j.get<bool>();
-        return true;
-    }
+    static bool read(bool& out, const nlohmann::json& j, LoadContext& ctx);
     static std::optional<FieldValue> get(const bool& v) { return FieldValue(v); }
 };
 
 template <> struct FieldTraits<int> {
     static std::string name() { return "int"; }
-    static bool read(int& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            const auto v = j.get<long long>();
-            if (v < INT32_MIN || v > INT32_MAX) return ctx.fail("integer out of range");
-            out = static_cast<int>(v);
-            return true;
-        }
-        if (j.is_number_float()) {
-            const double d = j.get<double>();
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 2e9) {
-                out = static_cast<int>(d);
-                return true;
-            }
-        }
-        return detail::expected(ctx, "an integer", j);
-    }
+    static bool read(int& out, const nlohmann::json& j, LoadContext& ctx);
     static std::optional<FieldValue> get(const int& v) { return FieldValue(v); }
 };
 
 template <> struct FieldTraits<float> {
     static std::string name() { return "float"; }
-    static bool read(float& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number()) return detail::expected(ctx, "a number", j);
-        const double d = j.get<double>();
-        if (!std::isfinite(d)) return ctx.fail("expected a finite number");
-        out = static_cast<float>(d);
-        return true;
-    }
+    static bool read(float& out, const nlohmann::json& j, LoadContext& ctx);
     static std::optional<FieldValue> get(const float& v) { return FieldValue(v); }
 };
 
 /// Double-precision fields (frame intervals, timings kept in double); FieldValue carries them as float.
 template <> struct FieldTraits<double> {
     static std::string name() { return "double"; }
-    static bool read(double& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number()) return detail::expected(ctx, "a number", j);
-        const double d = j.get<double>();
-        if (!std::isfinite(d)) return ctx.fail("expected a finite number");
-        out = d;
-        return true;
-    }
+    static bool read(double& out, const nlohmann::json& j, LoadContext& ctx);
     static std::optional<FieldValue> get(const double& v) { return FieldValue(static_cast<float>(v)); }
 };
 
 template <> struct FieldTraits<std::string> {
     static std::string name() { return "string"; }
-    static bool read(std::string& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_string()) return detail::expected(ctx, "a string", j);
-        out = j.get<std::string>();
-        return true;
-    }
+    static bool read(std::string& out, const nlohmann::json& j, LoadContext& ctx);
     static std::optional<FieldValue> get(const std::string& v) { return FieldValue(v); }
 };
 
 template <> struct FieldTraits<Vec2> {
     static std::string name() { return "Vec2"; }
-    static bool read(Vec2& out, const nlohmann::json& j, LoadContext& ctx) {
-        static const char* const names[] = {"x", "y"};
-        float v[2] = {out.x, out.y};
-        if (!detail::readFloats(j, v, 2, names)) return detail::expected(ctx, "[x, y]", j);
-        out = Vec2{v[0], v[1]};
-        return true;
-    }
+    static bool read(Vec2& out, const nlohmann::json& j, LoadContext& ctx);
     static std::optional<FieldValue> get(const Vec2& v) { return FieldValue(v); }
 };
 
 template <> struct FieldTraits<Vec3> {
     static std::string name() { return "Vec3"; }
-    static bool read(Vec3& out, const nlohmann::json& j, LoadContext& ctx) {
-        static const char* const names[] = {"x", "y", "z"};
-        float v[3] = {out.x, out.y, out.z};
-        if (!detail::readFloats(j, v, 3, names)) return detail::expected(ctx, "[x, y, z]", j);
-        out = Vec3{v[0], v[1], v[2]};
-        return true;
-    }
+    static bool read(Vec3& out, const nlohmann::json& j, LoadContext& ctx);
     static std::optional<FieldValue> get(const Vec3& v) { return FieldValue(v); }
 };
 
 /// Rotations are written as Euler angles in degrees [x, y, z].
 template <> struct FieldTraits<Quat> {
     static std::string name() { return "rotation"; }
-    static bool read(Quat& out, const nlohmann::json& j, LoadContext& ctx) {
-        Vec3 e = out.eulerAngles();
-        if (!FieldTraits<Vec3>::read(e, j, ctx)) return false;
-        out = Quat::euler(e);
-        return true;
-    }
+    static bool read(Quat& out, const nlohmann::json& j, LoadContext& ctx);
 };
 
 template <> struct FieldTraits<Color> {
     static std::string name() { return "Color"; }
-    static bool read(Color& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_string()) {
-            // "#rrggbb" or "#rrggbbaa"
-            const std::string s = j.get<std::string>();
-            if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-                unsigned long v = 0;
-                try {
-                    v = std::stoul(s.substr(1), nullptr, 16);
-                } catch (...) {
-                    return ctx.fail("expected a colour \"#rrggbb\"");
-                }
-                if (s.size() == 7) v = (v << 8) | 0xff;
-                out = Color{((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f,
-                            (v & 0xff) / 255.0f};
-                return true;
-            }
-            return ctx.fail("expected a colour \"#rrggbb\"");
-        }
-        if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-            float v[4] = {0, 0, 0, 1};
-            for (std::size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_number()) return detail::expected(ctx, "[r, g, b, a]", j);
-                v[i] = j[i].get<float>();
-            }
-            out = Color{v[0], v[1], v[2], v[3]};
-            return true;
-        }
-        return detail::expected(ctx, "[r, g, b, a] or \"#rrggbb\"", j);
-    }
+    static bool read(Color& out, const nlohmann::json& j, LoadContext& ctx);
 };
 
 template <> struct FieldTraits<KeyCurve> {
@@ -222,18 +123,18 @@ template <class E> struct EnumNames {
 template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string name() { return "enum"; }
     static bool read(E& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_string()) {
+        if (const std::string* text = detail::jsonString(j)) {
             for (const auto& [n, v] : EnumNames<E>::values)
-                if (n == j.get<std::string>()) {
+                if (n == *text) {
                     out = v;
                     return true;
                 }
             std::string options;
             for (const auto& [n, v] : EnumNames<E>::values) options += (options.empty() ? "" : ", ") + n;
-            return ctx.fail("unknown value \"" + j.get<std::string>() + "\" (expected one of: " + options + ")");
+            return ctx.fail("unknown value \"" + *text + "\" (expected one of: " + options + ")");
         }
-        if (j.is_number_integer()) {
-            out = static_cast<E>(j.get<int>());
+        if (int number = 0; detail::jsonInteger(j, number)) {
+            out = static_cast<E>(number);
             return true;
         }
         return detail::expected(ctx, "an enum name", j);
@@ -244,25 +145,7 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 /// A reference to an object, written as its path (see LoadContext::resolve); null for none.
 template <> struct FieldTraits<SceneObject*> {
     static std::string name() { return "object reference"; }
-    static bool read(SceneObject*& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_null()) {
-            out = nullptr;
-            return true;
-        }
-        if (!j.is_string()) return detail::expected(ctx, "an object path", j);
-        std::string path = j.get<std::string>();
-        std::string where = ctx.where();
-        SceneObject* root = ctx.refRoot();
-        ctx.defer([&out, path, where, root](LoadContext& c) {
-            SceneObject* o = c.resolve(path, root);
-            if (!o) {
-                c.failAt(where, "no object at path \"" + path + "\"");
-                return;
-            }
-            out = o;
-        });
-        return true;
-    }
+    static bool read(SceneObject*& out, const nlohmann::json& j, LoadContext& ctx);
     static void copy(SceneObject*& dst, SceneObject* const& src, const CloneMap& map) { dst = map.map(src); }
 };
 
@@ -270,12 +153,13 @@ template <> struct FieldTraits<SceneObject*> {
 template <class T> struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Behaviour, T>>> {
     static std::string name() { return "behaviour reference"; }
     static bool read(T*& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_null()) {
+        if (detail::jsonIsNull(j)) {
             out = nullptr;
             return true;
         }
-        if (!j.is_string()) return detail::expected(ctx, "an object path", j);
-        std::string path = j.get<std::string>();
+        const std::string* text = detail::jsonString(j);
+        if (!text) return detail::expected(ctx, "an object path", j);
+        std::string path = *text;
         std::string where = ctx.where();
         SceneObject* root = ctx.refRoot();
         ctx.defer([&out, path, where, root](LoadContext& c) {
@@ -303,15 +187,16 @@ template <class T> struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Beh
 template <class T> struct FieldTraits<std::shared_ptr<const T>> {
     static std::string name() { return "asset path"; }
     static bool read(std::shared_ptr<const T>& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_null()) {
+        if (detail::jsonIsNull(j)) {
             out.reset();
             return true;
         }
-        if (!j.is_string()) return detail::expected(ctx, "an asset path", j);
-        if (!ctx.assets()) return ctx.fail("no asset store to load \"" + j.get<std::string>() + "\"");
+        const std::string* path = detail::jsonString(j);
+        if (!path) return detail::expected(ctx, "an asset path", j);
+        if (!ctx.assets()) return ctx.fail("no asset store to load \"" + *path + "\"");
         std::string error;
-        out = ctx.assets()->template load<T>(j.get<std::string>(), error);
-        if (!out) return ctx.fail(error.empty() ? "cannot load \"" + j.get<std::string>() + "\"" : error);
+        out = ctx.assets()->template load<T>(*path, error);
+        if (!out) return ctx.fail(error.empty() ? "cannot load \"" + *path + "\"" : error);
         return true;
     }
 };
@@ -319,14 +204,14 @@ template <class T> struct FieldTraits<std::shared_ptr<const T>> {
 template <class T> struct FieldTraits<std::vector<T>> {
     static std::string name() { return "list of " + FieldTraits<T>::name(); }
     static bool read(std::vector<T>& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array()) return detail::expected(ctx, "an array", j);
+        if (!detail::jsonIsArray(j)) return detail::expected(ctx, "an array", j);
         // Sized first: deferred references hold the elements' addresses.
         out.clear();
-        out.resize(j.size());
+        out.resize(detail::jsonSize(j));
         bool ok = true;
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
             ctx.push(i);
-            ok = FieldTraits<T>::read(out[i], j[i], ctx) && ok;
+            ok = FieldTraits<T>::read(out[i], detail::jsonAt(j, i), ctx) && ok;
             ctx.pop();
         }
         return ok;
@@ -345,19 +230,7 @@ template <class T> struct FieldTraits<std::vector<T>> {
 /// Lists of flags: std::vector<bool> packs its elements, so they are read one by one.
 template <> struct FieldTraits<std::vector<bool>> {
     static std::string name() { return "list of bool"; }
-    static bool read(std::vector<bool>& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array()) return detail::expected(ctx, "an array", j);
-        out.assign(j.size(), false);
-        bool ok = true;
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            ctx.push(i);
-            bool v = false;
-            ok = FieldTraits<bool>::read(v, j[i], ctx) && ok;
-            out[i] = v;
-            ctx.pop();
-        }
-        return ok;
-    }
+    static bool read(std::vector<bool>& out, const nlohmann::json& j, LoadContext& ctx);
 };
 
 template <class Owner, class Concrete, class M, class C>
@@ -402,19 +275,19 @@ template <class S> struct FieldTraits<S, std::enable_if_t<detail::HasReflect<S>>
     }
     static std::string name() { return "object"; }
     static bool read(S& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_object()) return detail::expected(ctx, "an object", j);
+        if (!detail::jsonIsObject(j)) return detail::expected(ctx, "an object", j);
         bool ok = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
+        detail::jsonForEachMember(j, [&](const std::string& key, const nlohmann::json& value) {
             const MemberField<S>* field = nullptr;
             for (const auto& f : fields())
-                if (f.name == it.key()) field = &f;
-            ctx.push(it.key());
+                if (f.name == key) field = &f;
+            ctx.push(key);
             if (!field)
-                ok = ctx.fail("unknown field \"" + it.key() + "\"");
+                ok = ctx.fail("unknown field \"" + key + "\"");
             else
-                ok = field->read(out, *it, ctx) && ok;
+                ok = field->read(out, value, ctx) && ok;
             ctx.pop();
-        }
+        });
         return ok;
     }
     static void copy(S& dst, const S& src, const CloneMap& map) {

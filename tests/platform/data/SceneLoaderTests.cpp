@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
 
 #include "platform/data/KeyCurve.h"
