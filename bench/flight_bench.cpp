@@ -15,7 +15,7 @@
 #include "flight/Wing.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -16,7 +16,7 @@
 #include "flight/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

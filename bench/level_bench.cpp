@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "app/autopilot/Autopilot.h"
+#include "tools/autopilot/Autopilot.h"
 #include "gamestate/GhostTrack.h"
 #include "platform/log/Log.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

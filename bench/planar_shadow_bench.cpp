@@ -10,7 +10,7 @@
 #include "effects/PlanarShadowMath.h"
 #include "platform/log/Log.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -27,8 +27,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
-#include "platform/testing/LevelLikeScene.h"
+#include "testsupport/Harness.h"
+#include "testsupport/LevelLikeScene.h"
 
 using namespace kestrel;
 

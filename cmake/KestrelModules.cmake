@@ -48,9 +48,12 @@ function(kestrel_module name)
   set_property(GLOBAL APPEND PROPERTY KESTREL_MODULES ${name})
 endfunction()
 
-# Links every module, whole, into an executable.
+# kestrel_link_all(<target> [EXCLUDE <module>...]): links every module but the excluded, whole,
+# into an executable.
 function(kestrel_link_all target)
+  cmake_parse_arguments(L "" "" "EXCLUDE" ${ARGN})
   get_property(mods GLOBAL PROPERTY KESTREL_MODULES)
+  list(REMOVE_ITEM mods ${L_EXCLUDE})
   foreach(m IN LISTS mods)
     # The module's object files go in directly, so every registration is kept; linking the
     # library as well brings its usage requirements and outside libraries, and none of its

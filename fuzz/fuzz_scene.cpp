@@ -12,7 +12,7 @@
 
 #include "platform/data/SceneLoader.h"
 #include "platform/log/Log.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace {
 

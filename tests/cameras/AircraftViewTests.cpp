@@ -17,7 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/ScreenImage.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 using kestrel::testing::vecNear;

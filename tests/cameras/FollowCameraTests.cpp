@@ -4,7 +4,7 @@
 
 #include "cameras/cameranew.h"
 #include "cameras/nave_cam.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -7,7 +7,7 @@
 #include "flight/InputController.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -18,7 +18,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 
 namespace kestrel {

@@ -6,7 +6,7 @@
 #include "controls/FlightInputRouter.h"
 #include "flight/InputController.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 
 using namespace kestrel;

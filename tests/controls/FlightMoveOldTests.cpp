@@ -3,7 +3,7 @@
 #include "controls/FlightMove_old.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/FlightMove.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -11,7 +11,7 @@
 #include "gamestate/MenuPage.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
 

@@ -5,7 +5,7 @@
 #include "controls/MobileControls.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/UiSlider.h"
 

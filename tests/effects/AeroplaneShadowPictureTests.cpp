@@ -12,8 +12,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
-#include "platform/testing/LevelLikeScene.h"
+#include "testsupport/Harness.h"
+#include "testsupport/LevelLikeScene.h"
 
 using namespace kestrel;
 

@@ -2,7 +2,7 @@
 
 #include "effects/Align.h"
 #include "effects/AlwaysAlign.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -2,7 +2,7 @@
 
 #include "effects/RangeClamps.h"
 #include "platform/render/Light.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/SceneToys.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

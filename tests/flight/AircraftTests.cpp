@@ -9,7 +9,7 @@
 #include "flight/Engine.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Reflect.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenText.h"
 
 using namespace kestrel;

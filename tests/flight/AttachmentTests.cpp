@@ -9,7 +9,7 @@
 #include "flight/PropWash.h"
 #include "flight/Wing.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

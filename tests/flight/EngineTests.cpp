@@ -7,7 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

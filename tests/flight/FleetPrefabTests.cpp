@@ -13,7 +13,7 @@
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
-#include "flight/FlightTest.h"
+#include "tools/flighttest/FlightTest.h"
 #include "flight/PropWash.h"
 #include "flight/Wing.h"
 #include "instruments/AttitudeIndicator.h"
@@ -24,7 +24,7 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -3,7 +3,7 @@
 #include "flight/InputController.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Reflect.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 
 using namespace kestrel;

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "flight/FlightTestPilot.h"
+#include "tools/flighttest/FlightTestPilot.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 using namespace kestrel::flighttest;

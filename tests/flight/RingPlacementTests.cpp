@@ -7,7 +7,7 @@
 
 #include "math/Quat.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/time/Clock.h"
 
 using namespace kestrel;

@@ -16,7 +16,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

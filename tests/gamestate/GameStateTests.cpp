@@ -9,7 +9,7 @@
 #include "gamestate/Progress.h"
 #include "menus/selectlevel.h"
 #include "platform/prefs/PrefsStore.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

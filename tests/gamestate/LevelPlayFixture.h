@@ -14,7 +14,7 @@
 
 #include "gamestate/LevelTargetmanager.h"
 #include "gamestate/MenuPage.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel::test {
 

@@ -9,7 +9,7 @@
 #include "gamestate/MenuPage.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenText.h"
 
 using namespace kestrel;

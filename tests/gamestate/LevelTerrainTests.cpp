@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gamestate/LevelTerrain.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {

@@ -13,7 +13,7 @@
 #include "gamestate/Progress.h"
 #include "gamestate/loadingScreen.h"
 #include "menus/selectlevel.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 
 using namespace kestrel;

@@ -9,7 +9,7 @@
 
 #include "flight/Engine.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -10,7 +10,7 @@
 #include "instruments/NeedleInstrument.h"
 #include "math/MathTestUtil.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 using kestrel::testing::angleDiff;

@@ -10,7 +10,7 @@
 #include "flight/Engine.h"
 #include "instruments/NeedleInstrument.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -20,7 +20,7 @@
 #include "platform/render/Camera.h"
 
 #include "MenuTestSupport.h"
-#include "app/autopilot/Autopilot.h"
+#include "tools/autopilot/Autopilot.h"
 #include "controls/FlightInputRouter.h"
 #include "flight/InputController.h"
 #include "gamestate/GameEnums.h"

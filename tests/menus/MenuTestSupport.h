@@ -14,7 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "online/GameConfigs.h"
 
 namespace kestrel::test {

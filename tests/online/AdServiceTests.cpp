@@ -12,7 +12,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/AddressOpener.h"
 #include "platform/services/Services.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "online/GSConfig.h"
 #include "online/GameConfigs.h"

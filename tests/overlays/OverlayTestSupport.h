@@ -12,7 +12,7 @@
 #include "gamestate/MenuPage.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"
 #include "online/GameConfigs.h"

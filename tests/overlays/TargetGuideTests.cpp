@@ -19,7 +19,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
 

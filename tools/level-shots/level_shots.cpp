@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot/Autopilot.h"
+#include "tools/autopilot/Autopilot.h"
 #include "flight/Aircraft.h"
 #include "flight/AircraftCamera.h"
 #include "gamestate/LevelTargetmanager.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

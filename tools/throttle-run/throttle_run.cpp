@@ -24,7 +24,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -22,7 +22,7 @@
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -2,7 +2,7 @@
 // mute, placement around the listener on the main camera, and silence once a clip has ended.
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/time/Clock.h"
 
 #include <gtest/gtest.h>

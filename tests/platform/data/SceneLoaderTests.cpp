@@ -9,7 +9,7 @@
 
 #include "platform/data/KeyCurve.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "support/Probe.h"
 
 using namespace kestrel;

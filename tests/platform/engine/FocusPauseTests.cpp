@@ -1,6 +1,6 @@
 // A window in the background holds play still and quiet; coming back gives back exactly what it took
 // and nothing the game set meanwhile.
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Reflect.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 
 namespace kestrel {

@@ -11,7 +11,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/Reflect.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel::test {
 

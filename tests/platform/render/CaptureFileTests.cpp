@@ -13,7 +13,7 @@
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {

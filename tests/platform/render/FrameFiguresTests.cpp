@@ -5,7 +5,7 @@
 #include "support/NeedsGl.h"
 #include "platform/render/OverlayRuns.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {

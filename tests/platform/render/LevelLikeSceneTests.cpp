@@ -6,8 +6,8 @@
 
 #include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
-#include "platform/testing/LevelLikeScene.h"
+#include "testsupport/Harness.h"
+#include "testsupport/LevelLikeScene.h"
 
 namespace kestrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/render/MeshRenderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 
 namespace kestrel {

@@ -8,7 +8,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/UiSlider.h"
 #include "support/Probe.h"

@@ -10,7 +10,7 @@
 #include "platform/render/MeshShapes.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/StaticBatches.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {

@@ -2,7 +2,7 @@
 // the window carries on with the system's icon.
 #include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 #include <gtest/gtest.h>
 

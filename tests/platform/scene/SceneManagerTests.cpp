@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "support/Probe.h"
 
 using namespace kestrel;

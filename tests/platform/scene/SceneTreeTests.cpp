@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "support/Probe.h"
 
 using namespace kestrel;

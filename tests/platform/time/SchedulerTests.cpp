@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Reflect.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Scheduler.h"
 

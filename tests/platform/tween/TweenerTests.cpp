@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/scene/Reflect.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/tween/Tweener.h"
 

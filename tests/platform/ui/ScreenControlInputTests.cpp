@@ -1,6 +1,6 @@
 // On-screen pictures feeding named axes and buttons next to the keyboard and gamepads.
 #include "platform/input/Input.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenControlInput.h"
 
 #include <gtest/gtest.h>

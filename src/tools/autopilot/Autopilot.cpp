@@ -1,4 +1,4 @@
-#include "app/autopilot/Autopilot.h"
+#include "tools/autopilot/Autopilot.h"
 
 #include <algorithm>
 #include <cctype>

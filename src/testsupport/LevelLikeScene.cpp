@@ -1,4 +1,4 @@
-#include "platform/testing/LevelLikeScene.h"
+#include "testsupport/LevelLikeScene.h"
 
 #include <algorithm>
 #include <cmath>

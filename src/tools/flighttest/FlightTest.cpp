@@ -1,4 +1,4 @@
-#include "flight/FlightTest.h"
+#include "tools/flighttest/FlightTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
-#include "flight/FlightTestPilot.h"
+#include "tools/flighttest/FlightTestPilot.h"
 #include "flight/Wing.h"
 #include "math/MathUtil.h"
 #include "platform/engine/HostEngine.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/soak/ProcessStats.h"
-#include "app/soak/Soak.h"
+#include "tools/soak/ProcessStats.h"
+#include "tools/soak/Soak.h"
 #include "platform/engine/HostEngine.h"
 
 using namespace kestrel;

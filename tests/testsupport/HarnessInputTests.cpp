@@ -1,6 +1,6 @@
 // Input injected through the harness reaches behaviours through the real frame, one step later, with
 // the committed input settings loaded by the engine.
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 #include "platform/scene/Reflect.h"
 

@@ -1,4 +1,4 @@
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "flight/FlightTestPlot.h"
+#include "tools/flighttest/FlightTestPlot.h"
 
 #include <algorithm>
 #include <cctype>

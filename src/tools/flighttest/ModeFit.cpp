@@ -1,4 +1,4 @@
-#include "flight/ModeFit.h"
+#include "tools/flighttest/ModeFit.h"
 
 #include <algorithm>
 #include <cmath>

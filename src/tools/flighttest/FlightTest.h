@@ -1,7 +1,7 @@
 // The flight-test program: flies an aeroplane prefab over flat ground with scripted inputs on its
 // own controllers (manual source and the manual setters only: no forces, no teleporting) and
 // measures it: lift-off speed and ground roll at full power, steady climb, maximum level speed,
-// hands-off level flight, roll rate at full aileron, the five dynamic modes (flight/FlightModes.h),
+// hands-off level flight, roll rate at full aileron, the five dynamic modes (tools/flighttest/FlightModes.h),
 // power-off stall speed and the stall warning.
 // Run with `kestrel --headless --flight-test PREFAB`; the tests run a shortened form. Before the
 // measured flight it can also take off from the level HUD alone: a pointer held on the throttle
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "flight/FlightModes.h"
+#include "tools/flighttest/FlightModes.h"
 
 namespace kestrel {
 

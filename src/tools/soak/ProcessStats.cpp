@@ -1,4 +1,4 @@
-#include "app/soak/ProcessStats.h"
+#include "tools/soak/ProcessStats.h"
 
 #include <malloc.h>
 #include <time.h>

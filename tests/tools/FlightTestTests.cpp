@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "flight/FlightTest.h"
-#include "platform/testing/Harness.h"
+#include "tools/flighttest/FlightTest.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -1,4 +1,4 @@
-#include "app/soak/Soak.h"
+#include "tools/soak/Soak.h"
 
 #include <unistd.h>
 
@@ -10,8 +10,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/autopilot/Autopilot.h"
-#include "app/soak/ProcessStats.h"
+#include "tools/autopilot/Autopilot.h"
+#include "tools/soak/ProcessStats.h"
 #include "gamestate/GameEnums.h"
 #include "gamestate/MenuPage.h"
 #include "menus/MenuStyle.h"

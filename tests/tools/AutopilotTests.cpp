@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "app/autopilot/Autopilot.h"
+#include "tools/autopilot/Autopilot.h"
 #include "gamestate/MenuPage.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // control inputs, with the controls then held at their trim (stick fixed): the phugoid from an
 // elevator pulse, the short period from an elevator doublet, the Dutch roll from a rudder doublet,
 // the roll mode from an aileron step and the spiral from a small bank let go. Each is fitted by
-// least squares (flight/ModeFit.h) and checked against the flying-qualities criteria (MIL-F-8785C,
+// least squares (tools/flighttest/ModeFit.h) and checked against the flying-qualities criteria (MIL-F-8785C,
 // Level 1, Class I, cruise).
 #pragma once
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "flight/FlightModes.h"
-#include "flight/ModeFit.h"
+#include "tools/flighttest/FlightModes.h"
+#include "tools/flighttest/ModeFit.h"
 
 using namespace kestrel;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "flight/FlightModes.h"
+#include "tools/flighttest/FlightModes.h"
 
 namespace kestrel {
 

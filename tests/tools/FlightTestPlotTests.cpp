@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "flight/FlightTestPlot.h"
+#include "tools/flighttest/FlightTestPlot.h"
 #include "platform/render/RenderDevice.h"
 
 using namespace kestrel;

@@ -1,12 +1,12 @@
-#include "flight/FlightModes.h"
+#include "tools/flighttest/FlightModes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "flight/FlightTestPilot.h"
-#include "flight/ModeFit.h"
+#include "tools/flighttest/FlightTestPilot.h"
+#include "tools/flighttest/ModeFit.h"
 
 namespace kestrel {
 

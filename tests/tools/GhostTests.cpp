@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "app/autopilot/Autopilot.h"
+#include "tools/autopilot/Autopilot.h"
 #include "gamestate/GhostTrack.h"
 #include "gamestate/Ghosts.h"
 #include "gamestate/LevelClock.h"
@@ -24,7 +24,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
