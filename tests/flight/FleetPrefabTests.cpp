@@ -156,6 +156,50 @@ TEST_P(Fleet, ThrottleLeverGoesForwardWithThePower) {
     EXPECT_GT(Quat::angle(idle, lever->transform().localRotation()), lever->MaxDeflectionDegrees - 1.0f);
 }
 
+// Every engine shows still blades before it turns, and its blur disc, a picture mapped across it,
+// once its speed passes the switch: at every moment of the spin-up, on both of the twin's engines.
+TEST_P(Fleet, PropellersShowBladesAtRestAndTheirDiscOnceTheyTurnFast) {
+    const auto engines = plane->getBehavioursInChildren<Engine>();
+    ASSERT_FALSE(engines.empty());
+    auto shown = [](SceneObject* model) {
+        const MeshRenderer* r = model->getBehaviour<MeshRenderer>();
+        return r && r->enabled() && model->activeInHierarchy();
+    };
+    for (Engine* e : engines) {
+        SCOPED_TRACE(e->object().name());
+        EXPECT_TRUE(shown(e->SlowPropeller)) << "blades at rest";
+        EXPECT_FALSE(shown(e->FastPropeller));
+        const MeshRenderer* disc = e->FastPropeller->getBehaviour<MeshRenderer>();
+        ASSERT_TRUE(disc->drawnMaterial()->mainTexture()) << "the disc has its picture";
+        EXPECT_TRUE(disc->drawnMaterial()->isTransparent());
+        const Mesh& mesh = *e->FastPropeller->getBehaviour<MeshFilter>()->drawnMesh();
+        ASSERT_EQ(mesh.uvs().size(), static_cast<size_t>(mesh.vertexCount())) << "the picture is mapped";
+        Vec2 lo{1, 1}, hi{0, 0};
+        for (Vec2 uv : mesh.uvs())
+            lo = {std::min(lo.x, uv.x), std::min(lo.y, uv.y)}, hi = {std::max(hi.x, uv.x), std::max(hi.y, uv.y)};
+        EXPECT_LT(lo.x, 0.05f);
+        EXPECT_GT(hi.x, 0.95f);
+        e->ThrottleController.SetInputSource(InputSource::Manual);
+        e->ThrottleController.SetManualInputButtonPressed(true);
+    }
+    std::vector<Quat> before;
+    for (Engine* e : engines)
+        before.push_back(e->AnimatedPropellerPivot->transform().localRotation());
+    for (int frame = 0; frame < 90; ++frame) {
+        h.step();
+        for (Engine* e : engines) {
+            SCOPED_TRACE(e->object().name() + " at " + std::to_string(e->CurrentRPM) + " rpm");
+            const bool fast = e->CurrentRPM > e->RPMToUseFastProp;
+            ASSERT_EQ(shown(e->FastPropeller), fast);
+            ASSERT_EQ(shown(e->SlowPropeller), !fast) << "one model at a time";
+        }
+    }
+    for (size_t i = 0; i < engines.size(); ++i) {
+        EXPECT_TRUE(shown(engines[i]->FastPropeller)) << "every engine spun up within 1.5 s";
+        EXPECT_GT(Quat::angle(before[i], engines[i]->AnimatedPropellerPivot->transform().localRotation()), 1.0f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Aeroplanes, Fleet, ::testing::ValuesIn(fleet()), nameOf);
 
 // Each engine of the twin washes the wing sections on its own side only.

@@ -145,7 +145,12 @@ def write_parts():
     write_mesh("prop-2blade", meshes.blades(2, 1.0))
     write_mesh("prop-3blade", meshes.blades(3, 1.0, root_chord=0.14, tip_chord=0.07))
     write_mesh("prop-disc", meshes.disc(1.0))
+    # The blur disc's picture (clear hub, smeared blades, painted tip ring) is drawn by
+    # tools/effect-pictures/make_particles.py; unlit, so it reads the same from in front, from behind
+    # (the cockpit) and against the sun.
     write_json("materials/aircraft/prop-disc.json", {
+        "shader": "Unlit", "blend": "Transparent", "doubleSided": True, "texture": "textures/aircraft/prop-disc.png"})
+    write_json("materials/aircraft/canopy-glass.json", {
         "shader": "Lit", "blend": "Transparent", "doubleSided": True, "color": [0.45, 0.45, 0.47, 0.2]})
 
     write_json("prefabs/parts/propeller.json", {
@@ -617,7 +622,7 @@ def biplane_model(p):
                      segments=24),
         {"name": "Windscreen", "position": [0, 0.95, 0.12], "rotation": [-30, 0, 0], "behaviours": [
             {"type": "MeshFilter", "shape": "Box", "size": [0.38, 0.16, 0.01]},
-            {"type": "MeshRenderer", "color": [0.8, 0.95, 1.0, 1.0], "material": "materials/aircraft/prop-disc.json"}]},
+            {"type": "MeshRenderer", "color": [0.8, 0.95, 1.0, 1.0], "material": "materials/aircraft/canopy-glass.json"}]},
         # The upper wing's middle section over the cabane struts.
         shape_object("CentreSection", "Box", cream, (0, upper["pos"][1], upper["pos"][2]),
                      rotation=(-upper["incidence"], 0, 0), size=(2 * upper["pos"][0] - upper["span"] + 0.05,
