@@ -8,7 +8,7 @@
 #include "effects/ParticleBurst.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/Fonts.h"
 
 using namespace kestrel;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot/Autopilot.h"
+#include "tools/autopilot/Autopilot.h"
 #include "flight/Aircraft.h"
 #include "flight/AircraftCamera.h"
 #include "gamestate/LevelFail.h"
@@ -23,7 +23,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 
