@@ -145,6 +145,13 @@ class PhysicsWorld {
     void rebuildBody(BodySlot& b);
     void updateMassProperties(BodySlot& b, bool keepVelocityOfMaterial);
     void stepWheels(float dt);
+    // The phases of stepWheels: cast every suspension; push each wheel on the ground up and set up
+    // its tyre; solve the tyre impulses body by body.
+    struct WheelContact;
+    struct WheelTyre;
+    std::vector<WheelContact> castSuspensions(float dt);
+    std::vector<WheelTyre> loadSuspensions(const std::vector<WheelContact>& contacts, float dt);
+    void solveTyres(std::vector<WheelTyre>& tyres, float dt);
     void collectContacts();
     void prepareQueries();
     void forgetContactsOf(std::uint64_t id, const Collider* collider);

@@ -62,13 +62,23 @@ bool wheelSettingsValid(const WheelCollider& w) {
            ok(w.brakeTorque, false) && std::isfinite(w.motorTorque) && finite(w.center);
 }
 
-struct WheelContact {
+} // namespace
+
+struct PhysicsWorld::WheelContact {
     WheelCollider* wheel;
     RaycastHit hit;
     float compression;
 };
 
-} // namespace
+// Per wheel on the ground: the suspension force now, and what the tyre needs for its impulses.
+struct PhysicsWorld::WheelTyre {
+    WheelCollider* wheel;
+    BodySlot* body;
+    btVector3 point, forward, sideways, r;
+    float massForward, massSideways;
+    float drive, maxGrip[2], brake;
+    float impulse[2] = {0.0f, 0.0f}; // brake part along, and across, N s
+};
 
 void PhysicsWorld::stepWheels(float dt) {
     if (wheels_.empty()) return;
@@ -78,6 +88,14 @@ void PhysicsWorld::stepWheels(float dt) {
     }
     // Cast every suspension first: the grip of each wheel is shared among the wheels of its body
     // that touch the ground.
+    const std::vector<WheelContact> contacts = castSuspensions(dt);
+    std::vector<WheelTyre> tyres = loadSuspensions(contacts, dt);
+    solveTyres(tyres, dt);
+}
+
+// Wheels off the ground spin under their motor and brake; the others are returned with their
+// contact.
+std::vector<PhysicsWorld::WheelContact> PhysicsWorld::castSuspensions(float dt) {
     std::vector<WheelContact> contacts;
     for (WheelCollider* w : wheels_) {
         w->grounded_ = false;
@@ -114,17 +132,14 @@ void PhysicsWorld::stepWheels(float dt) {
         contacts.push_back(
             {w, hit.front(), std::clamp(q.length - hit.front().distance, 0.0f, w->suspensionDistance)});
     }
+    return contacts;
+}
 
-    // Per wheel on the ground: the suspension force now, and what the tyre needs for its impulses.
-    struct Tyre {
-        WheelCollider* wheel;
-        BodySlot* body;
-        btVector3 point, forward, sideways, r;
-        float massForward, massSideways;
-        float drive, maxGrip[2], brake;
-        float impulse[2] = {0.0f, 0.0f}; // brake part along, and across, N s
-    };
-    std::vector<Tyre> tyres;
+// Each wheel on the ground: its readings, the suspension force now, and (on a dynamic body in the
+// world) what its tyre needs for the impulses.
+std::vector<PhysicsWorld::WheelTyre> PhysicsWorld::loadSuspensions(const std::vector<WheelContact>& contacts,
+                                                                   float dt) {
+    std::vector<WheelTyre> tyres;
     for (const WheelContact& c : contacts) {
         WheelCollider& w = *c.wheel;
         w.grounded_ = true;
@@ -187,7 +202,7 @@ void PhysicsWorld::stepWheels(float dt) {
         // The ground pushes along its normal: a strut leaning over does not shove the body along.
         rb->addForceAtPosition(normal * load, c.hit.point);
 
-        Tyre y;
+        WheelTyre y;
         y.wheel = &w;
         y.body = b;
         y.point = toBt(c.hit.point);
@@ -202,12 +217,15 @@ void PhysicsWorld::stepWheels(float dt) {
         y.brake = w.brakeTorque / w.radius * dt;
         tyres.push_back(y);
     }
+    return tyres;
+}
 
+void PhysicsWorld::solveTyres(std::vector<WheelTyre>& tyres, float dt) {
     // Tyre impulses, body by body, solved together (Gauss-Seidel): each wheel takes out the slip
     // left by the others, within its brake and grip. Cancelling every wheel's own slip at once
     // overshoots through the roll and yaw the wheels share, and the body rocks.
     std::stable_sort(tyres.begin(), tyres.end(),
-                     [](const Tyre& x, const Tyre& y) { return x.body->id < y.body->id; });
+                     [](const WheelTyre& x, const WheelTyre& y) { return x.body->id < y.body->id; });
     const btVector3 g = toBt(settings_.gravity) * dt;
     for (std::size_t first = 0; first < tyres.size();) {
         BodySlot* b = tyres[first].body;
@@ -221,7 +239,7 @@ void PhysicsWorld::stepWheels(float dt) {
         // braked body on a slope).
         btVector3 v = body.getLinearVelocity() + (b->appliedGravity ? g : btVector3(0, 0, 0));
         btVector3 w = body.getAngularVelocity();
-        auto apply = [&](const Tyre& y, const btVector3& impulse) {
+        auto apply = [&](const WheelTyre& y, const btVector3& impulse) {
             v += impulse * invMass;
             w += invInertia * y.r.cross(impulse);
         };
@@ -229,7 +247,7 @@ void PhysicsWorld::stepWheels(float dt) {
             apply(tyres[i], tyres[i].forward * tyres[i].drive);
         for (int iteration = 0; iteration < 8; ++iteration) {
             for (std::size_t i = first; i < end; ++i) {
-                Tyre& y = tyres[i];
+                WheelTyre& y = tyres[i];
                 const btVector3 at = v + w.cross(y.r);
                 // Along: the brake holds what the motor leaves, within grip.
                 const float lo = std::max(-y.brake, -y.maxGrip[0] - y.drive);
@@ -247,7 +265,7 @@ void PhysicsWorld::stepWheels(float dt) {
             }
         }
         for (std::size_t i = first; i < end; ++i) {
-            const Tyre& y = tyres[i];
+            const WheelTyre& y = tyres[i];
             const btVector3 f = (y.forward * (y.drive + y.impulse[0]) + y.sideways * y.impulse[1]) / dt;
             b->owner->addForceAtPosition(fromBt(f), fromBt(y.point));
         }

@@ -128,40 +128,16 @@ void screenTakeOff(HostEngine& engine, const std::string& prefab, float climbKno
 
 } // namespace
 
-FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& options) {
-    FlightTestReport r;
-    r.stallWarningAngle = options.stallWarningAngle;
-    r.bands = options.bands;
-    if (options.screenTakeOff) screenTakeOff(engine, options.prefab, options.climbKnots, r);
-    const float rotateKnots = options.rotateKnots;
-    const float climbKnots = options.climbKnots;
-    const int loads = engine.scenes().loadCount();
-    engine.scenes().loadText(sceneJson(options.prefab), "FlightTest");
-    engine.runFrame(0.0f);
-    // A failed load keeps the scene before it, which may hold another aeroplane of the same name.
-    SceneObject* plane =
-        engine.scenes().loadCount() == loads ? nullptr : engine.scenes().find("FlightTestAircraft");
-    if (!plane) {
-        r.screenTried = false;
-        r.error = engine.scenes().lastError().empty() ? "no aircraft in the flight-test scene"
-                                                      : engine.scenes().lastError();
-        return r;
-    }
-    Pilot p(engine, *plane);
-    if (!p.ready()) {
-        r.error =
-            options.prefab + ": the prefab needs a RigidBody, an Aircraft and an Engine on its root tree";
-        return r;
-    }
-    r.loaded = true;
+namespace {
 
-    // Settle on the wheels, then full power.
+// Settles on the wheels, then full power: elevator neutral until the rotation speed, then the
+// lift-off attitude held. True once it has flown two seconds without touching the ground.
+bool takeOff(Pilot& p, float rotateKnots, FlightTestReport& r) {
     for (int i = 0; i < 50; ++i)
         p.step();
     const Vec3 start = p.position();
     p.pressThrottle();
 
-    // Take-off: elevator neutral until the rotation speed, then hold the lift-off attitude.
     float lastGroundTime = p.time();
     while (p.time() < 120.0f) {
         if (p.knots() < rotateKnots) {
@@ -183,23 +159,21 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
         if (r.liftedOff && p.onGround()) r.liftedOff = false; // bounced: lift-off again later
         if (r.liftedOff && p.time() - lastGroundTime > 2.0f) break;
     }
-    if (!r.liftedOff) {
-        r.simulatedSeconds = p.time();
-        return r;
-    }
+    return r.liftedOff;
+}
 
-    // Climb at full power and the climb speed.
-    Integrator pitchTarget{kRotatePitch, -10.0f, 20.0f};
-    const float climbSeconds = options.shortForm ? 30.0f : 60.0f;
+// Climbs at full power and the climb speed for `seconds`; the rate and speed are the means of the
+// second half.
+void climb(Pilot& p, Integrator& pitchTarget, float climbKnots, float seconds, FlightTestReport& r) {
     const float climbStart = p.time();
     float climbSum = 0.0f, speedSum = 0.0f;
     int climbSamples = 0;
-    while (p.time() - climbStart < climbSeconds) {
+    while (p.time() - climbStart < seconds) {
         // Speed by pitch: proportional and a slow integral, so the phugoid stays damped.
         pitchTarget.add(0.08f * (p.knots() - climbKnots), kStep);
         p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - climbKnots), -5.0f, 20.0f));
         p.step();
-        if (p.time() - climbStart > climbSeconds * 0.5f) {
+        if (p.time() - climbStart > seconds * 0.5f) {
             climbSum += p.verticalSpeed();
             speedSum += p.knots();
             ++climbSamples;
@@ -207,78 +181,112 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
     }
     r.climbFpm = climbSum / climbSamples * kFeetPerMetre * 60.0f;
     r.climbSpeedKnots = speedSum / climbSamples;
-    r.simulatedSeconds = p.time();
-    if (options.shortForm) return r;
+}
 
-    // Level off and accelerate to the maximum level speed.
-    auto holdAltitude = [&](float targetHeight, float seconds, float* averageKnots,
-                            float* averageElevator = nullptr) {
-        flighttest::holdAltitude(p, pitchTarget, targetHeight, seconds, averageKnots, averageElevator);
-    };
+// Levels off and accelerates to the maximum level speed.
+void maxLevelSpeed(Pilot& p, Integrator& pitchTarget, FlightTestReport& r) {
     const float cruiseHeight = p.height() + 20.0f;
-    holdAltitude(cruiseHeight, 150.0f, &r.maxLevelKnots, &r.maxLevelElevator);
+    flighttest::holdAltitude(p, pitchTarget, cruiseHeight, 150.0f, &r.maxLevelKnots, &r.maxLevelElevator);
+}
 
-    // Hands off for a minute, after a nudge in pitch and roll such as a gust would give.
-    {
-        const float h0 = p.height();
-        const float t0 = p.time();
-        p.controls(0.3f, 0.3f, 0.0f);
-        for (int i = 0; i < 25; ++i)
-            p.step();
-        p.controls(0.0f, 0.0f, 0.0f);
-        while (p.time() - t0 < 60.0f) {
-            p.step();
-            r.handsOffAltitudeDeviationFeet =
-                std::max(r.handsOffAltitudeDeviationFeet, std::fabs(p.height() - h0) * kFeetPerMetre);
-            r.handsOffMaxBankDegrees = std::max(r.handsOffMaxBankDegrees, std::fabs(p.bank()));
-        }
-        r.handsOffWithinBounds =
-            r.handsOffAltitudeDeviationFeet <= 300.0f && r.handsOffMaxBankDegrees <= 20.0f;
+// Hands off for a minute, after a nudge in pitch and roll such as a gust would give.
+void handsOff(Pilot& p, FlightTestReport& r) {
+    const float h0 = p.height();
+    const float t0 = p.time();
+    p.controls(0.3f, 0.3f, 0.0f);
+    for (int i = 0; i < 25; ++i)
+        p.step();
+    p.controls(0.0f, 0.0f, 0.0f);
+    while (p.time() - t0 < 60.0f) {
+        p.step();
+        r.handsOffAltitudeDeviationFeet =
+            std::max(r.handsOffAltitudeDeviationFeet, std::fabs(p.height() - h0) * kFeetPerMetre);
+        r.handsOffMaxBankDegrees = std::max(r.handsOffMaxBankDegrees, std::fabs(p.bank()));
     }
+    r.handsOffWithinBounds = r.handsOffAltitudeDeviationFeet <= 300.0f && r.handsOffMaxBankDegrees <= 20.0f;
+}
 
-    // Back to level flight, then full aileron to the right.
+// Back to level flight, then full aileron to the right, then level again.
+void rollRate(Pilot& p, Integrator& pitchTarget, FlightTestReport& r) {
     pitchTarget.value = clamp(p.pitch(), pitchTarget.lo, pitchTarget.hi);
     const float rollHeight = p.height();
-    holdAltitude(rollHeight, 20.0f, nullptr);
-    {
-        const float t0 = p.time();
-        while (p.time() - t0 < 3.0f && std::fabs(p.bank()) < 75.0f) {
-            const float e =
-                clamp(0.08f * (pitchTarget.value - p.pitch()) - 0.04f * p.pitchRate(), -1.0f, 1.0f);
-            p.controls(e, 1.0f, 0.0f);
-            p.step();
-            r.rollRateDegreesPerSecond = std::max(r.rollRateDegreesPerSecond, p.rollRate());
-        }
+    flighttest::holdAltitude(p, pitchTarget, rollHeight, 20.0f, nullptr);
+    const float t0 = p.time();
+    while (p.time() - t0 < 3.0f && std::fabs(p.bank()) < 75.0f) {
+        const float e = clamp(0.08f * (pitchTarget.value - p.pitch()) - 0.04f * p.pitchRate(), -1.0f, 1.0f);
+        p.controls(e, 1.0f, 0.0f);
+        p.step();
+        r.rollRateDegreesPerSecond = std::max(r.rollRateDegreesPerSecond, p.rollRate());
     }
-    holdAltitude(rollHeight, 30.0f, nullptr);
+    flighttest::holdAltitude(p, pitchTarget, rollHeight, 30.0f, nullptr);
+}
 
-    r.modes = flyModeManoeuvres(p, pitchTarget, r.rollRateDegreesPerSecond);
-
-    // Power off; slow down at 1 knot per second at constant height until the wing lets go.
+// Power off; slows down at 1 knot per second at constant height until the wing lets go.
+void stall(Pilot& p, Integrator& pitchTarget, float stallWarningAngle, FlightTestReport& r) {
     p.pressThrottle();
-    {
-        float targetKnots = p.knots();
-        float minKnots = p.knots();
-        const float t0 = p.time();
-        pitchTarget.hi = 30.0f;
-        while (p.time() - t0 < 120.0f) {
-            // 1 kt/s, or as fast as the drag slows it with the power off: never ask for more speed
-            // than it has, or the nose goes down to find it.
-            targetKnots = std::min(targetKnots - kStep, p.knots());
-            pitchTarget.add(0.08f * (p.knots() - targetKnots), kStep);
-            p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - targetKnots), -10.0f, 30.0f));
-            p.step();
-            minKnots = std::min(minKnots, p.knots());
-            if (!r.stallWarningReached && p.mainWingAngle() >= options.stallWarningAngle) {
-                r.stallWarningReached = true;
-                r.stallWarningKnots = p.knots();
-            }
-            // The stall: the nose drops against full back pressure, or the wing is far past its peak.
-            const bool noseDrops = p.pitchInput() >= 0.99f && p.pitchRate() < -3.0f;
-            if (noseDrops || p.mainWingAngle() > 20.0f || p.verticalSpeed() < -8.0f) break;
+    float targetKnots = p.knots();
+    float minKnots = p.knots();
+    const float t0 = p.time();
+    pitchTarget.hi = 30.0f;
+    while (p.time() - t0 < 120.0f) {
+        // 1 kt/s, or as fast as the drag slows it with the power off: never ask for more speed
+        // than it has, or the nose goes down to find it.
+        targetKnots = std::min(targetKnots - kStep, p.knots());
+        pitchTarget.add(0.08f * (p.knots() - targetKnots), kStep);
+        p.fly(clamp(pitchTarget.value + 0.5f * (p.knots() - targetKnots), -10.0f, 30.0f));
+        p.step();
+        minKnots = std::min(minKnots, p.knots());
+        if (!r.stallWarningReached && p.mainWingAngle() >= stallWarningAngle) {
+            r.stallWarningReached = true;
+            r.stallWarningKnots = p.knots();
         }
-        r.stallKnots = minKnots;
+        // The stall: the nose drops against full back pressure, or the wing is far past its peak.
+        const bool noseDrops = p.pitchInput() >= 0.99f && p.pitchRate() < -3.0f;
+        if (noseDrops || p.mainWingAngle() > 20.0f || p.verticalSpeed() < -8.0f) break;
     }
+    r.stallKnots = minKnots;
+}
+
+} // namespace
+
+FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& options) {
+    FlightTestReport r;
+    r.stallWarningAngle = options.stallWarningAngle;
+    r.bands = options.bands;
+    if (options.screenTakeOff) screenTakeOff(engine, options.prefab, options.climbKnots, r);
+    const int loads = engine.scenes().loadCount();
+    engine.scenes().loadText(sceneJson(options.prefab), "FlightTest");
+    engine.runFrame(0.0f);
+    // A failed load keeps the scene before it, which may hold another aeroplane of the same name.
+    SceneObject* plane =
+        engine.scenes().loadCount() == loads ? nullptr : engine.scenes().find("FlightTestAircraft");
+    if (!plane) {
+        r.screenTried = false;
+        r.error = engine.scenes().lastError().empty() ? "no aircraft in the flight-test scene"
+                                                      : engine.scenes().lastError();
+        return r;
+    }
+    Pilot p(engine, *plane);
+    if (!p.ready()) {
+        r.error =
+            options.prefab + ": the prefab needs a RigidBody, an Aircraft and an Engine on its root tree";
+        return r;
+    }
+    r.loaded = true;
+
+    if (!takeOff(p, options.rotateKnots, r)) {
+        r.simulatedSeconds = p.time();
+        return r;
+    }
+    Integrator pitchTarget{kRotatePitch, -10.0f, 20.0f};
+    climb(p, pitchTarget, options.climbKnots, options.shortForm ? 30.0f : 60.0f, r);
+    r.simulatedSeconds = p.time();
+    if (options.shortForm) return r;
+    maxLevelSpeed(p, pitchTarget, r);
+    handsOff(p, r);
+    rollRate(p, pitchTarget, r);
+    r.modes = flyModeManoeuvres(p, pitchTarget, r.rollRateDegreesPerSecond);
+    stall(p, pitchTarget, options.stallWarningAngle, r);
     r.simulatedSeconds = p.time();
     return r;
 }
