@@ -111,7 +111,7 @@ void BM_PhysicsStepOfALevel(benchmark::State& state) {
     h.loadSceneJson(R"({"objects": []})", "Level");
     buildLevel(*h.scene());
     h.step(200, 0.02f); // settle on the wheels
-    PhysicsWorld& world = *h.context().physics;
+    PhysicsWorld& world = h.context().physics;
     for (auto _ : state) {
         world.step(0.02f);
         world.dispatchContacts();
@@ -152,7 +152,7 @@ void BM_ThousandBodiesStep(benchmark::State& state) {
         add<RigidBody>(o);
     }
     h.step(100, 0.02f);
-    PhysicsWorld& world = *h.context().physics;
+    PhysicsWorld& world = h.context().physics;
     for (auto _ : state) {
         world.step(0.02f);
         world.dispatchContacts();
@@ -166,7 +166,7 @@ void BM_TenGroundProbes(benchmark::State& state) {
     h.loadSceneJson(R"({"objects": []})", "Level");
     buildLevel(*h.scene());
     h.step(10, 0.02f);
-    PhysicsWorld& world = *h.context().physics;
+    PhysicsWorld& world = h.context().physics;
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i)
             benchmark::DoNotOptimize(

@@ -12,8 +12,7 @@ namespace kestrel {
 
 namespace {
 Vec3 pointer(const Context& ctx) {
-    if (!ctx.input) return Vec3::zero();
-    const Vec2 p = ctx.input->pointerPosition();
+    const Vec2 p = ctx.input.pointerPosition();
     return {p.x, p.y, 0.0f};
 }
 } // namespace
@@ -28,12 +27,12 @@ void CockpitCam::onStart() {
 
 bool CockpitCam::trackPress() {
     const Context& ctx = context();
-    if (!ctx.input || !ctx.input->pointerDown()) return false;
-    const Vec2 p = ctx.input->pointerPosition();
+    if (!ctx.input.pointerDown()) return false;
+    const Vec2 p = ctx.input.pointerPosition();
     pressOnControl_ = screenPictureAt(ctx, p);
     if (pressOnControl_) return false;
     // Real time, so that the taps are told apart the same way at any time scale.
-    const double now = ctx.clock ? ctx.clock->realtimeSinceStartup() : 0.0;
+    const double now = ctx.clock.realtimeSinceStartup();
     const bool doubleTap = lastTapTime_ >= 0.0 && now - lastTapTime_ <= kDoubleTapSeconds &&
                            Vec2::distance(p, lastTapPosition_) <= kDoubleTapPixels;
     lastTapTime_ = doubleTap ? -1.0 : now;
@@ -51,14 +50,14 @@ void CockpitCam::onFrame() {
     const bool doubleTap = trackPress();
     if (!CameraActive) return;
     const Context& ctx = context();
-    const float dt = ctx.clock ? ctx.clock->deltaTime() : 0.0f;
+    const float dt = ctx.clock.deltaTime();
     const Vec3 mouse = pointer(ctx);
 
-    const bool centre = doubleTap || (ctx.input && ctx.input->hasButton("CentreLook") &&
-                                      ctx.input->buttonDown("CentreLook"));
+    const bool centre = doubleTap || (ctx.input.hasButton("CentreLook") &&
+                                      ctx.input.buttonDown("CentreLook"));
     if (centre) {
         centreLook();
-    } else if (ctx.input && ctx.input->pointerHeld() && !pressOnControl_) {
+    } else if (ctx.input.pointerHeld() && !pressOnControl_) {
         const Vec3 d = mouse - lastMousePosition;
         yRotation += d.x * LookXSpeed * dt;
         xRotation += d.y * LookYSpeed * dt;

@@ -26,8 +26,8 @@ void TowerCam::onFrame() {
     Camera* own = views::ownCamera(*this);
     if (own && FrameMetres > 0.0f) {
         const Context& ctx = context();
-        if (!ZoomInputAxis.empty() && ctx.input && ctx.clock)
-            zoomDegrees_ -= ctx.input->axis(ZoomInputAxis) * ZoomSpeed * ctx.clock->deltaTime();
+        if (!ZoomInputAxis.empty())
+            zoomDegrees_ -= ctx.input.axis(ZoomInputAxis) * ZoomSpeed * ctx.clock.deltaTime();
         const float framing =
             framingFov(Vec3::distance(IntitialWorldPosition, TargetAeroplane->transform().position()));
         // The zoom's share is kept within what the bounds leave of the framing lens, so it never

@@ -39,7 +39,7 @@ void VelocityCam::Reposition() {
 
 void VelocityCam::onPhysicsStep() {
     if (!CameraActive || !TargetAeroplane) return;
-    const float dt = context().clock ? context().clock->fixedDeltaTime() : 0.0f;
+    const float dt = context().clock.fixedDeltaTime();
     // Strictly above: a camera exactly ResetTimeSeconds old stays one more step.
     if (CurrentTime > ResetTimeSeconds || hasGonePast()) Reposition();
     CurrentTime += dt;

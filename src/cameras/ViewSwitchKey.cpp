@@ -6,8 +6,8 @@
 namespace kestrel {
 
 void ViewSwitchKey::onFrame() {
-    const Input* input = context().input;
-    if (!input || !input->keyDown(Key::Tab) || views.empty()) return;
+    const Input& input = context().input;
+    if (!input.keyDown(Key::Tab) || views.empty()) return;
     size_t current = views.size() - 1;
     for (size_t i = 0; i < views.size(); ++i)
         if (views[i] && views[i]->compareTag("MainCamera")) current = i;

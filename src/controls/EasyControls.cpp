@@ -93,17 +93,16 @@ void EasyControls::release() {
 void EasyControls::onDisable() { release(); }
 
 float EasyControls::intent(Axis& axis, float dt) {
-    const Input* in = context().input;
-    if (!in) return 0.0f;
-    const float target = touched(*in, axis.positive) ? 1.0f : touched(*in, axis.negative) ? -1.0f : 0.0f;
+    const Input& in = context().input;
+    const float target = touched(in, axis.positive) ? 1.0f : touched(in, axis.negative) ? -1.0f : 0.0f;
     // Like a key with "snap": pressing the other way starts from the centre.
     if (target != 0.0f && target * axis.buttons < 0.0f) axis.buttons = 0.0f;
     // The buttons ramp as the keys of the same axis do (its input settings), else at the fields' rates.
-    const AxisSettings* keyRamp = in->settings().findAxis(axis.name);
+    const AxisSettings* keyRamp = in.settings().findAxis(axis.name);
     const float up = keyRamp ? keyRamp->sensitivity : ButtonSensitivity;
     const float down = keyRamp ? keyRamp->gravity : ButtonGravity;
     axis.buttons = approach(axis.buttons, target, target != 0.0f ? up : down, dt);
-    const float keys = in->hasAxis(axis.name) ? in->axis(axis.name) : 0.0f;
+    const float keys = in.hasAxis(axis.name) ? in.axis(axis.name) : 0.0f;
     return std::fabs(keys) > std::fabs(axis.buttons) ? keys : axis.buttons;
 }
 
@@ -126,7 +125,7 @@ void EasyControls::onFrame() {
         return;
     }
     if (!bind()) return;
-    const float dt = context().clock ? context().clock->deltaTime() : 0.0f;
+    const float dt = context().clock.deltaTime();
     const float pitchIn = intent(pitch_, dt), rollIn = intent(roll_, dt), yawIn = intent(yaw_, dt);
     engaged_ = true;
 

@@ -50,7 +50,7 @@ void FlightInputRouter::onStart() {
         if (!m.Input.empty() && !m.Positive)
             log::error("FlightInputRouter: the binding for \"" + m.Input + "\" has no picture");
     }
-    Scene* scene = context().scenes ? context().scenes->current() : nullptr;
+    Scene* scene = context().scenes.current();
     if (!scene) return;
     // Inactive aeroplanes too: the level shows the chosen one after this start.
     scene->forEachObject([&](SceneObject& o) {
@@ -74,10 +74,10 @@ void FlightInputRouter::onStart() {
 }
 
 void FlightInputRouter::onFrame() {
-    const Input* input = context().input;
-    if (!FollowLastDevice || !input) return;
-    const bool held = input->pointerHeld();
-    const Vec2 p = input->pointerPosition();
+    const Input& input = context().input;
+    if (!FollowLastDevice) return;
+    const bool held = input.pointerHeld();
+    const Vec2 p = input.pointerPosition();
     auto touched = [&](const ScreenImage* image) {
         return held && image && image->visible() && image->screenRect().contains(p);
     };
@@ -91,10 +91,10 @@ void FlightInputRouter::onFrame() {
             c->SetInputSource(InputSource::Mobile);
             continue;
         }
-        const bool axisUsed = !c->AxisName.empty() && input->hasAxis(c->AxisName, route.axis) &&
-                              input->axisRaw(c->AxisName, route.axis) != 0.0f;
-        const bool buttonUsed = !c->ButtonName.empty() && input->hasButton(c->ButtonName, route.button) &&
-                                input->button(c->ButtonName, route.button);
+        const bool axisUsed = !c->AxisName.empty() && input.hasAxis(c->AxisName, route.axis) &&
+                              input.axisRaw(c->AxisName, route.axis) != 0.0f;
+        const bool buttonUsed = !c->ButtonName.empty() && input.hasButton(c->ButtonName, route.button) &&
+                                input.button(c->ButtonName, route.button);
         if (axisUsed || buttonUsed) c->SetInputSource(InputSource::InputManager);
     }
 }

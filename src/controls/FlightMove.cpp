@@ -29,8 +29,8 @@ std::string number(float v) {
 } // namespace
 
 float FlightMove::axis(const char* name) const {
-    const Input* input = context().input;
-    return input ? input->axis(name) : 0.0f;
+    const Input& input = context().input;
+    return input.axis(name);
 }
 
 float FlightMove::horizontal() const {
@@ -73,7 +73,7 @@ void FlightMove::onPhysicsStep() {
         tf.rotate(Vec3{kPitchStep, 0, 0});
     }
 
-    tf.setPosition(tf.position() + tf.forward() * (currentSpeed * context().clock->deltaTime()));
+    tf.setPosition(tf.position() + tf.forward() * (currentSpeed * context().clock.deltaTime()));
 
     const float h = horizontal();
     const float y = tf.rotation().y;
@@ -89,7 +89,7 @@ std::string FlightMove::debugText() const {
 }
 
 void FlightMove::onGui() {
-    if (Renderer* r = context().renderer) r->guiLabel({40, 40, 100, 100}, debugText(), 20);
+    context().renderer.guiLabel({40, 40, 100, 100}, debugText(), 20);
 }
 
 KESTREL_BEHAVIOUR(FlightMove, "FlightMove", [](auto& t) {

@@ -39,10 +39,9 @@ std::string FlightMove_old::speedText() const {
 }
 
 void FlightMove_old::onGui() {
-    Renderer* r = context().renderer;
-    if (!r) return;
-    r->guiLabel({10, 10, 100, 100}, altitudeText(), 20);
-    r->guiLabel({40, 40, 100, 100}, speedText(), 20);
+    Renderer& r = context().renderer;
+    r.guiLabel({10, 10, 100, 100}, altitudeText(), 20);
+    r.guiLabel({40, 40, 100, 100}, speedText(), 20);
 }
 
 void FlightMove_old::onStart() {
@@ -60,26 +59,25 @@ void FlightMove_old::onFrame() {
 }
 
 void FlightMove_old::drive() {
-    const Input* input = context().input;
-    if (!input || !input->button("Vertical")) return;
+    const Input& input = context().input;
+    if (!input.button("Vertical")) return;
     runWayTimer -= kRunwayStep;
     // Set only while held: letting go leaves the last torque on the wheels.
-    const float torque = maxTorque * input->axis("Vertical");
+    const float torque = maxTorque * input.axis("Vertical");
     for (WheelCollider* w : {wheelFL, wheelRR, wheelRL})
         if (w) w->motorTorque = torque;
 }
 
 void FlightMove_old::fly() {
-    const Input* input = context().input;
-    if (!input) return;
+    const Input& input = context().input;
     Transform& tf = transform();
-    if (input->button("Horizontal")) {
-        tf.rotate(Vec3{0, input->axis("Horizontal") > 0.0f ? kYawStep : -kYawStep, 0});
+    if (input.button("Horizontal")) {
+        tf.rotate(Vec3{0, input.axis("Horizontal") > 0.0f ? kYawStep : -kYawStep, 0});
         // The push that goes with a turn; nothing sets currentSpeed, so it is zero unless scene data does.
         const float push = currentSpeed / 10.0f * (currentEulerAngles.y > 180.0f ? -1.0f : 1.0f);
         if (body_) body_->addForce(tf.forward() * push);
     }
-    if (input->button("Vertical")) {
+    if (input.button("Vertical")) {
         if (body_) body_->useGravity = false;
         const float pitch = tf.localEulerAngles().x;
         if (pitch > kPitchWindowHigh || pitch < kPitchWindowLow) currentEulerAngles.x = pitch - kPitchStep;

@@ -23,13 +23,13 @@ std::string floatText(float value) {
 }
 
 int MobileControls::screenWidth() const {
-    const Screen* s = context().screen;
-    return s ? s->width() : 1280;
+    const Screen& s = context().screen;
+    return s.width();
 }
 
 int MobileControls::screenHeight() const {
-    const Screen* s = context().screen;
-    return s ? s->height() : 720;
+    const Screen& s = context().screen;
+    return s.height();
 }
 
 void MobileControls::onLoad() {
@@ -40,7 +40,7 @@ void MobileControls::onLoad() {
 }
 
 ScreenImage* MobileControls::findPicture(const char* name) {
-    SceneObject* o = context().scenes ? context().scenes->find(name) : nullptr;
+    SceneObject* o = context().scenes.find(name);
     ScreenImage* image = o ? o->getBehaviour<ScreenImage>() : nullptr;
     if (!image) {
         // A HUD without one of its pictures still flies; the missing control is simply not there.
@@ -76,7 +76,7 @@ void MobileControls::layOut(int w, int h, bool resized) {
                 bottomBoundary = static_cast<float>(h) * 0.52f;
             }
             y = bottomBoundary + share * (topBoundary - bottomBoundary);
-            y_init = context().input ? context().input->pointerPosition().y : y_init;
+            y_init = context().input.pointerPosition().y;
         }
         gearBox->pixelInset = {static_cast<float>(w) * 0.888f, y, static_cast<float>(w / 40),
                                static_cast<float>(w / 70)};
@@ -103,28 +103,28 @@ void MobileControls::onFrame() {
     const int w = screenWidth();
     const int h = screenHeight();
     if (w != laidOutW_ || h != laidOutH_) layOut(w, h, true);
-    const Input* input = context().input;
-    if (!input || !gearBox) return;
+    const Input& input = context().input;
+    if (!gearBox) return;
     const float knobW = static_cast<float>(w / 40);
     const float knobH = static_cast<float>(w / 70);
 
     // Grab: tested every frame while held, so a press that slides onto the knob grabs it on arrival.
-    if (input->pointerHeld()) {
-        const Vec2 p = input->pointerPosition();
+    if (input.pointerHeld()) {
+        const Vec2 p = input.pointerPosition();
         if (gearBox->screenRect().contains(p) && !temp) {
             mouseHold = true;
             y_init = p.y;
             temp = true;
         }
     }
-    if (input->pointerUp()) {
+    if (input.pointerUp()) {
         mouseHold = false;
         temp = false;
         return;
     }
     if (!mouseHold) return;
 
-    const float y = input->pointerPosition().y;
+    const float y = input.pointerPosition().y;
     y_diff = y - y_init;
     y_init = y;
     gearBox->pixelInset = {static_cast<float>(w) * 0.888f, gearBox->pixelInset.y + y_diff * 0.9f, knobW,

@@ -14,7 +14,7 @@ void BurstEffect::onStart() {
 }
 
 void BurstEffect::onFrame() {
-    const float dt = context().clock ? context().clock->deltaTime() : 0.0f;
+    const float dt = context().clock.deltaTime();
     age_ += dt;
     const float t = growTime > 0 ? std::clamp(age_ / growTime, 0.0f, 1.0f) : 1.0f;
     const float e = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);  // ease out

@@ -38,7 +38,7 @@ void checkLength(const Behaviour& b, const char* type, const char* field, const 
 }
 
 double frameTime(const Behaviour& b) {
-    return b.context().clock->deltaTime();
+    return b.context().clock.deltaTime();
 }
 
 } // namespace
@@ -104,18 +104,17 @@ void AnimationSequenceController::onStart() {
 }
 
 void AnimationSequenceController::onFrame() {
-    if (const Input* input = context().input) {
-        if (input->keyDown(Key::Q)) {
-            log::info("animate forward");
-            aniSeq.SetAnimating(true);
-            aniSeq.SetAnimatingForward(true);
-        }
-        // Tested second: with both keys down in one frame, E wins.
-        if (input->keyDown(Key::E)) {
-            log::info("animate backward");
-            aniSeq.SetAnimating(true);
-            aniSeq.SetAnimatingForward(false);
-        }
+    const Input& input = context().input;
+    if (input.keyDown(Key::Q)) {
+        log::info("animate forward");
+        aniSeq.SetAnimating(true);
+        aniSeq.SetAnimatingForward(true);
+    }
+    // Tested second: with both keys down in one frame, E wins.
+    if (input.keyDown(Key::E)) {
+        log::info("animate backward");
+        aniSeq.SetAnimating(true);
+        aniSeq.SetAnimatingForward(false);
     }
     aniSeq.Update(frameTime(*this));
     if (textures.empty() || numAnimationFrames <= 0) return;

@@ -18,21 +18,21 @@ Material* ownMaterial(const Behaviour& b) {
 }
 
 bool held(const Behaviour& b, Key key) {
-    const Input* input = b.context().input;
-    return input && input->key(key);
+    const Input& input = b.context().input;
+    return input.key(key);
 }
 } // namespace
 
 void materialmove::onFrame() {
     // Game time since the start of the run, not since this object appeared.
     if (Material* m = ownMaterial(*this))
-        m->setTextureOffset(Material::kMainTex, {context().clock->time() * scrollSpeed, 0.0f});
+        m->setTextureOffset(Material::kMainTex, {context().clock.time() * scrollSpeed, 0.0f});
 }
 
 void Vosk_LightingMaterialController::onFrame() {
-    const Input* input = context().input;
+    const Input& input = context().input;
     Material* m = ownMaterial(*this);
-    if (!input || !m) return;
+    if (!m) return;
     struct Switch {
         Key key;
         const char* name;
@@ -43,7 +43,7 @@ void Vosk_LightingMaterialController::onFrame() {
         {Key::V, "g_specularMethod", 4}, {Key::B, "g_specularMethod", 5},
     };
     for (const Switch& s : kSwitches) {
-        if (input->keyDown(s.key)) {
+        if (input.keyDown(s.key)) {
             m->setFloat(s.name, s.value);
             return;
         }
@@ -51,7 +51,7 @@ void Vosk_LightingMaterialController::onFrame() {
 }
 
 void Vosk_ShadowOpacityController::onFrame() {
-    const float dt = context().clock->deltaTime();
+    const float dt = context().clock.deltaTime();
     Material* m = ownMaterial(*this);
     // Unset reads as fully opaque, as the renderer draws it.
     float o = m ? m->getFloat("_Opacity", 1.0f) : 1.0f;
@@ -72,9 +72,9 @@ void Vosk_ShadowOpacityController::onFrame() {
 }
 
 void DebugLineBetwenObjects::onFrame() {
-    Renderer* r = context().renderer;
-    if (!r || !_objectA || !_objectB) return;
-    r->debugLine(_objectA->transform().position(), _objectB->transform().position());
+    Renderer& r = context().renderer;
+    if (!_objectA || !_objectB) return;
+    r.debugLine(_objectA->transform().position(), _objectB->transform().position());
 }
 
 KESTREL_BEHAVIOUR(materialmove, "materialmove",

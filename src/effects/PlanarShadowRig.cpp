@@ -24,11 +24,11 @@ Light* firstDirectionalLight(const Scene& scene) {
 
 void PlanarShadowRig::onStart() {
     Scene* scene = object().scene();
-    if (!_receiverPlaneObject) _receiverPlaneObject = context().scenes->find("ShadowPlane");
+    if (!_receiverPlaneObject) _receiverPlaneObject = context().scenes.find("ShadowPlane");
     if (!_lightSource) _lightSource = firstDirectionalLight(*scene);
-    if (!_shadowMaterial && context().assets) {
+    if (!_shadowMaterial) {
         std::string error;
-        _shadowMaterial = context().assets->load<Material>(kDefaultMaterial, error);
+        _shadowMaterial = context().assets.load<Material>(kDefaultMaterial, error);
         if (!_shadowMaterial) log::warning("PlanarShadowRig on \"" + object().name() + "\": " + error);
     }
     // Prefabs also load into scenes with no ground (tests, tools): said once, quietly.

@@ -21,8 +21,8 @@ float clampRange(float v, float lo, float hi) {
 // The first surface ahead on every layer but the ignore-ray one; none without a physics world.
 bool castAhead(const Behaviour& b, float maxRange, Ray& ray, std::optional<RaycastHit>& hit) {
     ray = Ray(b.transform().position(), b.transform().forward());
-    PhysicsWorld* world = b.context().physics;
-    hit = world ? world->raycast(ray, maxRange, kDefaultRaycastLayers) : std::nullopt;
+    PhysicsWorld& world = b.context().physics;
+    hit = world.raycast(ray, maxRange, kDefaultRaycastLayers);
     return hit.has_value();
 }
 

@@ -7,19 +7,19 @@
 namespace kestrel {
 
 void LocalRotate::onFrame() {
-    transform().rotate(_axisOfRotation, _degreesPerSecond * context().clock->deltaTime(), Space::Self);
+    transform().rotate(_axisOfRotation, _degreesPerSecond * context().clock.deltaTime(), Space::Self);
 }
 
 namespace {
 // A missing input device reads as no key held.
 bool held(const Behaviour& b, Key key) {
-    const Input* input = b.context().input;
-    return input && input->key(key);
+    const Input& input = b.context().input;
+    return input.key(key);
 }
 } // namespace
 
 void MoveAlongSide::onFrame() {
-    const float step = _speed * context().clock->deltaTime();
+    const float step = _speed * context().clock.deltaTime();
     if (held(*this, Key::Right))
         transform().translate({step, 0, 0});
     else if (held(*this, Key::Left))
@@ -31,7 +31,7 @@ void MoveAlongSide::onFrame() {
 }
 
 void RotatePlaneOnPress::onFrame() {
-    const float step = _degreesPerSecond * context().clock->deltaTime();
+    const float step = _degreesPerSecond * context().clock.deltaTime();
     if (held(*this, Key::J))
         transform().rotate(Vec3::right(), step);
     else if (held(*this, Key::L))

@@ -33,8 +33,8 @@ void Aircraft::onStart() {
     RollwiseDamping = std::isfinite(RollwiseDamping) ? clamp01(RollwiseDamping) : 1.0f;
 
     auto findText = [this](const char* name) -> ScreenText* {
-        SceneManager* scenes = context().scenes;
-        SceneObject* o = scenes ? scenes->find(name) : nullptr;
+        SceneManager& scenes = context().scenes;
+        SceneObject* o = scenes.find(name);
         return o ? o->getBehaviour<ScreenText>() : nullptr;
     };
     AirspeedText = findText("GUIAirspeed");

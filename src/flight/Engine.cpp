@@ -92,7 +92,7 @@ void Engine::onFrame() {
         break;
     }
 
-    const float dt = context().clock ? context().clock->deltaTime() : 0.0f;
+    const float dt = context().clock.deltaTime();
     CurrentRPM = flight::approachRPM(CurrentRPM, DesiredRPM, RPMLerpSpeed, dt);
     if (!std::isfinite(CurrentRPM)) CurrentRPM = 0.0f;
 

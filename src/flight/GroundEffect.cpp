@@ -40,15 +40,15 @@ void GroundEffect::coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, 
                                   float& cdMultiplier, bool nearOnly) {
     clMultiplier = 1.0f;
     cdMultiplier = 1.0f;
-    PhysicsWorld* world = context().physics;
-    if (!world || direction == Vec3::zero() || !(Wingspan > 0.0f)) return;
+    PhysicsWorld& world = context().physics;
+    if (direction == Vec3::zero() || !(Wingspan > 0.0f)) return;
     // A ray that starts on a surface does not hit it, yet a section lying on the ground is where
     // the effect is strongest: the probe starts a little behind the section and a start on the
     // surface (or just under it) counts as distance 0.
     const Vec3 start = origin - direction.normalized() * kProbeLift;
     const float reach = Wingspan + kProbeLift;
-    const auto hit = nearOnly && near_.valid() ? world->raycast(near_, start, direction, reach)
-                                               : world->raycast(start, direction, reach, RayCastLayers);
+    const auto hit = nearOnly && near_.valid() ? world.raycast(near_, start, direction, reach)
+                                               : world.raycast(start, direction, reach, RayCastLayers);
     if (!hit) return;
     const float distance = std::max(hit->distance - kProbeLift, 0.0f);
     if (distance > Wingspan) return;
@@ -69,8 +69,8 @@ void GroundEffect::coefficientsAt(Vec3 origin, float meanChord, Vec3 direction, 
 
 bool GroundEffect::mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction) {
     near_ = {};
-    PhysicsWorld* world = context().physics;
-    if (!world || direction == Vec3::zero() || !(Wingspan > 0.0f)) return false;
+    PhysicsWorld& world = context().physics;
+    if (direction == Vec3::zero() || !(Wingspan > 0.0f)) return false;
     if (!isFinite(lo) || !isFinite(hi) || !isFinite(direction)) return true; // let the probes decide
     // The probes' far ends are the starts moved by the reach; the box of both holds every probe.
     // The margin covers the rounding of the world's own segment ends, and more.
@@ -82,7 +82,7 @@ bool GroundEffect::mayHitFrom(Vec3 lo, Vec3 hi, Vec3 direction) {
     const Vec3 pad{margin, margin, margin};
     const Vec3 boxLo = Vec3::min(Vec3::min(lo, far0), Vec3::min(hi, far1)) - pad;
     const Vec3 boxHi = Vec3::max(Vec3::max(lo, far0), Vec3::max(hi, far1)) + pad;
-    world->collectNear(boxLo, boxHi, RayCastLayers, QueryTriggers::UseDefault, near_);
+    world.collectNear(boxLo, boxHi, RayCastLayers, QueryTriggers::UseDefault, near_);
     return !near_.empty();
 }
 

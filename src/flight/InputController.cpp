@@ -36,9 +36,9 @@ void InputController::reflect(StructBuilder<InputController>& b) {
 }
 
 bool InputController::pointerIn(const ScreenImage* image) const {
-    const Input* input = context_ ? context_->input : image->context().input;
-    if (!input || !input->pointerHeld()) return false;
-    return image->screenRect().contains(input->pointerPosition());
+    const Input& input = context_ ? context_->input : image->context().input;
+    if (!input.pointerHeld()) return false;
+    return image->screenRect().contains(input.pointerPosition());
 }
 
 float InputController::reflectedAxis() {
@@ -73,7 +73,7 @@ float InputController::rawAxis() {
             log::warning("InputController - Trying to get input from InputManager with no axis defined.");
             return 0.0f;
         }
-        return context_ && context_->input ? context_->input->axis(AxisName, axisName_) : 0.0f;
+        return context_ ? context_->input.axis(AxisName, axisName_) : 0.0f;
     case InputSource::Reflected:
         return reflectedAxis();
     case InputSource::Manual:
@@ -106,7 +106,7 @@ bool InputController::rawButton() {
             log::warning("InputController - Trying to get input from InputManager with no button defined.");
             return false;
         }
-        return context_ && context_->input && context_->input->button(ButtonName, buttonName_);
+        return context_ && context_->input.button(ButtonName, buttonName_);
     case InputSource::Reflected: {
         if (!ReflectedComponent || ReflectedFieldName.empty()) return false;
         const auto value = readField(*ReflectedComponent, ReflectedFieldName);

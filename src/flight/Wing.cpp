@@ -197,7 +197,7 @@ void Wing::onPhysicsStep() {
     }
 
     // The development view shows each section's outline, chord, airflow, lift and drag.
-    Renderer* debug = context().renderer && context().renderer->debugView() ? context().renderer : nullptr;
+    Renderer* debug = context().renderer.debugView() ? &context().renderer : nullptr;
 
     // Ground probes. When nothing the probes can see lies within their reach of the whole wing,
     // every probe would miss and leave its multipliers at 1: none is cast. The development view

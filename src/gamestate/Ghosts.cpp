@@ -123,9 +123,9 @@ void GhostFlight::onStart() {
     if (replay::playing()) return;  // the replay director hands over what to fly
     const Context& ctx = context();
     if (ctx.prefs && ctx.prefs->getInt(kGhostsOffKey) == 1) return;
-    if (!ctx.renderer || ctx.renderer->dataFolder().empty()) return;
+    if (ctx.renderer.dataFolder().empty()) return;
     bool exists = false;
-    auto loaded = loadGhost(ctx.renderer->dataFolder(), MenuPage::currentLevel, MenuPage::planenumber, &exists);
+    auto loaded = loadGhost(ctx.renderer.dataFolder(), MenuPage::currentLevel, MenuPage::planenumber, &exists);
     if (!loaded.ok()) {
         // Said once per file and fault; the next best run replaces the file.
         static std::set<std::string> reported;
@@ -234,7 +234,7 @@ void GhostFlight::onFrame() {
     for (std::size_t i = 0; i < hinges_.size() && i < pose.deflections.size(); ++i)
         if (hinges_[i].object)
             hinges_[i].object->transform().setLocalRotation(hinges_[i].rest * Quat::angleAxis(pose.deflections[i], hinges_[i].axis));
-    const float dt = context().clock->deltaTime();
+    const float dt = context().clock.deltaTime();
     for (std::size_t i = 0; i < propellers_.size() && i < pose.rpm.size(); ++i) {
         const Propeller& p = propellers_[i];
         const bool fast = pose.rpm[i] > p.fastAbove;

@@ -16,7 +16,7 @@ void LevelClock::onStart() {
 }
 
 void LevelClock::onFrame() {
-    const Clock& clock = *context().clock;
+    const Clock& clock = context().clock;
     if (stopped_) return;
     // The clock starts with the first frame in which game time moves: a level opened frozen behind its
     // help card starts when the card is closed. Game time does not move while paused, so pauses never

@@ -42,7 +42,7 @@ Sequence LevelFail::wait() {
     log::info(std::string("level fail.....") + boolText(levelFailBool));
     co_await waitSeconds(kFailDelay);
     if (levelFailBool) {
-        if (SceneManager* scenes = context().scenes) scenes->load("LevelFail");
+        context().scenes.load("LevelFail");
         levelFailBool = false;
         log::info(std::string("level fail page .....") + boolText(levelFailBool));
     }

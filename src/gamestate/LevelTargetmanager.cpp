@@ -48,7 +48,7 @@ void LevelTargetmanager::onGui() {
 }
 
 void LevelTargetmanager::FinishLevel() {
-    if (SceneManager* scenes = context().scenes) scenes->load(MenuPage::currentLevel == 10 ? "Gamewins" : "LevelComplete");
+    context().scenes.load(MenuPage::currentLevel == 10 ? "Gamewins" : "LevelComplete");
 }
 
 KESTREL_BEHAVIOUR(LevelTargetmanager, "LevelTargetmanager", [](auto& t) {

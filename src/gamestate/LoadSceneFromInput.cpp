@@ -7,13 +7,12 @@
 namespace kestrel {
 
 void LoadSceneFromInput::onFrame() {
-    const Input* input = context().input;
-    SceneManager* scenes = context().scenes;
-    if (!input || !scenes) return;
+    const Input& input = context().input;
+    SceneManager& scenes = context().scenes;
     constexpr Key kDigits[] = {Key::Alpha1, Key::Alpha2, Key::Alpha3, Key::Alpha4, Key::Alpha5};
     for (int i = 0; i < 5; ++i) {
-        if (input->keyDown(kDigits[i])) {
-            scenes->loadIndex(i);
+        if (input.keyDown(kDigits[i])) {
+            scenes.loadIndex(i);
             return;
         }
     }

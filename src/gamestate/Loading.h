@@ -3,7 +3,7 @@
 // loads the destination (a time scale of 0 holds the forward). levelName is never cleared. A forward
 // that fails (a level whose files cannot be loaded) goes back to "Menu" a few seconds later.
 //   Loading::levelName = "TruckSelection";
-//   context().scenes->load("Loading");
+//   context().scenes.load("Loading");
 #pragma once
 
 #include <string>

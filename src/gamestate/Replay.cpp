@@ -42,13 +42,13 @@ bool takeReturn() {
 }
 
 bool start(const Context& context, std::shared_ptr<const GhostTrack> track, std::string resultScene) {
-    if (!track || track->samples.size() < 2 || !context.scenes) return false;
+    if (!track || track->samples.size() < 2) return false;
     Request& r = request();
     r.track = std::move(track);
     r.resultScene = std::move(resultScene);
     r.playing = true;
     r.returning = false;
-    context.scenes->load(progress::levelSceneNameLower(r.track->level));
+    context.scenes.load(progress::levelSceneNameLower(r.track->level));
     return true;
 }
 
@@ -56,7 +56,7 @@ void finish(const Context& context) {
     Request& r = request();
     r.playing = false;
     r.returning = true;
-    if (context.scenes) context.scenes->load(r.resultScene);
+    context.scenes.load(r.resultScene);
 }
 
 } // namespace replay
@@ -136,7 +136,7 @@ void ReplayDirector::onStart() {
     // The pages that would freeze or take the keys of the replay.
     for (const char* page : {"HelpPopup", "PausePage", "PhotoPage", "TargetGuide", "HUD"})
         if (SceneObject* o = scene.find(page)) o->setActive(false);
-    if (context().clock) context().clock->setTimeScale(1.0f);
+    context().clock.setTimeScale(1.0f);
     if (flight_ && plane) flight_->play(track_, *plane, 1.0f);
     else log::warning("Replay: the level has no aeroplane of slot " + std::to_string(slot) + " to fly the run with");
     rings_ = scene.findAllWithTag("Coins");
@@ -196,21 +196,20 @@ void ReplayDirector::onFrame() {
             ring->setActive(false);
             ring = nullptr;
         }
-    const Input* input = context().input;
+    const Input& input = context().input;
     // Enter, Space or gamepad A held: four times as fast.
     // Set only when it changes, so a pause for a lost focus still holds.
-    const bool fast = input && input->button("Submit");
-    if (fast != fast_ && context().clock) context().clock->setTimeScale(fast ? kFastForward : 1.0f);
+    const bool fast = input.button("Submit");
+    if (fast != fast_) context().clock.setTimeScale(fast ? kFastForward : 1.0f);
     fast_ = fast;
     if (TitleText)
         TitleText->setText("REPLAY  " + records::formatTime(std::min(t, track_->duration())) +
                            (fast ? "  x4" : "   (hold SPACE: x4)"));
-    if (!input) return;
-    if (input->buttonDown("ChangeCamera") || pressedOn(CameraText, *input)) nextView();
+    if (input.buttonDown("ChangeCamera") || pressedOn(CameraText, input)) nextView();
     // Back by the button or the pause key, or by itself a few seconds after the run's end.
     if (endedAt_ < 0.0 && t > track_->duration()) endedAt_ = t;
-    if (input->buttonDown("Pause") || pressedOn(BackText, *input) || (endedAt_ >= 0.0 && t > endedAt_ + 3.0)) {
-        if (fast_ && context().clock) context().clock->setTimeScale(1.0f);
+    if (input.buttonDown("Pause") || pressedOn(BackText, input) || (endedAt_ >= 0.0 && t > endedAt_ + 3.0)) {
+        if (fast_) context().clock.setTimeScale(1.0f);
         replay::finish(context());
     }
 }

@@ -16,9 +16,9 @@ void loadingScreen::onStart() {
                      object().scene()->name() + "\"");
         return;
     }
-    const Screen* screen = context().screen;
-    const int width = screen ? screen->width() : 1280;
-    const int height = screen ? screen->height() : 720;
+    const Screen& screen = context().screen;
+    const int width = screen.width();
+    const int height = screen.height();
     lScreen->pixelInset = PixelRect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
 }
 

@@ -94,12 +94,12 @@ void CameraPositions::onStart() {
 
 void CameraPositions::onFrame() {
     const Context& ctx = context();
-    const float dt = ctx.clock ? ctx.clock->deltaTime() : 0.0f;
+    const float dt = ctx.clock.deltaTime();
 
     // 1. Presses: a ray from this camera through the pointer.
-    if (ctx.input && ctx.input->pointerDown() && ctx.physics) {
+    if (ctx.input.pointerDown()) {
         if (const Camera* camera = object().getBehaviour<Camera>()) {
-            const auto hit = ctx.physics->raycast(camera->screenPointToRay(ctx.input->pointerPosition()));
+            const auto hit = ctx.physics.raycast(camera->screenPointToRay(ctx.input.pointerPosition()));
             if (hit && hit->collider) press(hit->collider->object().name());
         }
     }

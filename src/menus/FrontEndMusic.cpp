@@ -13,9 +13,9 @@ FrontEndMusic::~FrontEndMusic() {
 }
 
 void FrontEndMusic::onLoad() {
-    if (player || !context().scenes || object().parent()) return; // a marker only
+    if (player || object().parent()) return; // a marker only
     player = this;
-    context().scenes->keepAcrossLoads(object());
+    context().scenes.keepAcrossLoads(object());
     AudioSource& s = object().addBehaviour<AudioSource>();
     s.clip = clip;
     s.loop = true;
@@ -25,10 +25,10 @@ void FrontEndMusic::onLoad() {
 }
 
 bool FrontEndMusic::wanted() const {
-    const SceneManager* scenes = context().scenes;
-    const Scene* scene = scenes ? scenes->current() : nullptr;
+    const SceneManager& scenes = context().scenes;
+    const Scene* scene = scenes.current();
     // The page the player came with has lost it to the kept objects: it still counts until it goes.
-    if (scenes && scenes->loadCount() == bornAtLoad_) return true;
+    if (scenes.loadCount() == bornAtLoad_) return true;
     return scene && scene->findBehaviour<FrontEndMusic>() != nullptr;
 }
 
@@ -38,7 +38,7 @@ bool FrontEndMusic::playing() const {
 
 void FrontEndMusic::onFrame() {
     if (player != this || !source_) return;
-    if (bornAtLoad_ < 0) bornAtLoad_ = context().scenes->loadCount();
+    if (bornAtLoad_ < 0) bornAtLoad_ = context().scenes.loadCount();
     const bool want = wanted();
     if (want && !source_->isPlaying()) source_->play();
     if (!want && source_->isPlaying()) source_->stop();

@@ -36,7 +36,7 @@ void LevelMedalBadges::refresh() {
     if (!Tiles || !ctx.prefs) return;
     const int unlocked = menus::storedUnlockedLevel(ctx);
     const int plane = MenuPage::planenumber;
-    auto table = ctx.assets ? records::medalTable(*ctx.assets) : nullptr;
+    auto table = records::medalTable(ctx.assets);
     for (int level = 1; level <= 10; ++level) {
         SceneObject* tile = Tiles->findChild("level" + std::to_string(level));
         SceneObject* badge = tile ? tile->findChild("Medal") : nullptr;

@@ -34,17 +34,16 @@ void enterFrom(SceneObject* object, float fromX, float moveTime, float scaleTime
 }
 
 SceneObject* pickUnderPointer(const Context& context, float maxDistance) {
-    if (!context.input || !context.physics) return nullptr;
     const Camera* camera = Camera::main(context);
     if (!camera) return nullptr;
     const auto hit =
-        context.physics->raycast(camera->screenPointToRay(context.input->pointerPosition()), maxDistance);
+        context.physics.raycast(camera->screenPointToRay(context.input.pointerPosition()), maxDistance);
     if (!hit || !hit->collider) return nullptr;
     return &hit->collider->object();
 }
 
 void loadScene(const Context& context, const std::string& name) {
-    if (context.scenes) context.scenes->load(name);
+    context.scenes.load(name);
 }
 
 } // namespace kestrel::menus

@@ -23,7 +23,7 @@ void scrollCloud(SceneObject* layer, float seconds, float speed);
 
 /// Scrolls a page's three cloud layers (`cloudes1` to `cloudes3`) at its `movementSpeed`.
 template <class Page> void scrollPageClouds(const Page& page) {
-    const float t = page.context().clock ? static_cast<float>(page.context().clock->time()) : 0.0f;
+    const float t = static_cast<float>(page.context().clock.time());
     scrollCloud(page.cloudes1, t, page.movementSpeed);
     scrollCloud(page.cloudes2, t, page.movementSpeed);
     scrollCloud(page.cloudes3, t, page.movementSpeed);

@@ -60,13 +60,12 @@ void showRun(const Context& context, WorldText* runText, WorldText* bestText, Wo
     // Not while saving is off for this run (a store the game may not write): nothing is written then.
     if (shown.outcome.newBest && context.prefs->savingOffReason().empty() && track && track->level == run.level &&
         track->plane == run.plane &&
-        track->samples.size() >= 2 && context.renderer && !context.renderer->dataFolder().empty()) {
+        track->samples.size() >= 2 && !context.renderer.dataFolder().empty()) {
         track->seconds = run.seconds;
-        if (Status saved = saveGhost(context.renderer->dataFolder(), *track); !saved.ok())
+        if (Status saved = saveGhost(context.renderer.dataFolder(), *track); !saved.ok())
             log::warning(saved.error() + "; the run's ghost is not kept");
     }
-    shown.medal = context.assets ? records::medalTable(*context.assets)->medal(run.level, run.plane, run.seconds)
-                                 : records::Medal::None;
+    shown.medal = records::medalTable(context.assets)->medal(run.level, run.plane, run.seconds);
     display(shown, runText, bestText, medalText);
     // Shown once: entering the screen again (a test, a reload) does not bank the same run twice.
     LevelClock::lastRun.finished = false;

@@ -19,11 +19,10 @@ constexpr const char* kVoiceName = "UiClickVoice";
 void UiClick::onStart() {
     // The click plays from an object kept across loads: a press that leaves the page (a level tile,
     // a back button) would otherwise cut its own click off with the page.
-    SceneManager* scenes = context().scenes;
-    if (!scenes) return;
-    SceneObject* voice = scenes->find(kVoiceName);
+    SceneManager& scenes = context().scenes;
+    SceneObject* voice = scenes.find(kVoiceName);
     if (!voice) {
-        voice = &scenes->persistent().createObject(kVoiceName);
+        voice = &scenes.persistent().createObject(kVoiceName);
         AudioSource& s = voice->addBehaviour<AudioSource>();
         s.dopplerLevel = 0.0f;
     }
@@ -32,22 +31,22 @@ void UiClick::onStart() {
 
 bool UiClick::pressLandsOnAButton() const {
     const Context& ctx = context();
-    const Vec2 at = ctx.input->pointerPosition();
+    const Vec2 at = ctx.input.pointerPosition();
     for (const SceneObject* o : pictureButtons) {
         if (!o || !o->activeInHierarchy()) continue;
         if (const auto* picture = o->getBehaviour<ScreenImage>(); picture && picture->visible() && picture->hitTest(at))
             return true;
     }
-    if (sceneButtons && ctx.physics)
+    if (sceneButtons)
         if (const Camera* camera = Camera::main(ctx)) {
-            const auto hit = ctx.physics->raycast(camera->screenPointToRay(at));
+            const auto hit = ctx.physics.raycast(camera->screenPointToRay(at));
             if (hit && hit->collider) return true;
         }
     return false;
 }
 
 void UiClick::onFrame() {
-    if (!source_ || !clip || !context().input || !context().input->pointerDown()) return;
+    if (!source_ || !clip || !context().input.pointerDown()) return;
     if (!pressLandsOnAButton()) return;
     source_->playOneShot(clip, volume);
     ++clicks_;

@@ -77,7 +77,7 @@ void selectedBikeData::anim() {
 }
 
 void selectedBikeData::onFrame() {
-    if (!context().input || !context().input->pointerDown()) return;
+    if (!context().input.pointerDown()) return;
     SceneObject* hit = menus::pickUnderPointer(context(), kPickDistance);
     if (!hit) return;
     const int unlocked = menus::storedUnlockedLevel(context());

@@ -24,8 +24,8 @@ void selectlevel::onStart() {
 }
 
 void selectlevel::onFrame() {
-    if (context().input && context().input->pointerDown())
-        MovementControl(context().input->pointerPosition());
+    if (context().input.pointerDown())
+        MovementControl(context().input.pointerPosition());
 }
 
 SceneObject* selectlevel::lockFor(int level) const {

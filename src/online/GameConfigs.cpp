@@ -13,12 +13,12 @@ GameConfigs::~GameConfigs() {
     if (mee == this) mee = nullptr;
 }
 
-Services* GameConfigs::services() const {
+Services& GameConfigs::services() const {
     return context().services;
 }
 
 bool GameConfigs::adsOn() const {
-    return services() && services()->adsEnabled();
+    return services().adsEnabled();
 }
 
 void GameConfigs::onLoad() {
@@ -29,11 +29,10 @@ void GameConfigs::onLoad() {
         return;
     }
     mee = this;
-    if (context().scenes) context().scenes->keepAcrossLoads(object());
-    if (Services* s = services()) {
-        GSConfig::configure(s->settings());
-        if (!s->networkB().initialised()) s->networkB().initialise();
-    }
+    context().scenes.keepAcrossLoads(object());
+    Services& s = services();
+    GSConfig::configure(s.settings());
+    if (!s.networkB().initialised()) s.networkB().initialise();
 }
 
 void GameConfigs::onStart() {
@@ -63,13 +62,13 @@ void GameConfigs::RequestAd() {
 
 void GameConfigs::RequestNetworkAAd() {
     if (!adsOn()) return;
-    services()->networkA().request(services()->settings().networkAAdUnit);
+    services().networkA().request(services().settings().networkAAdUnit);
 }
 
 void GameConfigs::LoadNetworkBInterstitial() {
     if (!adsOn()) return;
     // The previous ad object is not released here: its close releases it.
-    interstitialAd = services()->networkB().createAd(services()->settings().networkBPlacement);
+    interstitialAd = services().networkB().createAd(services().settings().networkBPlacement);
     const std::weak_ptr<bool> alive = alive_;
     NetworkBCallbacks cb;
     cb.loaded = [this, alive] {
@@ -108,7 +107,7 @@ bool GameConfigs::networkBValid() const {
 }
 
 void GameConfigs::ShowNetworkAAd() {
-    if (adsOn()) services()->networkA().display();
+    if (adsOn()) services().networkA().display();
 }
 
 void GameConfigs::ShowNetworkBInterstitial() {
@@ -122,19 +121,19 @@ void GameConfigs::ShowVideoAd() {
 }
 
 Sequence GameConfigs::ShowAdWhenReady() {
-    while (!(adsOn() && services()->video().isReady(placementId)))
+    while (!(adsOn() && services().video().isReady(placementId)))
         co_await waitSeconds(0.25f);
-    services()->video().show(placementId);
+    services().video().show(placementId);
 }
 
 void GameConfigs::ShowAd(const std::string& placement) {
     if (!adsOn()) return;
     // The house ads decide from the moment whether one is ready (how often, and never on two
     // retries in a row); outside networks pace themselves.
-    services()->houseAdPacing().asked(placement);
-    InterstitialNetworkA& a = services()->networkA();
+    services().houseAdPacing().asked(placement);
+    InterstitialNetworkA& a = services().networkA();
     if (placement == "levelselection") {
-        if (services()->video().isReady(placementId)) {
+        if (services().video().isReady(placementId)) {
             ShowVideoAd();
             return;
         }
@@ -164,11 +163,11 @@ void GameConfigs::ShowAd(const std::string& placement) {
 }
 
 void GameConfigs::ShowMoreGames() {
-    if (Services* s = services()) s->openStorePage();
+    services().openStorePage();
 }
 
 void GameConfigs::LoadMenu() {
-    if (context().scenes) context().scenes->load("Menu");
+    context().scenes.load("Menu");
 }
 
 KESTREL_BEHAVIOUR(GameConfigs, "GameConfigs", [](auto& t) {

@@ -54,7 +54,7 @@ class GameConfigs : public Behaviour {
     Sequence ShowAdWhenReady();
 
   private:
-    Services* services() const;
+    Services& services() const;
     bool adsOn() const;
     bool networkBValid() const;
     // Callbacks of ad objects made by this instance check it is still alive.

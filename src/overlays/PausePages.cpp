@@ -18,11 +18,11 @@ namespace kestrel {
 namespace {
 
 SceneObject* findNamed(const Context& ctx, const char* name) {
-    return ctx.scenes ? ctx.scenes->find(name) : nullptr;
+    return ctx.scenes.find(name);
 }
 
 void setTimeScale(const Context& ctx, float scale) {
-    if (ctx.clock) ctx.clock->setTimeScale(scale);
+    ctx.clock.setTimeScale(scale);
 }
 
 } // namespace
@@ -43,14 +43,14 @@ void PausePages::onStart() {
     homeBtn = findNamed(ctx, "HomeBtn");
     closeBtn = findNamed(ctx, "CloseBtn");
     allscreens = collect(object());
-    const Screen* screen = ctx.screen;
-    rememberAuthored(allscreens, screen ? screen->width() : 1280, screen ? screen->height() : 720);
+    const Screen& screen = ctx.screen;
+    rememberAuthored(allscreens, screen.width(), screen.height());
     resolutionIndependent();
 }
 
 void PausePages::resolutionIndependent() {
-    const Screen* screen = context().screen;
-    layOut(allscreens, screen ? screen->width() : 1280, screen ? screen->height() : 720);
+    const Screen& screen = context().screen;
+    layOut(allscreens, screen.width(), screen.height());
 }
 
 bool PausePages::photoPageOpen() const {
@@ -59,13 +59,12 @@ bool PausePages::photoPageOpen() const {
 }
 
 void PausePages::onFrame() {
-    if (const Screen* screen = context().screen) followScreen(allscreens, screen->width(), screen->height());
-    const Input* input = context().input;
-    if (!input) return;
-    if (input->pointerDown()) ButtonsFuntionality(input->pointerPosition());
+    followScreen(allscreens, context().screen.width(), context().screen.height());
+    const Input& input = context().input;
+    if (input.pointerDown()) ButtonsFuntionality(input.pointerPosition());
     // The keys work the page as its pause and close buttons do. The photo page, while open, answers
     // them itself; the help popup of level 1 takes them while lvlhelp is set.
-    if (input->hasButton("Pause") && input->buttonDown("Pause") && !photoPageOpen()) {
+    if (input.hasButton("Pause") && input.buttonDown("Pause") && !photoPageOpen()) {
         if (open_)
             resume();
         else if (!lvlhelp)
@@ -106,7 +105,7 @@ void PausePages::retry() {
     const Context& ctx = context();
     MenuPage::lvlcoins = 0.0f;
     MenuPage::lvlscore = 0;
-    if (ctx.scenes) ctx.scenes->load("level" + std::to_string(MenuPage::currentLevel));
+    ctx.scenes.load("level" + std::to_string(MenuPage::currentLevel));
     setTimeScale(ctx, 1.0f);
 }
 
@@ -114,7 +113,7 @@ void PausePages::home() {
     const Context& ctx = context();
     MenuPage::lvlcoins = 0.0f;
     MenuPage::lvlscore = 0;
-    if (ctx.scenes) ctx.scenes->load("Menu");
+    ctx.scenes.load("Menu");
     setTimeScale(ctx, 1.0f);
 }
 

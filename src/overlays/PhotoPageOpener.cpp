@@ -27,8 +27,7 @@ bool wentDown(const Input& input, const char* name) { return input.hasButton(nam
 void PhotoPageOpener::onFrame() {
     const Context& ctx = context();
     if (page_ && page_->destroyed()) page_ = nullptr;
-    if (!ctx.input) return;
-    Input& input = *ctx.input;
+    Input& input = ctx.input;
     if (wentDown(input, "Photo") || (page_ && wentDown(input, "Pause"))) {
         const bool acted = page_ ? (close(), true) : open();
         // Taken, so the Escape that closed the page does not pause the level as well.
@@ -41,9 +40,9 @@ void PhotoPageOpener::onFrame() {
 
 bool PhotoPageOpener::open() {
     const Context& ctx = context();
-    if (page_ || !ctx.assets || (ctx.clock && ctx.clock->timeScale() == 0.0f)) return false;
+    if (page_ || ctx.clock.timeScale() == 0.0f) return false;
     std::string error;
-    page_ = SceneLoader::instantiatePrefab(*object().scene(), Page, nullptr, *ctx.assets, error);
+    page_ = SceneLoader::instantiatePrefab(*object().scene(), Page, nullptr, ctx.assets, error);
     if (!page_) log::error("Photo page: " + error);
     return page_ != nullptr;
 }

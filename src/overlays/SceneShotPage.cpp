@@ -16,11 +16,11 @@ namespace kestrel {
 namespace {
 
 SceneObject* findNamed(const Context& ctx, const std::string& name) {
-    return ctx.scenes ? ctx.scenes->find(name) : nullptr;
+    return ctx.scenes.find(name);
 }
 
 void capture(const Context& ctx, const std::string& file) {
-    if (ctx.renderer) ctx.renderer->captureScreenshot(file);
+    ctx.renderer.captureScreenshot(file);
 }
 
 } // namespace
@@ -35,7 +35,7 @@ void SceneShotPage::onStart() {
     upmainposs = findNamed(ctx, "pageupmainposs");
     nextBtn = findNamed(ctx, "NextBtn");
     allscreens = collect(object());
-    if (const Screen* screen = context().screen) rememberAuthored(allscreens, screen->width(), screen->height());
+    rememberAuthored(allscreens, context().screen.width(), context().screen.height());
     menuSky1 = findNamed(ctx, "Plane");
     left_fan = findNamed(ctx, "LeftFan");
     right_fan = findNamed(ctx, "RightFan");
@@ -53,8 +53,8 @@ void SceneShotPage::onStart() {
 }
 
 void SceneShotPage::resolutionIndependent() {
-    const Screen* screen = context().screen;
-    layOut(allscreens, screen ? screen->width() : 1280, screen ? screen->height() : 720);
+    const Screen& screen = context().screen;
+    layOut(allscreens, screen.width(), screen.height());
 }
 
 void SceneShotPage::VisiblelityBgs() {
@@ -70,13 +70,13 @@ void SceneShotPage::ButtonsFuntionality(Vec2 p) {
 
 void SceneShotPage::onFrame() {
     const Context& ctx = context();
-    if (ctx.screen) followScreen(allscreens, ctx.screen->width(), ctx.screen->height());
-    if (ctx.input && ctx.input->pointerDown()) ButtonsFuntionality(ctx.input->pointerPosition());
+    followScreen(allscreens, ctx.screen.width(), ctx.screen.height());
+    if (ctx.input.pointerDown()) ButtonsFuntionality(ctx.input.pointerPosition());
     // Per frame, not per second: the spin follows the frame rate.
     if (left_fan) left_fan->transform().rotate(Vec3{0.0f, 0.0f, 1.0f}, 1000.0f);
     if (right_fan) right_fan->transform().rotate(Vec3{0.0f, 0.0f, 1.0f}, 1000.0f);
     if (menuSky1) {
-        const Vec2 offset{(ctx.clock ? ctx.clock->time() : 0.0f) * movementSpeed, 0.0f};
+        const Vec2 offset{ctx.clock.time() * movementSpeed, 0.0f};
         // A sky surface in the world, or a sky picture on the page (a level's photo page lies over
         // the 3-D view, so its sky is a picture).
         if (auto* renderer = menuSky1->getBehaviour<MeshRenderer>())

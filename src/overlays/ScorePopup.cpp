@@ -25,8 +25,8 @@ void ScorePopup::onGui() {
             text_->setText("+" + std::to_string(gain));
             age_ = 0.0f;
         }
-    } else if (age_ >= 0.0f && context().clock) {
-        age_ += context().clock->deltaTime();
+    } else if (age_ >= 0.0f) {
+        age_ += context().clock.deltaTime();
     }
     if (age_ < 0.0f || age_ >= duration) {
         age_ = -1.0f;

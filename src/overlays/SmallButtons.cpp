@@ -18,11 +18,11 @@ namespace kestrel {
 namespace {
 
 bool pointerWentDownOn(const Context& ctx, const ScreenImage* picture) {
-    return picture && ctx.input && ctx.input->pointerDown() && picture->hitTest(ctx.input->pointerPosition());
+    return picture && ctx.input.pointerDown() && picture->hitTest(ctx.input.pointerPosition());
 }
 
 SceneObject* findNamed(const Context& ctx, const char* name) {
-    return ctx.scenes ? ctx.scenes->find(name) : nullptr;
+    return ctx.scenes.find(name);
 }
 
 void setFirstPicture(const SceneObject* o, bool enabled) {
@@ -35,23 +35,23 @@ void setFirstPicture(const SceneObject* o, bool enabled) {
 // --- Help popup -----------------------------------------------------------------------------------
 
 void helpnew::onStart() {
-    if (context().clock) context().clock->setTimeScale(0.0f);
+    context().clock.setTimeScale(0.0f);
 }
 
 void helpnew::onFrame() {
-    Input* input = context().input;
-    if (!input || !helppopup || !helppopup->activeInHierarchy()) return;
+    Input& input = context().input;
+    if (!helppopup || !helppopup->activeInHierarchy()) return;
     for (const char* name : {"Submit", "Cancel", "Pause"}) {
-        if (input->hasButton(name) && input->buttonDown(name)) {
+        if (input.hasButton(name) && input.buttonDown(name)) {
             Helpbtn();
-            input->consumeButtons();
+            input.consumeButtons();
             return;
         }
     }
 }
 
 void helpnew::Helpbtn() {
-    if (context().clock) context().clock->setTimeScale(1.0f);
+    context().clock.setTimeScale(1.0f);
     if (helppopup) helppopup->setActive(false);
     // The popup held the level; once it is gone the pause page must work, or level 1 cannot be left.
     if (const Scene* scene = object().scene())
@@ -62,8 +62,8 @@ void helpnew::Helpbtn() {
 // --- More-games button ------------------------------------------------------------------------------
 
 void moregamesBtn::onFrame() {
-    const Input* input = context().input;
-    if (input && input->pointerDown()) downFun();
+    const Input& input = context().input;
+    if (input.pointerDown()) downFun();
 }
 
 void moregamesBtn::downFun() {
@@ -81,14 +81,14 @@ void closemoregames::onFrame() {
     const Context& ctx = context();
     // The close button's picture is disabled while the banner is hidden, so it is tested directly.
     const ScreenImage* own = object().getBehaviour<ScreenImage>();
-    if (ctx.input && ctx.input->pointerDown() && own &&
-        own->screenRect().contains(ctx.input->pointerPosition())) {
+    if (ctx.input.pointerDown() && own &&
+        own->screenRect().contains(ctx.input.pointerPosition())) {
         log::info("closing the url");
         setFirstPicture(&object(), false);
         setFirstPicture(findNamed(ctx, "banner"), false);
     }
-    const float w = ctx.screen ? static_cast<float>(ctx.screen->width()) : 1280.0f;
-    const float h = ctx.screen ? static_cast<float>(ctx.screen->height()) : 720.0f;
+    const float w = static_cast<float>(ctx.screen.width());
+    const float h = static_cast<float>(ctx.screen.height());
     if (SceneObject* banner = findNamed(ctx, "banner"))
         if (ScreenImage* picture = banner->getBehaviour<ScreenImage>())
             picture->pixelInset = {0.0f, 0.0f, w, h};

@@ -17,7 +17,7 @@ bool savedMuted(const Context& ctx) {
 }
 
 void setVolume(const Context& ctx, float volume) {
-    if (ctx.audio) ctx.audio->setMasterVolume(volume);
+    ctx.audio.setMasterVolume(volume);
 }
 
 } // namespace

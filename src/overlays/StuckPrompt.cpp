@@ -19,7 +19,7 @@
 namespace kestrel {
 
 void StuckPrompt::onStart() {
-    if (!Runway && context().scenes) Runway = context().scenes->find("Runway");
+    if (!Runway) Runway = context().scenes.find("Runway");
     stuckTime = 0.0f;
     show(false);
 }
@@ -44,12 +44,12 @@ bool StuckPrompt::stuckNow() const {
 
 void StuckPrompt::onFrame() {
     const Context& ctx = context();
-    const float dt = ctx.clock ? ctx.clock->deltaTime() : 0.0f;
+    const float dt = ctx.clock.deltaTime();
     stuckTime = stuckNow() ? stuckTime + dt : 0.0f;
     const PausePages* page = object().scene() ? object().scene()->findBehaviour<PausePages>() : nullptr;
     show(stuckTime >= StuckSeconds && !(page && page->isOpen()));
-    if (!shown_ || !ctx.input) return;
-    const Input& input = *ctx.input;
+    if (!shown_) return;
+    const Input& input = ctx.input;
     const ScreenImage* button = object().getBehaviour<ScreenImage>();
     const bool pressed = input.pointerDown() && button && button->hitTest(input.pointerPosition());
     if (pressed || (input.hasButton("Submit") && input.buttonDown("Submit"))) retry();
@@ -71,8 +71,8 @@ void StuckPrompt::retry() {
     const Context& ctx = context();
     MenuPage::lvlcoins = 0.0f;
     MenuPage::lvlscore = 0;
-    if (ctx.scenes) ctx.scenes->load("level" + std::to_string(MenuPage::currentLevel));
-    if (ctx.clock) ctx.clock->setTimeScale(1.0f);
+    ctx.scenes.load("level" + std::to_string(MenuPage::currentLevel));
+    ctx.clock.setTimeScale(1.0f);
 }
 
 KESTREL_BEHAVIOUR(StuckPrompt, "StuckPrompt", [](auto& t) {

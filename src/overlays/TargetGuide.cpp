@@ -70,13 +70,13 @@ void TargetGuide::onGui() {
     for (const Stop& s : stops_)
         if (s.order == next) target_ = s.object;
     const Camera* cam = Camera::main(context());
-    const Screen* screen = context().screen;
+    const Screen& screen = context().screen;
     if (!target_ || !cam || !arrow) {
         show(false);
         return;
     }
-    const float w = screen ? static_cast<float>(screen->width()) : 1280.0f;
-    const float h = screen ? static_cast<float>(screen->height()) : 720.0f;
+    const float w = static_cast<float>(screen.width());
+    const float h = static_cast<float>(screen.height());
 
     const Vec3 at = target_->transform().position();
     const SceneObject* player = object().scene()->findWithTag("Player");

@@ -69,7 +69,7 @@ float UIResolutionSet::corrected(float v, float m) {
 void UIResolutionSet::onLoad() {
     defaultAspectRatio = round3(DefaultRes.x / DefaultRes.y);
     if (!UICamera) {
-        SceneObject* tagged = context().scenes ? context().scenes->findWithTag("MainCamera") : nullptr;
+        SceneObject* tagged = context().scenes.findWithTag("MainCamera");
         UICamera = tagged ? tagged->getBehaviour<Camera>() : nullptr;
     }
     if (!UICamera) {

@@ -29,13 +29,13 @@ void pausemenu::onStart() {
 
 void pausemenu::onFrame() {
     const Context& ctx = context();
-    if (!ctx.input || !ctx.clock || !ctx.input->keyDown(Key::Escape)) return;
-    if (ctx.clock->timeScale() == 0.0f) {
-        ctx.clock->setTimeScale(1.0f);
+    if (!ctx.input.keyDown(Key::Escape)) return;
+    if (ctx.clock.timeScale() == 0.0f) {
+        ctx.clock.setTimeScale(1.0f);
         setShown(ResumeMenuParent, false);
         setShown(Pausemenu, true);
     } else {
-        ctx.clock->setTimeScale(0.0f);
+        ctx.clock.setTimeScale(0.0f);
         setShown(Pausemenu, false);
         setShown(ResumeMenuParent, true);
     }
@@ -44,7 +44,7 @@ void pausemenu::onFrame() {
 void pausemenu::OnButtonClick(const std::string& ButtonName) {
     const Context& ctx = context();
     auto timeScale = [&](float s) {
-        if (ctx.clock) ctx.clock->setTimeScale(s);
+        ctx.clock.setTimeScale(s);
     };
     if (ButtonName == "Pause") {
         log::info("pausebtn....");
@@ -57,7 +57,7 @@ void pausemenu::OnButtonClick(const std::string& ButtonName) {
         setShown(ResumeMenuParent, false);
         setShown(Pausemenu, true);
     } else if (ButtonName == "Retry") {
-        if (ctx.scenes) ctx.scenes->reloadCurrent();
+        ctx.scenes.reloadCurrent();
         timeScale(1.0f);
         setShown(ResumeMenuParent, false);
         log::info("play btn Clicked");
@@ -66,16 +66,16 @@ void pausemenu::OnButtonClick(const std::string& ButtonName) {
         showPauseAd();
         log::info("homebtn....");
         timeScale(1.0f);
-        if (ctx.scenes) ctx.scenes->load("Menu");
+        ctx.scenes.load("Menu");
         setShown(ResumeMenuParent, false);
     }
 }
 
 void pausemenuButton::onFrame() {
-    const Input* input = context().input;
-    if (!menu || !input || !input->pointerDown()) return;
+    const Input& input = context().input;
+    if (!menu || !input.pointerDown()) return;
     const ScreenImage* picture = object().getBehaviour<ScreenImage>();
-    if (picture && picture->visible() && picture->hitTest(input->pointerPosition()))
+    if (picture && picture->visible() && picture->hitTest(input.pointerPosition()))
         menu->OnButtonClick(ButtonName.empty() ? object().name() : ButtonName);
 }
 

@@ -247,8 +247,7 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     proj.farClipPlane = 20;
     {
         std::string error;
-        if (scene.context().assets)
-            proj.material = scene.context().assets->load<Material>("materials/effects/blob0.json", error);
+        proj.material = scene.context().assets.load<Material>("materials/effects/blob0.json", error);
     }
 
     // 30 rings on a climbing, curving path ahead.
@@ -271,8 +270,8 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     c.farClipPlane = 3000;
 
     // HUD: seven buttons and the lever's rod and knob, sized for the screen as the game's controls do.
-    const int W = scene.context().screen ? scene.context().screen->width() : 1280;
-    const int H = scene.context().screen ? scene.context().screen->height() : 720;
+    const int W = scene.context().screen.width();
+    const int H = scene.context().screen.height();
     const struct {
         const char* name;
         float ax, ay;

@@ -81,8 +81,8 @@ TEST(AnimatedLightCookie, CyclesTheCookieOfItsLight) {
         << h.lastError();
     std::string error;
     const Asset<Texture> frames[] = {
-        h.context().assets->load<Texture>("textures/effects/cookie0.png", error),
-        h.context().assets->load<Texture>("textures/effects/cookie1.png", error)};
+        h.context().assets.load<Texture>("textures/effects/cookie0.png", error),
+        h.context().assets.load<Texture>("textures/effects/cookie1.png", error)};
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
         h.step(1, 0.05f);

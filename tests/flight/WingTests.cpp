@@ -97,7 +97,7 @@ TEST(Wing, LevelFlightAndSinkingOnAFlatPlate) {
 
 TEST(Wing, MirroredHalvesLiftAlikeAndCancelInRoll) {
     Rig r(wingJson("R", kRight) + "," + wingJson("L", kLeft));
-    r.h.context().renderer->setDebugView(true); // the development view's lines change nothing
+    r.h.context().renderer.setDebugView(true); // the development view's lines change nothing
     r.h.step();
     r.body->setVelocity({0, -5, 50});
     Rig::Sum right = r.forces({"R"});

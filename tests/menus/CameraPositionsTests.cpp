@@ -139,7 +139,7 @@ TEST_F(Menu3D, LevelStripShowsWholeTilesInsideTheScreen) {
     h.step(8, 0.25f); // the camera arrives at the level page
     const Camera* cam = Camera::main(h.context());
     ASSERT_NE(cam, nullptr);
-    const float screenWidth = static_cast<float>(h.context().screen->width());
+    const float screenWidth = static_cast<float>(h.context().screen.width());
     auto shown = [&] {
         std::vector<int> levels;
         const auto& tiles = menu->levelBtns->children();

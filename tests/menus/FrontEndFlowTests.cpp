@@ -176,7 +176,7 @@ class FrontEnd {
     bool closeAd() {
         HouseAdCard& card = h_.engine().services().houseCard();
         if (!card.isOpen()) return false;
-        const Screen& s = *h_.context().screen;
+        const Screen& s = h_.context().screen;
         const PixelRect r = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
         tapAt({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
         EXPECT_FALSE(card.isOpen()) << "the ad's close button did not close it";
@@ -213,7 +213,7 @@ class FrontEnd {
         const Camera* cam = Camera::main(h_.context());
         if (!o || !cam) return std::nullopt;
         const Vec3 p = cam->worldToScreenPoint(o->transform().position());
-        const Screen& screen = *h_.context().screen;
+        const Screen& screen = h_.context().screen;
         if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= static_cast<float>(screen.width()) ||
             p.y >= static_cast<float>(screen.height()))
             return std::nullopt;
@@ -537,7 +537,7 @@ TEST_F(FrontEndFlow, LevelOneRetriedAfterAFailStaysInTheLevelAfterTheAdIsClosed)
         game.h().step(static_cast<int>(1.0f / kFrame), kFrame);
         HouseAdCard& card = game.h().engine().services().houseCard();
         ASSERT_TRUE(card.isOpen()) << "the retry button shows the level-failed ad";
-        const Screen& s = *game.h().context().screen;
+        const Screen& s = game.h().context().screen;
         const PixelRect x = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
         game.h().pressPointer({x.x + 0.5f * x.width, x.y + 0.5f * x.height});
         game.h().step(4, kFrame);

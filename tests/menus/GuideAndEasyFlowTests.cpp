@@ -90,7 +90,7 @@ class Player {
     void closeAd() {
         HouseAdCard& card = h.engine().services().houseCard();
         if (!card.isOpen()) return;
-        const Screen& s = *h.context().screen;
+        const Screen& s = h.context().screen;
         const PixelRect r = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
         tapAt({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
     }

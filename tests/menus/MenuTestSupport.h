@@ -70,7 +70,7 @@ class RecordingAds : public GameConfigs {
     void ShowMoreGames() override { calls.push_back({"moregames", pending()}); }
 
   private:
-    bool pending() const { return context().scenes && context().scenes->hasPendingLoad(); }
+    bool pending() const { return context().scenes.hasPendingLoad(); }
 };
 
 inline const bool kRecordingAdsRegistered = registerBehaviour<RecordingAds>("RecordingAds", [](auto&) {});

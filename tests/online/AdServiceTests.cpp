@@ -368,10 +368,10 @@ class PointerNotes : public Behaviour {
     bool showsCard = false; // the first press opens the card, as a button asking for an ad does
     void onPressed() override { ++pressed; }
     void onFrame() override {
-        const Input& in = *context().input;
+        const Input& in = context().input;
         if (in.pointerDown() && showsCard) {
             showsCard = false;
-            context().services->houseCard().show("video", {});
+            context().services.houseCard().show("video", {});
         }
         downs += in.pointerDown() ? 1 : 0;
         heldFrames += in.pointerHeld() || !in.touches().empty() ? 1 : 0;

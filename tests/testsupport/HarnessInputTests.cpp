@@ -27,7 +27,7 @@ class InputWatcher : public Behaviour {
   public:
     static inline std::vector<Seen> frames;
     void onFrame() override {
-        const Input& in = *context().input;
+        const Input& in = context().input;
         frames.push_back(Seen{in.keyDown(Key::Escape), in.key(Key::Escape), in.pointerDown(),
                               in.pointerHeld(), in.pointerUp(), in.pointerPosition(), in.axis("Horizontal"),
                               in.buttonDown("Jump")});

@@ -39,7 +39,7 @@ void view(Harness& h, int index) {
 
 bool shot(Harness& h, const std::string& out, const std::string& name) {
     h.step(2, 1.0f / 60.0f);
-    if (!h.context().renderer->captureScreenshot(name)) return false;
+    if (!h.context().renderer.captureScreenshot(name)) return false;
     h.step(1, 1.0f / 60.0f);
     std::printf("%s/%s\n", out.c_str(), name.c_str());
     return true;

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
                 h.step();
             }
             const std::string name = plane->object().name() + "-" + std::to_string(i) + "-" + type + ".png";
-            if (!h.context().renderer->captureScreenshot(name)) {
+            if (!h.context().renderer.captureScreenshot(name)) {
                 std::fprintf(stderr, "could not save %s\n", name.c_str());
                 return 1;
             }

@@ -15,8 +15,8 @@ AudioSource::~AudioSource() {
 
 AudioSystem* AudioSource::system() {
     if (!system_) {
-        AudioSystem* s = context().audio;
-        if (s) s->registerSource(*this);
+        AudioSystem& s = context().audio;
+        s.registerSource(*this);
     }
     return system_;
 }

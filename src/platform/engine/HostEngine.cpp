@@ -38,39 +38,39 @@ std::string withoutFolder(std::string text, const std::filesystem::path& folder)
 
 } // namespace
 
+namespace {
+
+AudioOptions audioOptionsOf(const EngineOptions& options) {
+    AudioOptions audio = options.audio.value_or(AudioOptions{});
+    if (!options.audio) audio.output = options.headless ? AudioOptions::Output::None : AudioOptions::Output::Device;
+    return audio;
+}
+
+} // namespace
+
 HostEngine::HostEngine(EngineOptions options)
-    : options_(std::move(options)), scheduler_(clock_), assets_(options_.assetsDir) {
+    : options_(std::move(options)), scheduler_(clock_), assets_(options_.assetsDir),
+      tweens_(std::make_unique<TweenSystem>(clock_)), input_(std::make_unique<Input>()),
+      physics_(std::make_unique<PhysicsWorld>()), audio_(std::make_unique<AudioSystem>(audioOptionsOf(options_))),
+      // The scene manager keeps the context, made below, for the scenes it will make.
+      scenes_(std::make_unique<SceneManager>(context_, assets_)),
+      // Headless until init() opens a window.
+      renderer_(Renderer::createHeadless(options_.width, options_.height)),
+      addresses_(std::make_unique<AddressOpener>()), services_(std::make_unique<Services>()),
+      context_{clock_,   scheduler_, *tweens_,    *scenes_,           assets_, *input_,
+               *physics_, *renderer_, *audio_, renderer_->screen(), *services_} {
     if (options_.assetsDir.empty()) assets_.setRoot(AssetStore::defaultRoot(nullptr));
     clock_.setFixedDeltaTime(options_.fixedDt);
-    tweens_ = std::make_unique<TweenSystem>(clock_);
-    physics_ = std::make_unique<PhysicsWorld>();
-    context_.physics = physics_.get();
-    context_.clock = &clock_;
-    context_.scheduler = &scheduler_;
-    context_.tweens = tweens_.get();
-    input_ = std::make_unique<Input>();
-    context_.input = input_.get();
-    AudioOptions audio = options_.audio.value_or(AudioOptions{});
-    if (!options_.audio) audio.output = options_.headless ? AudioOptions::Output::None : AudioOptions::Output::Device;
-    audio_ = std::make_unique<AudioSystem>(audio);
-    context_.audio = audio_.get();
-    context_.assets = &assets_;
-    scenes_ = std::make_unique<SceneManager>(context_, assets_);
-    context_.scenes = scenes_.get();
-    addresses_ = std::make_unique<AddressOpener>();
-    // Headless until init() opens a window.
-    renderer_ = Renderer::createHeadless(options_.width, options_.height);
-    context_.renderer = renderer_.get();
-    context_.screen = &renderer_->screen();
     startServices({});
 }
 
 void HostEngine::startServices(ServiceSettings settings) {
     if (options_.ads) settings.adsEnabled = *options_.ads;
-    services_ = std::make_unique<Services>(std::move(settings));
+    // Behaviours hold the services by reference: they start again where they stand.
+    std::destroy_at(services_.get());
+    std::construct_at(services_.get(), std::move(settings));
     services_->setAddressOpener(addresses_.get());
     services_->houseCard().attach(scenes_.get(), input_.get(), &assets_, &renderer_->screen());
-    context_.services = services_.get();
 }
 
 HostEngine::~HostEngine() {
@@ -111,10 +111,9 @@ bool HostEngine::init(std::string& error) {
                    8.0);
 
     if (!options_.headless) {
-        std::string windowError;
-        auto windowed = Renderer::createWindowed(windowOptions(), windowError);
+        auto windowed = renderer_->openWindow(windowOptions());
+        const std::string& windowError = windowed.error();
         if (windowed) {
-            renderer_ = std::move(windowed);
             if (!options_.offscreen) {
                 addresses_ = std::make_unique<AddressOpener>(AddressOpener::openWithSdl);
                 renderer_->window()->setIcon(assets_.resolve(options_.windowIcon));
@@ -130,8 +129,6 @@ bool HostEngine::init(std::string& error) {
         }
     }
     renderer_->setDataFolder(dataDir_);
-    context_.renderer = renderer_.get();
-    context_.screen = &renderer_->screen();
 
     // A missing or broken settings file is reported and the built-in settings stand in.
     input_->loadSettingsFile(assets_.resolve(options_.inputSettings));
@@ -165,12 +162,7 @@ WindowOptions HostEngine::windowOptions() const {
 
 void HostEngine::showMessageWindow(const std::string& text, double seconds) {
     if (options_.headless) return;
-    std::string windowError;
-    auto windowed = Renderer::createWindowed(windowOptions(), windowError);
-    if (!windowed) return; // the line on standard error has said it already
-    renderer_ = std::move(windowed);
-    context_.renderer = renderer_.get();
-    context_.screen = &renderer_->screen();
+    if (!renderer_->openWindow(windowOptions())) return; // the line on standard error has said it already
     input_->setEventForwarder([this](const SDL_Event& e) { renderer_->handleEvent(e); });
     input_->readSdlEvents();
     // Drawn by the engine's own loop, not a system message box: that would wait for a click for ever

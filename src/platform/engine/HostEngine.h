@@ -136,7 +136,6 @@ private:
     /// The window the options ask for.
     WindowOptions windowOptions() const;
     EngineOptions options_;
-    Context context_;
     Clock clock_;
     Scheduler scheduler_;
     AssetStore assets_;
@@ -152,6 +151,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AddressOpener> addresses_;
     std::unique_ptr<Services> services_;
+    // Last: it refers to the services above, which behaviours hold by reference through it.
+    Context context_;
     void startServices(ServiceSettings settings);
     std::vector<std::pair<int, std::function<void()>>> frameListeners_;
     int lastFrameListener_ = 0;

@@ -19,7 +19,7 @@ Collider::~Collider() {
 }
 
 void Collider::onEnable() {
-    if (PhysicsWorld* w = context().physics) w->add(*this);
+    context().physics.add(*this);
 }
 
 void Collider::onDisable() {

@@ -15,7 +15,7 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::onEnable() {
-    if (PhysicsWorld* w = context().physics) w->add(*this);
+    context().physics.add(*this);
 }
 
 void RigidBody::onDisable() {

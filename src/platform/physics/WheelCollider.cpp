@@ -26,7 +26,7 @@ WheelCollider::~WheelCollider() {
 }
 
 void WheelCollider::onEnable() {
-    if (PhysicsWorld* w = context().physics) w->add(*this);
+    context().physics.add(*this);
 }
 
 void WheelCollider::onDisable() {

@@ -8,7 +8,6 @@
 namespace kestrel {
 
 Camera* Camera::main(const Context& context) {
-    if (!context.scenes) return nullptr;
     Camera* tagged = nullptr;
     Camera* first = nullptr;
     auto look = [&](Scene& s) {
@@ -18,15 +17,14 @@ Camera* Camera::main(const Context& context) {
         });
     };
     // The scene in play first, so its cameras win over a kept object's.
-    if (Scene* current = context.scenes->current()) look(*current);
-    look(context.scenes->persistent());
+    if (Scene* current = context.scenes.current()) look(*current);
+    look(context.scenes.persistent());
     return tagged ? tagged : first;
 }
 
 Vec2 Camera::screenSize() const {
-    const Screen* s = context().screen;
-    if (!s) return {1280.0f, 720.0f};
-    return {static_cast<float>(s->width()), static_cast<float>(s->height())};
+    const Screen& s = context().screen;
+    return {static_cast<float>(s.width()), static_cast<float>(s.height())};
 }
 
 float Camera::aspect() const {

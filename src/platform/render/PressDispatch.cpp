@@ -15,7 +15,6 @@ namespace kestrel {
 namespace {
 
 SceneObject* pictureUnder(const Context& ctx, Vec2 p) {
-    if (!ctx.scenes) return nullptr;
     SceneObject* top = nullptr;
     float topDepth = 0.0f;
     auto scan = [&](const Scene& scene) {
@@ -28,8 +27,8 @@ SceneObject* pictureUnder(const Context& ctx, Vec2 p) {
             }
         }
     };
-    scan(ctx.scenes->persistent());
-    if (const Scene* current = ctx.scenes->current()) scan(*current);
+    scan(ctx.scenes.persistent());
+    if (const Scene* current = ctx.scenes.current()) scan(*current);
     return top;
 }
 
@@ -38,8 +37,8 @@ SceneObject* pictureUnder(const Context& ctx, Vec2 p) {
 SceneObject* pressedObject(const Context& ctx, Vec2 p) {
     if (SceneObject* picture = pictureUnder(ctx, p)) return picture;
     const Camera* camera = Camera::main(ctx);
-    if (!camera || !ctx.physics) return nullptr;
-    const auto hit = ctx.physics->raycast(camera->screenPointToRay(p));
+    if (!camera) return nullptr;
+    const auto hit = ctx.physics.raycast(camera->screenPointToRay(p));
     if (!hit || !hit->collider) return nullptr;
     return &hit->collider->object();
 }
@@ -47,14 +46,13 @@ SceneObject* pressedObject(const Context& ctx, Vec2 p) {
 namespace {
 
 template <class Pred> bool anyPicture(const Context& ctx, Pred pred) {
-    if (!ctx.scenes) return false;
     auto scan = [&](const Scene& scene) {
         for (ScreenImage* picture : scene.findBehaviours<ScreenImage>())
             if (pred(*picture)) return true;
         return false;
     };
-    const Scene* current = ctx.scenes->current();
-    return scan(ctx.scenes->persistent()) || (current && scan(*current));
+    const Scene* current = ctx.scenes.current();
+    return scan(ctx.scenes.persistent()) || (current && scan(*current));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <system_error>
 
@@ -75,12 +76,15 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
     return r;
 }
 
-std::unique_ptr<Renderer> Renderer::createWindowed(const WindowOptions& options, std::string& error) {
+Status Renderer::openWindow(const WindowOptions& options) {
+    std::string error;
     auto window = Window::create(options, error);
-    if (!window) return nullptr;
+    if (!window) return Error{error};
     auto device = GlDevice::create(*window, error);
-    if (!device) return nullptr;
-    return std::make_unique<Renderer>(std::move(device), std::move(window));
+    if (!device) return Error{error};
+    std::destroy_at(this);
+    std::construct_at(this, std::move(device), std::move(window));
+    return {};
 }
 
 Renderer::Renderer(std::unique_ptr<RenderDevice> device, std::unique_ptr<Window> window)
@@ -132,15 +136,13 @@ void Renderer::drawScene(const Context& context, float timeSeconds) {
         frame_.environment.drawSky = !cam->clearToColor;
         frame_.environment.clearColor = cam->backgroundColor;
     }
-    if (context.scenes) {
-        auto submitAll = [&](Scene& s) {
-            for (RenderComponent* c : s.findBehaviours<RenderComponent>())
-                c->submit(b);
-        };
-        // Kept objects (services) first, so the scene in play draws its screen elements above them.
-        submitAll(context.scenes->persistent());
-        if (Scene* current = context.scenes->current()) submitAll(*current);
-    }
+    auto submitAll = [&](Scene& s) {
+        for (RenderComponent* c : s.findBehaviours<RenderComponent>())
+            c->submit(b);
+    };
+    // Kept objects (services) first, so the scene in play draws its screen elements above them.
+    submitAll(context.scenes.persistent());
+    if (Scene* current = context.scenes.current()) submitAll(*current);
     b.finishOverlay();
     batches_.apply(frame_.items);
     if (debugView_) frame_.lines = lines_;

@@ -16,6 +16,7 @@
 
 #include "math/Color.h"
 #include "math/Vec3.h"
+#include "platform/log/Result.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/Screen.h"
@@ -61,9 +62,10 @@ class Renderer {
   public:
     /// No window: a null device of the given size.
     static std::unique_ptr<Renderer> createHeadless(int widthPx, int heightPx);
-    /// A window (a desktop one, or SDL's offscreen one) with its GL device; null and a one-line
-    /// message when no window can be opened.
-    static std::unique_ptr<Renderer> createWindowed(const WindowOptions& options, std::string& error);
+    /// Starts again, where it stands, with a window (a desktop one, or SDL's offscreen one) and its GL
+    /// device, as if made with them: behaviours hold the renderer by reference. A one-line message and
+    /// the renderer unchanged when no window can be opened.
+    Status openWindow(const WindowOptions& options);
 
     Renderer(std::unique_ptr<RenderDevice> device, std::unique_ptr<Window> window);
     ~Renderer();

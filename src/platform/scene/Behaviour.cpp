@@ -8,8 +8,8 @@
 namespace kestrel {
 
 Behaviour::~Behaviour() {
-    if (object_ && object_->scene() && object_->scene()->context().scheduler)
-        object_->scene()->context().scheduler->forget(*this);
+    if (object_ && object_->scene())
+        object_->scene()->context().scheduler.forget(*this);
 }
 
 Transform& Behaviour::transform() const { return object_->transform(); }
@@ -43,29 +43,19 @@ void Behaviour::setEnabled(bool enabled) {
 }
 
 void Behaviour::invoke(std::string_view operation, float delaySeconds) {
-    Scheduler* s = context().scheduler;
-    if (!s) {
-        log::error("invoke(\"" + std::string(operation) + "\"): no scheduler");
-        return;
-    }
-    s->invoke(*this, std::string(operation), delaySeconds);
+    context().scheduler.invoke(*this, std::string(operation), delaySeconds);
 }
 
 void Behaviour::cancelInvoke() {
-    if (Scheduler* s = context().scheduler) s->cancelInvokes(*this);
+    context().scheduler.cancelInvokes(*this);
 }
 
 void Behaviour::startSequence(Sequence sequence) {
-    Scheduler* s = context().scheduler;
-    if (!s) {
-        log::error("startSequence: no scheduler");
-        return;
-    }
-    s->start(*this, std::move(sequence));
+    context().scheduler.start(*this, std::move(sequence));
 }
 
 void Behaviour::stopSequences() {
-    if (Scheduler* s = context().scheduler) s->stopSequences(*this);
+    context().scheduler.stopSequences(*this);
 }
 
 } // namespace kestrel

@@ -1,5 +1,6 @@
 // The services of the host engine that behaviours reach through their scene.
-// A plain record of pointers filled in by the HostEngine; a bare unit test may leave some null.
+// A record of references filled in by the HostEngine, which owns every one of them for as long as
+// any scene lives; only the saved-progress store is missing until the engine's init() has run.
 #pragma once
 
 namespace kestrel {
@@ -18,18 +19,19 @@ class Screen;
 class Services;
 
 struct Context {
-    Clock* clock = nullptr;
-    Scheduler* scheduler = nullptr;
-    TweenSystem* tweens = nullptr;
-    SceneManager* scenes = nullptr;
+    Clock& clock;
+    Scheduler& scheduler;
+    TweenSystem& tweens;
+    SceneManager& scenes;
+    AssetStore& assets;
+    Input& input;
+    PhysicsWorld& physics;
+    Renderer& renderer;
+    AudioSystem& audio;
+    Screen& screen;
+    Services& services;
+    /// Null until the engine's init() has found the data folder.
     PrefsStore* prefs = nullptr;
-    AssetStore* assets = nullptr;
-    Input* input = nullptr;
-    PhysicsWorld* physics = nullptr;
-    Renderer* renderer = nullptr;
-    AudioSystem* audio = nullptr;
-    Screen* screen = nullptr;
-    Services* services = nullptr;
 };
 
 } // namespace kestrel

@@ -243,7 +243,7 @@ void Scene::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) 
 
 void Scene::runDestroyHooks(const std::vector<SceneObject*>& objects) {
     for (SceneObject* o : objects) {
-        if (context_->tweens) context_->tweens->forget(*o);
+        context_->tweens.forget(*o);
         for (auto& b : o->behaviours_) {
             if (b->destroyed_) continue;
             if (b->loaded_ && b->isLive()) b->onDisable();

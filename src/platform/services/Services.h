@@ -4,7 +4,7 @@
 // thread. Off Android network A does not exist; network B and the video service are the game's own
 // house ads. With ads off (the settings' "ads", or --ads off) no ad service does anything.
 //
-//     if (ctx.services && ctx.services->adsEnabled()) ctx.services->video().isReady("video");
+//     if (ctx.services.adsEnabled()) ctx.services.video().isReady("video");
 #pragma once
 
 #include <memory>

@@ -9,7 +9,7 @@ namespace kestrel {
 namespace {
 
 TweenSystem* systemOf(const SceneObject& object) {
-    TweenSystem* s = object.scene() ? object.context().tweens : nullptr;
+    TweenSystem* s = object.scene() ? &object.context().tweens : nullptr;
     if (!s) log::error("Tweener: object \"" + object.name() + "\" is not in a running engine; tween ignored");
     return s;
 }
@@ -68,7 +68,7 @@ void Tweener::stop(SceneObject& o) {
 }
 
 int Tweener::count(const SceneObject& o) {
-    TweenSystem* s = o.scene() ? o.context().tweens : nullptr;
+    TweenSystem* s = o.scene() ? &o.context().tweens : nullptr;
     return s ? s->count(o) : 0;
 }
 

@@ -8,7 +8,7 @@ namespace kestrel {
 
 bool ScreenControlInput::touched(const ScreenImage* picture) const {
     if (!picture || !picture->visible()) return false;
-    const Input& in = *context().input;
+    const Input& in = context().input;
     if (in.pointerHeld() && picture->hitTest(in.pointerPosition())) return true;
     // Every finger counts, so that a thumb on the throttle does not block the other on the stick.
     for (const Input::Touch& t : in.touches())
@@ -17,21 +17,19 @@ bool ScreenControlInput::touched(const ScreenImage* picture) const {
 }
 
 void ScreenControlInput::onFrame() {
-    Input* in = context().input;
-    if (!in) return;
+    Input& in = context().input;
     if (!axisName.empty()) {
         // The positive picture wins where the two overlap.
         const float value = touched(positive) ? 1.0f : touched(negative) ? -1.0f : 0.0f;
-        in->setVirtualAxis(axisName, value);
+        in.setVirtualAxis(axisName, value);
     }
-    if (!buttonName.empty()) in->setVirtualButton(buttonName, touched(button));
+    if (!buttonName.empty()) in.setVirtualButton(buttonName, touched(button));
 }
 
 void ScreenControlInput::onDisable() {
-    Input* in = context().input;
-    if (!in) return;
-    if (!axisName.empty()) in->setVirtualAxis(axisName, 0.0f);
-    if (!buttonName.empty()) in->setVirtualButton(buttonName, false);
+    Input& in = context().input;
+    if (!axisName.empty()) in.setVirtualAxis(axisName, 0.0f);
+    if (!buttonName.empty()) in.setVirtualButton(buttonName, false);
 }
 
 KESTREL_BEHAVIOUR(ScreenControlInput, "ScreenControlInput", [](auto& t) {

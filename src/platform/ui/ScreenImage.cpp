@@ -26,9 +26,8 @@ PixelRect ScreenImage::screenRect(float w, float h) const {
 }
 
 PixelRect ScreenImage::screenRect() const {
-    const Screen* s = context().screen;
-    if (!s) return screenRect(1280.0f, 720.0f);
-    return screenRect(static_cast<float>(s->width()), static_cast<float>(s->height()));
+    const Screen& s = context().screen;
+    return screenRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
 }
 
 void ScreenImage::submit(FrameBuilder& b) {

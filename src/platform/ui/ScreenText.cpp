@@ -9,8 +9,7 @@ namespace kestrel {
 
 namespace {
 Vec2 screenSizeOf(const Context& c) {
-    if (!c.screen) return {1280.0f, 720.0f};
-    return {static_cast<float>(c.screen->width()), static_cast<float>(c.screen->height())};
+    return {static_cast<float>(c.screen.width()), static_cast<float>(c.screen.height())};
 }
 } // namespace
 

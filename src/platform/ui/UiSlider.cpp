@@ -27,8 +27,8 @@ float UiSlider::normalizedValue() const {
 
 PixelRect UiSlider::screenRect() const {
     const Vec3 p = transform().position();
-    const float w = context().screen ? static_cast<float>(context().screen->width()) : 1280.0f;
-    const float h = context().screen ? static_cast<float>(context().screen->height()) : 720.0f;
+    const float w = static_cast<float>(context().screen.width());
+    const float h = static_cast<float>(context().screen.height());
     return {p.x * w + rect.x, p.y * h + rect.y, rect.width, rect.height};
 }
 
@@ -49,8 +49,8 @@ void UiSlider::pointer(Vec2 pos, bool held, bool wentDown) {
 }
 
 void UiSlider::onFrame() {
-    if (const Input* in = context().input)
-        pointer(in->pointerPosition(), in->pointerHeld(), in->pointerDown());
+    const Input& in = context().input; 
+        pointer(in.pointerPosition(), in.pointerHeld(), in.pointerDown());
 }
 
 std::string UiSlider::describe() const {

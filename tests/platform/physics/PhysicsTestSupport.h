@@ -48,7 +48,7 @@ inline std::string logText(Harness& h) {
 }
 
 inline PhysicsWorld& physicsOf(Harness& h) {
-    return *h.context().physics;
+    return h.context().physics;
 }
 
 template <class T> T& behaviourOf(Harness& h, const char* object) {

@@ -209,7 +209,7 @@ TEST(RigidBody, AHiddenObjectLeavesTheWorldUntilShown) {
     ASSERT_TRUE(h.loadSceneJson(scene(R"({"name": "Body", "position": [0, 100, 0], "behaviours": [
         {"type": "RigidBody"}, {"type": "SphereCollider"}],
         "children": [{"name": "Wing", "behaviours": [{"type": "BoxCollider", "size": [4, 0.2, 1]}]}]})")));
-    PhysicsWorld& world = *h.context().physics;
+    PhysicsWorld& world = h.context().physics;
     h.step(1, kStep);
     EXPECT_EQ(world.bodyCount(), 1u);
     EXPECT_EQ(world.colliderCount(), 2u);

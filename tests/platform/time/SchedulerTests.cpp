@@ -13,7 +13,7 @@ class Timer : public Behaviour {
 public:
     std::vector<std::string> events;
     float delay = 1.0f;
-    void fire() { events.push_back("fire@" + std::to_string(static_cast<int>(context().clock->time() * 100 + 0.5f))); }
+    void fire() { events.push_back("fire@" + std::to_string(static_cast<int>(context().clock.time() * 100 + 0.5f))); }
     Sequence countdown() {
         events.push_back("begin");
         co_await waitSeconds(1.0f);

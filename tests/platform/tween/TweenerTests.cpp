@@ -20,12 +20,12 @@ class Receiver : public Behaviour {
     std::vector<float> bounceTimes;
     void hit() { ++hits; }
     void bounceUp() {
-        bounceTimes.push_back(context().clock->time());
+        bounceTimes.push_back(context().clock.time());
         Tweener::moveTo(object(),
                         {.y = 1.0f, .time = 0.8f, .delay = 0.01f, .local = true, .onComplete = "bounceDown"});
     }
     void bounceDown() {
-        bounceTimes.push_back(context().clock->time());
+        bounceTimes.push_back(context().clock.time());
         Tweener::moveTo(object(),
                         {.y = 0.0f, .time = 0.8f, .delay = 0.01f, .local = true, .onComplete = "bounceUp"});
     }
