@@ -6,11 +6,11 @@
 namespace kestrel {
 
 void cameranew::onStart() {
-    target = context().scenes->findWithTag("Player");
+    target = context().scenes.findWithTag("Player");
 }
 
 void cameranew::onFrame() {
-    SceneManager& scenes = *context().scenes;
+    SceneManager& scenes = context().scenes;
     SceneObject* cam = scenes.find("cam");
     if (cam) {
         transform().setPosition(cam->transform().position());

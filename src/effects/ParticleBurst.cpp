@@ -66,7 +66,7 @@ void ParticleBurst::birth(Particle& p) {
 }
 
 void ParticleBurst::onFrame() {
-    const float dt = context().clock ? context().clock->deltaTime() : 0.0f;
+    const float dt = context().clock.deltaTime();
     age_ += dt;
     const int n = total();
     if (age_ >= startDelay && born_ < n) {

@@ -63,7 +63,7 @@ struct Shooter {
         while (h.clock().timePrecise() - start < age - 1e-6) step();
         char name[160];
         std::snprintf(name, sizeof name, "%s-%s-%.2fs-%s.png", prefix.c_str(), effect.c_str(), age, kViews[v]);
-        if (!h.context().renderer->captureScreenshot(name)) {
+        if (!h.context().renderer.captureScreenshot(name)) {
             std::fprintf(stderr, "%s: could not save\n", name);
             ++failures;
             return;
@@ -85,13 +85,12 @@ struct Shooter {
 
 /// A point of the level's water that no ground covers, near `around`.
 bool waterPoint(Harness& h, Vec3 around, Vec3& out) {
-    PhysicsWorld* world = h.context().physics;
-    if (!world) return false;
+    PhysicsWorld& world = h.context().physics;
     for (int ring = 0; ring < 40; ++ring)
         for (int k = 0; k < 16; ++k) {
             const float r = 60.0f * static_cast<float>(ring), a = 0.3927f * static_cast<float>(k);
             const Vec3 from = around + Vec3{r * std::cos(a), 0, r * std::sin(a)};
-            auto hit = world->raycast({from.x, 800.0f, from.z}, Vec3::down(), 2000.0f);
+            auto hit = world.raycast({from.x, 800.0f, from.z}, Vec3::down(), 2000.0f);
             if (hit && hit->collider && hit->collider->object().tag() == "WaterEffect") {
                 out = hit->point;
                 return true;
