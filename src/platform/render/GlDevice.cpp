@@ -747,18 +747,51 @@ void GlDevice::setupLights(const RenderFrame& frame, Program& prog) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass) {
+struct GlDevice::DrawEntry {
+    const DrawItem* item;
+    float depth;
+    bool transparent;
+    Vec3 centre;
+    float radius;
+};
+
+// Which projectors apply is chosen per item by layer; their textures go to units 2 and up.
+struct GlDevice::PassProjectors {
+    int count = 0;
+    std::array<Mat4, glsl::kMaxProjectors> mats;
+    std::vector<Frustum> volumes;
+    uint32_t bound = ~0u;
+
+    explicit PassProjectors(const RenderFrame& frame) : frame_(frame) {
+        count = std::min<int>(static_cast<int>(frame.projectors.size()), glsl::kMaxProjectors);
+        for (int i = 0; i < count; ++i) {
+            mats[static_cast<size_t>(i)] = frame.projectors[static_cast<size_t>(i)].worldToProjectorClip();
+            volumes.emplace_back(mats[static_cast<size_t>(i)]);
+        }
+    }
+    // The projectors that reach a surface: not ignoring its layer, and with the surface's bounds
+    // inside their volume.
+    uint32_t maskFor(const DrawEntry& e) const {
+        uint32_t mask = 0;
+        const int layer = e.item->layer;
+        for (int i = 0; i < count; ++i) {
+            const auto& p = frame_.projectors[static_cast<size_t>(i)];
+            if (layer >= 0 && layer < 32 && (p.ignoreLayers & (1u << layer))) continue;
+            if (!volumes[static_cast<size_t>(i)].sphereVisible(e.centre, e.radius)) continue;
+            mask |= 1u << i;
+        }
+        return mask;
+    }
+
+  private:
+    const RenderFrame& frame_;
+};
+
+std::vector<GlDevice::DrawEntry> GlDevice::visibleItems(const RenderFrame& frame, const Mat4& viewProj,
+                                                        bool transparentPass) const {
     const Frustum frustum(viewProj);
     const Vec3 eye = frame.camera.position;
-
-    struct Entry {
-        const DrawItem* item;
-        float depth;
-        bool transparent;
-        Vec3 centre;
-        float radius;
-    };
-    std::vector<Entry> list;
+    std::vector<DrawEntry> list;
     list.reserve(frame.items.size());
     for (const auto& it : frame.items) {
         if (!it.mesh || !it.material) continue;
@@ -774,109 +807,135 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
     }
     // Opaque surfaces near to far, so the depth test rejects hidden ones before they are shaded;
     // transparent ones far to near, so they blend over what is behind them.
-    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+    std::stable_sort(list.begin(), list.end(), [](const DrawEntry& a, const DrawEntry& b) {
         if (a.item->material->renderQueue != b.item->material->renderQueue)
             return a.item->material->renderQueue < b.item->material->renderQueue;
         return a.transparent ? a.depth > b.depth : a.depth < b.depth;
     });
-    if (list.empty()) return;
-    Program* prog = nullptr;
+    return list;
+}
 
-    // Which projectors apply is chosen per item by layer; their textures go to units 2 and up.
-    const int projCount = std::min<int>(static_cast<int>(frame.projectors.size()), glsl::kMaxProjectors);
-    std::array<Mat4, glsl::kMaxProjectors> projMats;
-    std::vector<Frustum> projVolumes;
-    for (int i = 0; i < projCount; ++i) {
-        projMats[static_cast<size_t>(i)] = frame.projectors[static_cast<size_t>(i)].worldToProjectorClip();
-        projVolumes.emplace_back(projMats[static_cast<size_t>(i)]);
+// Opaque surfaces of one mesh and equal materials (rings, posts, trees) are drawn as instances of
+// one draw, where the first of them comes in the order: instances[i] lists the entries drawn with
+// entry i, and `taken` marks them.
+std::vector<std::vector<size_t>> GlDevice::groupInstances(const std::vector<DrawEntry>& list,
+                                                          const PassProjectors& proj, std::vector<char>& taken) const {
+    std::vector<std::vector<size_t>> instances(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (taken[i]) continue;
+        const DrawItem& a = *list[i].item;
+        uint32_t maskA = ~0u;
+        for (size_t j = i + 1; j < list.size() && instances[i].size() + 1 < glsl::kMaxInstances; ++j) {
+            const DrawItem& b = *list[j].item;
+            if (taken[j] || b.mesh != a.mesh) continue;
+            if (b.material != a.material && !b.material->drawsSameAs(*a.material)) continue;
+            if ((determinant3(a.localToWorld) < 0) != (determinant3(b.localToWorld) < 0)) continue;
+            if (proj.count > 0) {
+                if (maskA == ~0u) maskA = proj.maskFor(list[i]);
+                if (proj.maskFor(list[j]) != maskA) continue;
+            }
+            instances[i].push_back(j);
+            taken[j] = 1;
+        }
+    }
+    return instances;
+}
+
+void GlDevice::setMaterial(Program& prog, const Material& m, bool transparent) {
+    const int mode = modeOf(m.shader);
+    glUniform1i(prog.loc("uMode"), mode);
+    glUniform4f(prog.loc("uColor"), m.color.r, m.color.g, m.color.b, m.opacity());
+    glUniform1f(prog.loc("uAlphaCut"), m.getFloat("_Cutoff", 0.0f));
+    const bool water = m.shader == ShaderKind::Water;
+    glUniform1f(prog.loc("uGloss"), m.getFloat("_Glossiness", water ? 180.0f : 24.0f));
+    glUniform1f(prog.loc("uSpecular"), m.getFloat("_Specular", water ? 1.2f : 0.0f));
+    const TexturePtr tex = m.mainTexture();
+    glUniform1f(prog.loc("uRipple"), tex ? m.getFloat("_Ripple", 0.35f) : 0.0f);
+    const Vec2 off = m.textureOffset(), sc = m.textureScale();
+    glUniform4f(prog.loc("uUvST"), sc.x, sc.y, off.x, off.y);
+    glBindTexture(GL_TEXTURE_2D, textureFor(tex));
+    if (m.doubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    if (m.shader == ShaderKind::Multiply) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glDepthMask(GL_FALSE);
+    } else if (m.shader == ShaderKind::Additive || m.blend == BlendMode::Additive) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDepthMask(GL_FALSE);
+    } else if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void GlDevice::setProjectors(Program& prog, const RenderFrame& frame, PassProjectors& proj, uint32_t mask) {
+    // Pack the applicable projectors into the first slots; slots keep their texture unit order.
+    if (mask == proj.bound) return;
+    proj.bound = mask;
+    int n = 0;
+    float mats[16 * glsl::kMaxProjectors];
+    float cols[4 * glsl::kMaxProjectors];
+    float dirs[3 * glsl::kMaxProjectors];
+    int adds[glsl::kMaxProjectors];
+    for (int i = 0; i < proj.count; ++i) {
+        if (!(mask & (1u << i))) continue;
+        const auto& p = frame.projectors[static_cast<size_t>(i)];
+        std::copy(proj.mats[static_cast<size_t>(i)].m, proj.mats[static_cast<size_t>(i)].m + 16, mats + n * 16);
+        const Color c = p.material ? p.material->color : Color::white();
+        const float a = p.material ? p.material->opacity() : 1.0f;
+        cols[n * 4 + 0] = c.r;
+        cols[n * 4 + 1] = c.g;
+        cols[n * 4 + 2] = c.b;
+        cols[n * 4 + 3] = a;
+        const Vec3 d = p.forward();
+        dirs[n * 3 + 0] = d.x;
+        dirs[n * 3 + 1] = d.y;
+        dirs[n * 3 + 2] = d.z;
+        adds[n] = p.material && p.material->shader != ShaderKind::Multiply ? 1 : 0;
+        // Texture unit of slot n must hold projector i's texture.
+        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(n));
+        glBindTexture(GL_TEXTURE_2D, p.material ? textureFor(p.material->mainTexture()) : whiteTexture_);
+        ++n;
     }
     glActiveTexture(GL_TEXTURE0);
-    uint32_t boundProjMask = ~0u;
-    // The projectors that reach a surface: not ignoring its layer, and with the surface's bounds
-    // inside their volume.
-    auto projectorMask = [&](const Entry& e) {
-        uint32_t mask = 0;
-        const int layer = e.item->layer;
-        for (int i = 0; i < projCount; ++i) {
-            const auto& p = frame.projectors[static_cast<size_t>(i)];
-            if (layer >= 0 && layer < 32 && (p.ignoreLayers & (1u << layer))) continue;
-            if (!projVolumes[static_cast<size_t>(i)].sphereVisible(e.centre, e.radius)) continue;
-            mask |= 1u << i;
-        }
-        return mask;
-    };
-    auto setProjectors = [&](uint32_t mask) {
-        // Pack the applicable projectors into the first slots; slots keep their texture unit order.
-        if (mask == boundProjMask) return;
-        boundProjMask = mask;
-        int n = 0;
-        float mats[16 * glsl::kMaxProjectors];
-        float cols[4 * glsl::kMaxProjectors];
-        float dirs[3 * glsl::kMaxProjectors];
-        int adds[glsl::kMaxProjectors];
-        for (int i = 0; i < projCount; ++i) {
-            if (!(mask & (1u << i))) continue;
-            const auto& p = frame.projectors[static_cast<size_t>(i)];
-            std::copy(projMats[static_cast<size_t>(i)].m, projMats[static_cast<size_t>(i)].m + 16,
-                      mats + n * 16);
-            const Color c = p.material ? p.material->color : Color::white();
-            const float a = p.material ? p.material->opacity() : 1.0f;
-            cols[n * 4 + 0] = c.r;
-            cols[n * 4 + 1] = c.g;
-            cols[n * 4 + 2] = c.b;
-            cols[n * 4 + 3] = a;
-            const Vec3 d = p.forward();
-            dirs[n * 3 + 0] = d.x;
-            dirs[n * 3 + 1] = d.y;
-            dirs[n * 3 + 2] = d.z;
-            adds[n] = p.material && p.material->shader != ShaderKind::Multiply ? 1 : 0;
-            // Texture unit of slot n must hold projector i's texture.
-            glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(n));
-            glBindTexture(GL_TEXTURE_2D, p.material ? textureFor(p.material->mainTexture()) : whiteTexture_);
-            ++n;
-        }
-        glActiveTexture(GL_TEXTURE0);
-        glUniform1i(prog->loc("uProjCount"), n);
-        if (n > 0) {
-            glUniformMatrix4fv(prog->loc("uProjMat"), n, GL_FALSE, mats);
-            glUniform4fv(prog->loc("uProjColor"), n, cols);
-            glUniform3fv(prog->loc("uProjDir"), n, dirs);
-            glUniform1iv(prog->loc("uProjAdd"), n, adds);
-        }
-    };
+    glUniform1i(prog.loc("uProjCount"), n);
+    if (n > 0) {
+        glUniformMatrix4fv(prog.loc("uProjMat"), n, GL_FALSE, mats);
+        glUniform4fv(prog.loc("uProjColor"), n, cols);
+        glUniform3fv(prog.loc("uProjDir"), n, dirs);
+        glUniform1iv(prog.loc("uProjAdd"), n, adds);
+    }
+}
+
+void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass) {
+    const std::vector<DrawEntry> list = visibleItems(frame, viewProj, transparentPass);
+    if (list.empty()) return;
+    Program* prog = nullptr;
+    PassProjectors proj(frame);
+    glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     bool frontMirrored = false;
     const Material* lastMaterial = nullptr;
-    // Opaque surfaces of one mesh and equal materials (rings, posts, trees) are drawn as instances
-    // of one draw, where the first of them comes in the order.
-    std::vector<std::vector<size_t>> instances(list.size());
     std::vector<char> taken(list.size(), 0);
-    if (!transparentPass) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (taken[i]) continue;
-            const DrawItem& a = *list[i].item;
-            uint32_t maskA = ~0u;
-            for (size_t j = i + 1; j < list.size() && instances[i].size() + 1 < glsl::kMaxInstances; ++j) {
-                const DrawItem& b = *list[j].item;
-                if (taken[j] || b.mesh != a.mesh) continue;
-                if (b.material != a.material && !b.material->drawsSameAs(*a.material)) continue;
-                if ((determinant3(a.localToWorld) < 0) != (determinant3(b.localToWorld) < 0)) continue;
-                if (projCount > 0) {
-                    if (maskA == ~0u) maskA = projectorMask(list[i]);
-                    if (projectorMask(list[j]) != maskA) continue;
-                }
-                instances[i].push_back(j);
-                taken[j] = 1;
-            }
-        }
-    }
+    const std::vector<std::vector<size_t>> instances =
+        transparentPass ? std::vector<std::vector<size_t>>(list.size()) : groupInstances(list, proj, taken);
     std::vector<float> models, normals;
     for (size_t k = 0; k < list.size(); ++k) {
         if (taken[k]) continue;
-        const Entry& e = list[k];
+        const DrawEntry& e = list[k];
         const DrawItem& it = *e.item;
         GpuMesh* gm = meshFor(it.mesh);
         if (!gm || gm->indexCount == 0) continue;
@@ -886,8 +945,8 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         const bool shaded = m.shader == ShaderKind::Lit || m.shader == ShaderKind::Water;
         if (shaded && frameHasPoints_) features |= kPointLights;
         if (shaded && frameHasCookie_) features |= kCookie;
-        const bool receives = projCount > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive;
-        const uint32_t projMask = receives ? projectorMask(e) : 0u;
+        const bool receives = proj.count > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive;
+        const uint32_t projMask = receives ? proj.maskFor(e) : 0u;
         features |= static_cast<unsigned>(std::popcount(projMask)) << kProjShift;
         if (!instances[k].empty()) features |= kInstanced;
         if (shaded && m.getFloat("_Specular", m.shader == ShaderKind::Water ? 1.2f : 0.0f) > 0.0f)
@@ -899,46 +958,13 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             glUseProgram(prog->id);
             prepareSurface(*prog, frame, viewProj);
             lastMaterial = nullptr;
-            boundProjMask = ~0u;
+            proj.bound = ~0u;
         }
         if (&m != lastMaterial) {
             lastMaterial = &m;
-            const int mode = modeOf(m.shader);
-            glUniform1i(prog->loc("uMode"), mode);
-            glUniform4f(prog->loc("uColor"), m.color.r, m.color.g, m.color.b, m.opacity());
-            glUniform1f(prog->loc("uAlphaCut"), m.getFloat("_Cutoff", 0.0f));
-            const bool water = m.shader == ShaderKind::Water;
-            glUniform1f(prog->loc("uGloss"), m.getFloat("_Glossiness", water ? 180.0f : 24.0f));
-            glUniform1f(prog->loc("uSpecular"), m.getFloat("_Specular", water ? 1.2f : 0.0f));
-            const TexturePtr tex = m.mainTexture();
-            glUniform1f(prog->loc("uRipple"), tex ? m.getFloat("_Ripple", 0.35f) : 0.0f);
-            const Vec2 off = m.textureOffset(), sc = m.textureScale();
-            glUniform4f(prog->loc("uUvST"), sc.x, sc.y, off.x, off.y);
-            glBindTexture(GL_TEXTURE_2D, textureFor(tex));
-            if (m.doubleSided) {
-                glDisable(GL_CULL_FACE);
-            } else {
-                glEnable(GL_CULL_FACE);
-                glCullFace(GL_BACK);
-            }
-            if (m.shader == ShaderKind::Multiply) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_DST_COLOR, GL_ZERO);
-                glDepthMask(GL_FALSE);
-            } else if (m.shader == ShaderKind::Additive || m.blend == BlendMode::Additive) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_ONE, GL_ONE);
-                glDepthMask(GL_FALSE);
-            } else if (e.transparent) {
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            } else {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-            }
+            setMaterial(*prog, m, e.transparent);
         }
-        setProjectors(projMask);
+        setProjectors(*prog, frame, proj, projMask);
         // A mirroring transform turns the triangles' winding on the screen around.
         const bool mirrored = determinant3(it.localToWorld) < 0;
         if (mirrored != frontMirrored) {

@@ -67,6 +67,16 @@ class GlDevice final : public RenderDevice {
     void drawSky(const RenderFrame& frame, const Mat4& viewProj);
     void setupLights(const RenderFrame& frame, Program& prog);
     void drawItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass);
+    // The phases of drawItems: the pass's surfaces in view, in drawing order; the frame's
+    // projectors; the opaque surfaces that draw as instances of one draw; each draw's material
+    // state and projectors.
+    struct DrawEntry;
+    struct PassProjectors;
+    std::vector<DrawEntry> visibleItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass) const;
+    std::vector<std::vector<size_t>> groupInstances(const std::vector<DrawEntry>& list, const PassProjectors& proj,
+                                                    std::vector<char>& taken) const;
+    void setMaterial(Program& prog, const Material& m, bool transparent);
+    void setProjectors(Program& prog, const RenderFrame& frame, PassProjectors& proj, uint32_t mask);
     void releaseTargets();
     void drawLines(const std::vector<DebugLine>& lines, const Mat4& viewProj);
     void collectGarbage();
