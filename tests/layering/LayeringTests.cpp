@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Each folder, lowest first, and the folders its files may include. "@engine-api" stands for the
-// platform folders game code may use (everything of the host engine but its top, platform/engine,
-// and platform/capture, which only the engine drives). Subfolders of tools are part of tools.
+// platform folders game code may use (everything of the host engine but its top, platform/engine).
+// Subfolders of tools are part of tools.
 constexpr const char* kLayers = R"(
 math
 platform/log
@@ -35,7 +35,6 @@ platform/physics     math platform/log platform/scene
 platform/input       math platform/log
 platform/audio       math platform/log platform/data platform/scene
 platform/render      math platform/log platform/data platform/physics platform/prefs platform/scene
-platform/capture     platform/log platform/prefs platform/render
 platform/ui          math platform/data platform/input platform/render platform/scene
 platform/services    platform/log platform/data platform/input platform/render platform/scene platform/ui
 platform/engine      platform/log platform/prefs platform/data platform/scene platform/time platform/tween platform/physics platform/input platform/audio platform/render platform/services
@@ -64,7 +63,6 @@ platform/scene       platform/data
 platform/scene       platform/time
 platform/scene       platform/tween
 platform/render      platform/ui
-platform/render      platform/capture
 )";
 
 std::vector<std::vector<std::string>> rows(const char* text) {

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <system_error>
 
-#include "platform/capture/ScreenCapture.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlDevice.h"

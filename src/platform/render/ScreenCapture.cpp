@@ -1,4 +1,4 @@
-#include "platform/capture/ScreenCapture.h"
+#include "platform/render/ScreenCapture.h"
 
 #include <algorithm>
 #include <cctype>
