@@ -7,6 +7,10 @@ include(GNUInstallDirs)
 
 install(TARGETS kestrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel/assets)
+# What the build writes beside the assets (the fleet's flight figures, src/app/CMakeLists.txt).
+if(KESTREL_FLIGHT_FIGURES_FILE)
+  install(FILES ${KESTREL_FLIGHT_FIGURES_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel/assets/data)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Written by tools/app-icon/make_icon.py.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

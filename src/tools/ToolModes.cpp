@@ -10,6 +10,7 @@
 
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/HostEngine.h"
+#include "platform/prefs/AtomicFile.h"
 #include "tools/autopilot/Autopilot.h"
 #include "tools/flighttest/FlightTest.h"
 #include "tools/flighttest/FlightTestPlot.h"
@@ -53,6 +54,10 @@ void addToolOptions(CommandLine& cl) {
     cl.addValue("--plots", "DIR",
                 "with --flight-test: write a picture of each aeroplane's dynamic modes to DIR/NAME.png",
                 CommandLine::checkNonEmpty);
+    cl.addValue("--figures", "FILE",
+                "with --flight-test all: write each aeroplane's top speed, climb and roll rate to FILE as JSON "
+                "(the build writes the plane pages' figures so)",
+                CommandLine::checkNonEmpty);
     cl.addFlag("--autopilot", "fly the level given by --scene (default LEVEL1) with the plane given by --plane "
                               "through its targets; headless, exit 0 when it is won");
     cl.addValue("--plane", "P", "the aeroplane the autopilot flies, 1 to 5 (default 1)", CommandLine::checkIntRange(1, 5));
@@ -93,7 +98,16 @@ int runFlightTestMode(HostEngine& engine, const CommandLine& cl) {
         const FleetReport fleetReport = runFleetFlightTest(engine);
         std::cout << "Flight test of the fleet\n" << fleetReport.table();
         const bool plotted = !cl.value("--plots") || writePlots(*cl.value("--plots"), fleetReport.rows);
-        return fleetReport.ok && plotted ? 0 : 1;
+        bool written = true;
+        if (auto file = cl.value("--figures")) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(*file).parent_path(), ec);
+            if (auto st = writeFileAtomically(*file, fleetReport.figuresJson()); !st.ok()) {
+                std::fprintf(stderr, "kestrel: --figures: %s\n", st.error().c_str());
+                written = false;
+            }
+        }
+        return fleetReport.ok && plotted && written ? 0 : 1;
     }
     FlightTestOptions test = optionsFor(prefab);
     test.screenTakeOff = true;

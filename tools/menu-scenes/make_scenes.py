@@ -26,13 +26,21 @@ YELLOW = "#f7d154"
 WHITE = "#ffffff"
 NAVY = "#16324f"
 
-PLANES = [  # (name, body colour, wing colour)
+PLANES = [  # (name, body colour, wing colour) of the toy planes on the title, store and result pages
     ("SPARROW", "#e74c3c", "#f5f0e6"),
     ("SWIFT", "#2e86de", "#f5f0e6"),
     ("FALCON", "#27ae60", "#f7d154"),
     ("HARRIER", "#8e44ad", "#ecf0f1"),
     ("KESTREL", "#d35400", "#f5f0e6"),
 ]
+# The plane pages show each aeroplane's own model, the prefab its level slot flies, and its flight-test
+# figures under the flight test's name for it (plane 1 to 5 in order).
+FLEET = [("Trainer", "prefabs/trainer.json"), ("Sports", "prefabs/sports.json"), ("Biplane", "prefabs/biplane.json"),
+         ("Racer", "prefabs/racer.json"), ("Twin", "prefabs/twin.json")]
+CARD = "#16324f"          # the figures card: white text on it reads at better than 10:1
+CARD_LABEL = "#bfe3ff"
+BAR_TRACK = "#0b1c2e"
+BAR_FILL = "#f7d154"
 
 
 def obj(name, position=(0, 0, 0), rotation=None, scale=None, behaviours=None, children=None, **extra):
@@ -104,6 +112,42 @@ def toy_plane(name, index, position=(0, 0, 0), rotation=None, scale=None, collid
     if children:
         o["children"] = children
     return o
+
+
+def showcase(name, index, position, rotation=None, scale=None, size=3.6, collider=(4.0, 1.8, 4.0), children=None):
+    """The aeroplane's own model (PlaneShowcase spawns its prefab, drawn only, and turns it), with a
+    collider that stays still around it for the pick."""
+    _, prefab = FLEET[index]
+    behaviours = [{"type": "BoxCollider", "size": list(collider)}] if collider else None
+    o = obj(name, position, rotation, scale, behaviours, children=[
+        obj("Model", behaviours=[{"type": "PlaneShowcase", "Prefab": prefab, "Size": size, "DegreesPerSecond": 14,
+                                  "Heading": -35, "HiddenParts": ["Fast"]}])] + (children or []))
+    return o
+
+
+def figures_card(index, position, width=3.6, row_gap=0.62, label_size=0.24, rotation=None, scale=None):
+    """The aeroplane's flight-test figures: top speed, climb and roll rate as bars against the best of
+    the five (FlightFigureBars fills them from the figures the build writes)."""
+    plane, _ = FLEET[index]
+    inner = width - 0.5
+    rows = []
+    for i, (row, label) in enumerate((("Speed", "TOP SPEED"), ("Climb", "CLIMB"), ("Roll", "ROLL RATE"))):
+        y = round(row_gap * (1 - i), 3)
+        rows.append(obj(row, (0, y, 0), children=[
+            text("Label", label, (-inner / 2, 0.14, -0.08), label_size, CARD_LABEL, anchor="MiddleLeft"),
+            text("Value", "--", (inner / 2, 0.14, -0.08), label_size, WHITE, anchor="MiddleRight"),
+            obj("Track", (0, -0.12, -0.07), behaviours=[
+                {"type": "MeshFilter", "shape": "Box", "size": [inner, 0.13, 0.02]},
+                {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": BAR_TRACK}]),
+            obj("Fill", (-inner / 2, -0.12, -0.09), children=[obj("Bar", (inner / 2, 0, 0), behaviours=[
+                {"type": "MeshFilter", "shape": "Box", "size": [inner, 0.13, 0.02]},
+                {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": BAR_FILL}])]),
+        ]))
+    height = round(row_gap * 3 + 0.1, 3)
+    return obj("Figures", position, rotation, scale, [
+        {"type": "MeshFilter", "shape": "Box", "size": [width, height, 0.1]},
+        {"type": "MeshRenderer", "material": "materials/menus/paint.json", "color": CARD},
+        {"type": "FlightFigureBars", "Plane": plane}], children=rows)
 
 
 def quad(name, material, position, size, rotation=None, color=None, scale=None):
@@ -251,13 +295,14 @@ def truckselection_scene():
         name, _, _ = PLANES[p - 1]
         y = 15 * (p - 1)
         # Shadowed: the planes slide through the board, and the names of those above it show over the sky.
-        children = [text("Name", name, (0, y - 1.6, -1.0), 0.55, WHITE, shadow=True)]
-        plane = toy_plane("flightupg%d" % p, p - 1, (0, y + 0.4, 0), rotation=(-12, -35, 8),
-                          scale=1.2, collider=True)
+        children = [text("Name", name, (-1.7, y - 1.45, -1.0), 0.55, WHITE, shadow=True),
+                    figures_card(p - 1, (2.05, y + 0.2, -0.6), width=3.0)]
+        # Tipped towards the camera so the wings show from above as the model turns.
+        plane = showcase("flightupg%d" % p, p - 1, (-1.7, y + 0.5, 0), rotation=(22, 0, 0), size=4.0)
         holder = obj("Stand%d" % p, (0, 0, 0), children=[plane] + children)
         if p >= 3:
-            holder["children"].append(lock_picture("lockTex%d" % p, (0, y + 0.4, -2.4), 1.5))
-            holder["children"].append(text("l%d" % p, "UNLOCK LEVEL %d" % unlock_at[p], (0, y - 2.25, -1.0), 0.38,
+            holder["children"].append(lock_picture("lockTex%d" % p, (-1.7, y + 0.5, -2.4), 1.5))
+            holder["children"].append(text("l%d" % p, "UNLOCK LEVEL %d" % unlock_at[p], (-1.7, y - 2.15, -1.0), 0.38,
                                            YELLOW, shadow=True))
         planes.append(holder)
     fields = {"type": "selectedBikeData", "Bikes": "/Bikes", "homebtn": "/homebtn", "moregamesbtn": "/moregamesbtn",
@@ -446,9 +491,15 @@ def menu3d_scene():
     planes = []
     for p in range(1, 6):
         name, _, _ = PLANES[p - 1]
-        label = text("Name", name, (0, -1.45, 0), 0.5, NAVY, rotation=(0, 45, 0), shadow=True)
-        planes.append(toy_plane("AirPlane%d" % p, p - 1, (0, 0, (p - 1) * plane_travel), rotation=(-10, -135, 0),
-                                scale=4.0, collider=True, children=[label]))
+        # Each plane's frame is turned back to the page's (the strip is turned a quarter about y); its
+        # units are the page's too (4 x the strip's 0.25).
+        # The plane's origin is the model's centre (1.05 above the strip), where a press on it lands.
+        label = text("Name", name, (0, -1.25, 0), 0.5, NAVY, shadow=True)
+        card = figures_card(p - 1, (0, -2.4, -0.3), width=3.4, row_gap=0.5, label_size=0.22)
+        planes.append(obj("AirPlane%d" % p, (0, 1.05 * 4.0, (p - 1) * plane_travel), rotation=(0, -90, 0), scale=4.0,
+                          behaviours=[{"type": "BoxCollider", "size": [3.8, 1.8, 3.8]}],
+                          children=[showcase("Showcase", p - 1, (0, 0, 0), rotation=(22, 0, 0), size=3.6,
+                                             collider=None), label, card]))
     flights = obj("SelectFlight", (-22, 1.5, -2), children=[
         text("Heading", "CHOOSE YOUR PLANE", (0, 3.2, 0), 0.75, WHITE, shadow=True),
         obj("Airplanes", (0, 0.3, 0), rotation=(0, 90, 0), scale=0.25, children=planes),

@@ -18,6 +18,22 @@ std::filesystem::path AssetStore::resolve(std::string_view path) const {
     return root_ / p;
 }
 
+std::filesystem::path AssetStore::defaultGeneratedRoot() {
+#ifdef KESTREL_GENERATED_ASSETS_DIR
+    return KESTREL_GENERATED_ASSETS_DIR;
+#else
+    return {};
+#endif
+}
+
+std::filesystem::path AssetStore::resolveGenerated(std::string_view path) const {
+    std::filesystem::path inAssets = resolve(path);
+    std::error_code ec;
+    if (generatedRoot_.empty() || std::filesystem::path(path).is_absolute() || std::filesystem::exists(inAssets, ec))
+        return inAssets;
+    return generatedRoot_ / path;
+}
+
 std::filesystem::path AssetStore::defaultRoot(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -34,6 +34,13 @@ public:
     /// A data path ("curves/wing.json") as a file path; absolute paths are kept as they are.
     std::filesystem::path resolve(std::string_view path) const;
 
+    /// Files the build writes rather than the repository holds (the fleet's flight figures): an
+    /// installed game has them in its assets folder, a game run from its build tree in the build's
+    /// folder of generated assets. resolveGenerated looks in the assets folder first, then there.
+    const std::filesystem::path& generatedRoot() const { return generatedRoot_; }
+    void setGeneratedRoot(std::filesystem::path root) { generatedRoot_ = absoluteRoot(std::move(root)); }
+    std::filesystem::path resolveGenerated(std::string_view path) const;
+
     /// Loads (once) and returns the asset, or null with `error` naming the file and the fault.
     template <class T> Asset<T> load(std::string_view path, std::string& error) {
         const auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
@@ -79,7 +86,9 @@ public:
 
 private:
     static std::filesystem::path absoluteRoot(std::filesystem::path root);
+    static std::filesystem::path defaultGeneratedRoot();
     std::filesystem::path root_;
+    std::filesystem::path generatedRoot_ = defaultGeneratedRoot();
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
     std::map<std::pair<std::type_index, std::string>, std::string> failures_;
     int failureScopes_ = 0;

@@ -53,7 +53,8 @@ std::size_t maxObjectsPerLoad = 250000;
 
 class Builder {
 public:
-    Builder(Scene& scene, AssetStore& assets) : scene_(scene), assets_(assets) {}
+    Builder(Scene& scene, AssetStore& assets, const SceneLoader::BehaviourFilter* keep = nullptr)
+        : scene_(scene), assets_(assets), keep_(keep) {}
 
     LoadContext& newContext(std::string file) {
         contexts_.emplace_back(std::move(file), &scene_, &assets_);
@@ -192,6 +193,7 @@ public:
             ctx.fail("expected \"type\": the name of a behaviour type");
             return;
         }
+        if (!kept(t->get<std::string>())) return;
         const TypeInfo* info = TypeRegistry::get().find(t->get<std::string>());
         if (!info || !info->create) {
             ctx.push("type");
@@ -338,7 +340,7 @@ public:
             }
         }
         auto fields = o.find("fields");
-        if (fields == o.end()) return;
+        if (fields == o.end() || (info && !kept(info->name))) return;
         ctx.push("fields");
         if (!info) {
             ctx.fail("overriding fields needs the behaviour's \"type\"");
@@ -388,8 +390,11 @@ public:
     }
 
 private:
+    bool kept(const std::string& type) const { return !keep_ || (*keep_)(type); }
+
     Scene& scene_;
     AssetStore& assets_;
+    const SceneLoader::BehaviourFilter* keep_;
     std::deque<LoadContext> contexts_;
     std::vector<SceneObject*> created_;
     // The prefabs being expanded, outermost first: the file, and its path as written.
@@ -457,10 +462,15 @@ std::size_t setObjectLimit(std::size_t limit) { return std::exchange(maxObjectsP
 
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
                                std::string& error) {
+    return instantiatePrefab(scene, prefabPath, parent, assets, nullptr, error);
+}
+
+SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
+                               const BehaviourFilter& keep, std::string& error) {
     nlohmann::json instance = {{"prefab", std::string(prefabPath)}};
     scene.beginBatch();
     AssetStore::FailureScope failures(assets);
-    Builder builder(scene, assets);
+    Builder builder(scene, assets, keep ? &keep : nullptr);
     LoadContext& ctx = builder.newContext("(spawn)");
     SceneObject* root = builder.buildObject(instance, parent, ctx, false);
     error = builder.finish();

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,16 @@ bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileL
 /// Spawns a prefab (path relative to the assets folder) under `parent`; null with `error` on failure.
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
                                std::string& error);
+
+/// Which behaviours a filtered spawn keeps, by type name.
+using BehaviourFilter = std::function<bool(std::string_view type)>;
+
+/// Spawns a prefab with only the behaviours `keep` accepts: every object, its transform and its
+/// children (nested prefabs and their overrides included) are built, the other behaviours are left out
+/// and overrides of their fields skipped. A menu shows an aeroplane's model this way, drawn but not
+/// flown or heard.
+SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
+                               const BehaviourFilter& keep, std::string& error);
 
 /// The most objects one load may create before it fails (250,000 unless set); returns the limit it
 /// replaces. Tools that load many small inputs (the fuzzer) set a lower one.

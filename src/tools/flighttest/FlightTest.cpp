@@ -430,6 +430,29 @@ FleetReport runFleetFlightTest(HostEngine& engine, bool shortForm) {
     return f;
 }
 
+std::string FleetReport::figuresJson() const {
+    std::string out = "{\n  \"_comment\": \"Written by kestrel --flight-test all --figures: the fleet's flight-test "
+                      "figures, read by the plane pages.\",\n  \"passed\": ";
+    out += ok ? "true" : "false";
+    out += ",\n  \"planes\": [";
+    char line[256];
+    bool first = true;
+    for (const auto& [name, r] : rows) {
+        if (!r.loaded) continue;
+        const char* prefab = "";
+        for (const FleetAeroplane& a : fleet())
+            if (name == a.name) prefab = a.prefab;
+        std::snprintf(line, sizeof line,
+                      "%s\n    {\"name\": \"%s\", \"prefab\": \"%s\", \"topSpeedKnots\": %.1f, \"climbFpm\": %.0f, "
+                      "\"rollRateDegreesPerSecond\": %.1f}",
+                      first ? "" : ",", name.c_str(), prefab, r.maxLevelKnots, r.climbFpm, r.rollRateDegreesPerSecond);
+        out += line;
+        first = false;
+    }
+    out += "\n  ]\n}\n";
+    return out;
+}
+
 std::string FleetReport::table() const {
     std::string out;
     char line[512];

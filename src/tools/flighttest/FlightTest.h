@@ -125,6 +125,10 @@ struct FleetReport {
     bool ok = false;
 
     std::string table() const;
+    /// The figures the plane pages draw their bars from, as JSON: for each aeroplane in fleet order its
+    /// name, prefab, top (maximum level) speed in knots, best climb in feet per minute and roll rate at
+    /// full aileron in degrees per second, and whether the whole test passed.
+    std::string figuresJson() const;
 };
 
 /// Flies every aeroplane of the fleet, each with its take-off from the screen.
