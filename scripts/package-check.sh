@@ -29,7 +29,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=OFF >/dev/null
 fi
 step "building and packaging in $build"
-cmake --build "$build" --target kestrel -j "$(nproc)" >/dev/null
+# The flight figures too: the package installs them beside the assets.
+cmake --build "$build" --target kestrel flight_figures -j "$(nproc)" >/dev/null
 deb=$(cd "$build" && cpack -G DEB 2>"$build/cpack-errors.log" | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
 [ -f "$deb" ] || fail "cpack made no package"
 debname=$(basename "$deb")
