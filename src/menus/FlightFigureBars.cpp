@@ -42,9 +42,7 @@ void setRow(SceneObject& bars, const char* row, float fraction, const std::strin
 } // namespace
 
 void FlightFigureBars::onStart() {
-    const Context& ctx = context();
-    if (!ctx.assets) return show(nullptr);
-    const Result<FleetFigures> figures = loadFleetFigures(*ctx.assets);
+    const Result<FleetFigures> figures = loadFleetFigures(context().assets);
     show(figures.ok() ? &figures.value() : nullptr);
 }
 

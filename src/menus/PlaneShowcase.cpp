@@ -51,14 +51,14 @@ bool drawnBounds(SceneObject& root, MeshBounds& out) {
 void PlaneShowcase::onStart() {
     const Context& ctx = context();
     heading_ = Heading;
-    if (!ctx.assets || Prefab.empty()) return;
+    if (Prefab.empty()) return;
     turntable_ = &object().scene()->createObject("Turntable", &object());
     turntable_->transform().setLocalRotation(Quat::angleAxis(heading_, Vec3::up()));
     std::string error;
     const SceneLoader::BehaviourFilter drawnOnly = [](std::string_view type) {
         return type == "MeshFilter" || type == "MeshRenderer";
     };
-    model_ = SceneLoader::instantiatePrefab(*object().scene(), Prefab, turntable_, *ctx.assets, drawnOnly, error);
+    model_ = SceneLoader::instantiatePrefab(*object().scene(), Prefab, turntable_, ctx.assets, drawnOnly, error);
     if (!model_) {
         log::error("PlaneShowcase on \"" + object().name() + "\": " + error);
         return;
@@ -82,8 +82,7 @@ void PlaneShowcase::onStart() {
 
 void PlaneShowcase::onFrame() {
     if (!turntable_) return;
-    const Clock* clock = context().clock;
-    heading_ = std::fmod(heading_ + DegreesPerSecond * (clock ? clock->deltaTime() : 0.0f), 360.0f);
+    heading_ = std::fmod(heading_ + DegreesPerSecond * context().clock.deltaTime(), 360.0f);
     turntable_->transform().setLocalRotation(Quat::angleAxis(heading_, Vec3::up()));
 }
 
