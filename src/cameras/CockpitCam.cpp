@@ -3,10 +3,10 @@
 #include "cameras/ViewLens.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
-#include "platform/render/PressDispatch.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/ScreenPictures.h"
 
 namespace kestrel {
 

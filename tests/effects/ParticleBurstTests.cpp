@@ -9,7 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
-#include "platform/ui/Fonts.h"
+#include "platform/render/Fonts.h"
 
 using namespace kestrel;
 

@@ -37,7 +37,7 @@ platform/audio       math platform/log platform/data platform/scene
 platform/render      math platform/log platform/data platform/physics platform/prefs platform/scene
 platform/ui          math platform/data platform/input platform/render platform/scene
 platform/services    platform/log platform/data platform/input platform/render platform/scene platform/ui
-platform/engine      platform/log platform/prefs platform/data platform/scene platform/time platform/tween platform/physics platform/input platform/audio platform/render platform/services
+platform/engine      math platform/log platform/prefs platform/data platform/scene platform/time platform/tween platform/physics platform/input platform/audio platform/render platform/ui platform/services
 flight               @engine-api
 controls             @engine-api flight
 cameras              @engine-api flight
@@ -62,7 +62,6 @@ constexpr const char* kKnownCycles = R"(
 platform/scene       platform/data
 platform/scene       platform/time
 platform/scene       platform/tween
-platform/render      platform/ui
 )";
 
 std::vector<std::vector<std::string>> rows(const char* text) {

@@ -8,18 +8,19 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/engine/PressDispatch.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/PressDispatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/AddressOpener.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/ScreenPictures.h"
 
 namespace kestrel {
 

@@ -15,7 +15,7 @@
 #include "platform/render/RenderComponent.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/ui/Fonts.h"
+#include "platform/render/Fonts.h"
 
 namespace kestrel {
 

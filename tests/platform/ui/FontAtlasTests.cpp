@@ -6,7 +6,7 @@
 
 #include "support/NeedsGl.h"
 #include "platform/render/Texture.h"
-#include "platform/ui/Fonts.h"
+#include "platform/render/Fonts.h"
 
 using namespace kestrel;
 

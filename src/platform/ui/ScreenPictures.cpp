@@ -1,10 +1,6 @@
-#include "platform/render/PressDispatch.h"
+#include "platform/ui/ScreenPictures.h"
 
-#include <vector>
-
-#include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/render/Camera.h"
+#include "platform/scene/Context.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
@@ -12,9 +8,7 @@
 
 namespace kestrel {
 
-namespace {
-
-SceneObject* pictureUnder(const Context& ctx, Vec2 p) {
+SceneObject* pressablePictureAt(const Context& ctx, Vec2 p) {
     SceneObject* top = nullptr;
     float topDepth = 0.0f;
     auto scan = [&](const Scene& scene) {
@@ -30,17 +24,6 @@ SceneObject* pictureUnder(const Context& ctx, Vec2 p) {
     scan(ctx.scenes.persistent());
     if (const Scene* current = ctx.scenes.current()) scan(*current);
     return top;
-}
-
-} // namespace
-
-SceneObject* pressedObject(const Context& ctx, Vec2 p) {
-    if (SceneObject* picture = pictureUnder(ctx, p)) return picture;
-    const Camera* camera = Camera::main(ctx);
-    if (!camera) return nullptr;
-    const auto hit = ctx.physics.raycast(camera->screenPointToRay(p));
-    if (!hit || !hit->collider) return nullptr;
-    return &hit->collider->object();
 }
 
 namespace {
@@ -67,17 +50,6 @@ bool pointerCovered(const Context& ctx, Vec2 p) {
     return anyPicture(ctx, [&](const ScreenImage& picture) {
         return picture.coversPointer && picture.visible() && picture.hitTest(p);
     });
-}
-
-void dispatchPress(const Context& ctx, Vec2 p) {
-    SceneObject* pressed = pressedObject(ctx, p);
-    if (!pressed) return;
-    // Copied first: a press handler may add or remove behaviours.
-    std::vector<Behaviour*> targets;
-    for (const auto& b : pressed->behaviours())
-        if (b->isLive()) targets.push_back(b.get());
-    for (Behaviour* b : targets)
-        if (b->isLive()) b->onPressed();
 }
 
 } // namespace kestrel

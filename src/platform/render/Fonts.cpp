@@ -1,4 +1,4 @@
-#include "platform/ui/Fonts.h"
+#include "platform/render/Fonts.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
