@@ -261,6 +261,56 @@ void LevelFrame(benchmark::State& state) {
     state.SetLabel(r.description());
 }
 
+// The level-like frame with the two crash effects in front of the camera: an explosion and a
+// splash side by side 40 m ahead, spawned again every 4 s when the last has gone (so the frames
+// see every age of one crash of each kind), for the effects' own cost beside LevelFrame's.
+void CrashEffectFrame(benchmark::State& state) {
+    auto h = levelHarness(state);
+    if (!h) return;
+    if (!h->loadSceneJson(R"({"objects": [{"prefab": "prefabs/level/crash-effects.json"}]})")) {
+        state.SkipWithError("the crash effects do not load");
+        return;
+    }
+    Renderer& r = h->engine().renderer();
+    buildLevelLikeScene(*h->scene());
+    h->step(5);
+    SceneObject *boom = nullptr, *splash = nullptr;
+    h->scene()->forEachObject([&](SceneObject& o) {
+        if (o.name() == "Explosion") boom = &o;
+        if (o.name() == "Splash") splash = &o;
+    });
+    if (!boom || !splash) {
+        state.SkipWithError("no crash effect templates");
+        return;
+    }
+    const CameraView cam = r.lastFrame().camera;
+    const Vec3 ahead = cam.position + (cam.rotation * Vec3::forward()) * 40.0f;
+    auto spawn = [&] {
+        for (SceneObject* t : {boom, splash}) {
+            SceneObject& copy = h->scene()->instantiate(*t);
+            copy.transform().setPosition(ahead + Vec3{t == boom ? -8.0f : 8.0f, 0, 0});
+            copy.setActive(true);
+        }
+    };
+    spawn();
+    h->step(5);
+    glFinish();
+    std::vector<double> ms, cpu;
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 240 == 0) spawn();
+        const auto t0 = Clock::now();
+        const double c0 = processCpuMs();
+        h->step(1);
+        glFinish();
+        ms.push_back(msSince(t0));
+        cpu.push_back(processCpuMs() - c0);
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["cpu_ms"] = median(cpu);
+    state.counters["draw_calls"] = static_cast<double>(r.device().lastFrameStats().drawCalls);
+}
+
 void PassCost(benchmark::State& state) {
     auto h = levelHarness(state);
     if (!h) return;
@@ -303,6 +353,8 @@ BENCHMARK(LevelFrame)
     ->Args({1920, 1080})
     ->Iterations(frameCount())
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(CrashEffectFrame)->Args({1280, 720})->Iterations(frameCount())->Unit(benchmark::kMillisecond);
 
 BENCHMARK(PassCost)
     ->ArgsProduct({{1280}, {720}, {0, 1, 2, 3}})

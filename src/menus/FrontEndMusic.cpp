@@ -1,6 +1,8 @@
 #include "menus/FrontEndMusic.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -15,6 +17,9 @@ FrontEndMusic::~FrontEndMusic() {
 void FrontEndMusic::onLoad() {
     if (player || object().parent()) return; // a marker only
     player = this;
+    // A game muted in an earlier run starts muted: the title page has no sound icon to say so, and
+    // its tune and clicks would play until a page with one opened.
+    if (context().prefs && context().prefs->getString("muteon") == "true") context().audio.setMasterVolume(0.0f);
     context().scenes.keepAcrossLoads(object());
     AudioSource& s = object().addBehaviour<AudioSource>();
     s.clip = clip;

@@ -12,6 +12,7 @@
 #include "menus/UiClick.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/ui/ScreenImage.h"
 
 namespace kestrel::test {
@@ -74,6 +75,25 @@ TEST(FrontEndMusic, RunsOnFromPageToPageStopsInALevelAndStartsAgain) {
     h.step(3);
     EXPECT_TRUE(music->isPlaying());
     EXPECT_LT(music->time(), 0.2f) << "from the top after a level";
+}
+
+// Muted in an earlier run (the saved setting), the game starts silent on the title page, which has no
+// sound icon of its own; unmuted, it plays.
+TEST(FrontEndMusic, TheSavedMuteHoldsFromTheFirstPage) {
+    for (const bool muted : {true, false}) {
+        SCOPED_TRACE(muted ? "muted" : "sound on");
+        resetGameState();
+        Harness h(loopback());
+        h.context().prefs->setString("muteon", muted ? "true" : "false");
+        ASSERT_TRUE(h.loadScene("Menu")) << h.lastError();
+        h.stepSeconds(0.5f);
+        const std::size_t mark = h.audio().rendered().size();
+        h.stepSeconds(1.0f);
+        if (muted)
+            EXPECT_LT(rmsSince(h, mark), 1e-4f);
+        else
+            EXPECT_GT(rmsSince(h, mark), 0.01f);
+    }
 }
 
 TEST(UiClick, APressOnAButtonClicksAndOneBesideItDoesNot) {

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Takes the whole picture set a reviewer looks at, at each size: every front-end page (with the level
+# and plane pages' further strip pages and the loading page) and the three-dimensional menu's pages;
+# the overlays (pause page sliding in and at rest, photo page, help card, house ad, sound toggle);
+# levels 1, 4, 7 and 10 at their start and in flight in every view (cockpit, orbit, tower, fly-by);
+# and the explosion and the splash in every view.
+#   scripts/shots.sh OUTDIR [SIZE ...]     (sizes WIDTHxHEIGHT, default 1280x720 1920x1080)
+# Pages and overlays are drawn into a real window under Xvfb (its own server, on a free display, or
+# on KESTREL_SHOTS_DISPLAY=:N); the levels and effects offscreen, which gives the same pixels. Uses
+# the release build in build/release (KESTREL_BUILD_DIR=DIR: another). Pictures go to
+# OUTDIR/WIDTHxHEIGHT/{pages,overlays,levels,effects}/; the list of them is printed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -lt 1 ]; then
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+fi
+out=$1
+shift
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1280x720 1920x1080)
+build=${KESTREL_BUILD_DIR:-build/release}
+cmake --build "$build" --target menu-shots overlay-shots kestrel-level-shots kestrel-effect-shots -j "${JOBS:-4}" >/dev/null
+export SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null KESTREL_LOG_LEVEL=error
+
+# One X server for the windowed tools, as large as the largest size.
+maxw=0 maxh=0
+for s in "${sizes[@]}"; do
+    w=${s%x*} h=${s#*x}
+    if ! [[ $w =~ ^[0-9]+$ && $h =~ ^[0-9]+$ ]]; then
+        echo "shots.sh: a size is WIDTHxHEIGHT, for example 1920x1080 (not \"$s\")" >&2
+        exit 2
+    fi
+    [ "$w" -gt "$maxw" ] && maxw=$w
+    [ "$h" -gt "$maxh" ] && maxh=$h
+done
+display=${KESTREL_SHOTS_DISPLAY:-}
+xpid=
+if [ -z "$display" ]; then
+    for n in $(seq 90 120); do
+        [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
+    done
+fi
+Xvfb "$display" -screen 0 "${maxw}x${maxh}x24" -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+
+failed=0
+for s in "${sizes[@]}"; do
+    w=${s%x*} h=${s#*x} dir=$out/$s
+    mkdir -p "$dir"/{pages,overlays,levels,effects}
+    echo "== $s"
+    DISPLAY=$display SDL_VIDEODRIVER=x11 "$build"/tools/menu-shots/menu-shots "$dir/pages" --window --size "$s" >/dev/null || failed=1
+    DISPLAY=$display SDL_VIDEODRIVER=x11 "$build"/tools/overlay-shots/overlay-shots "$dir/overlays" --window --size "$s" >/dev/null || failed=1
+    "$build"/tools/level-shots/kestrel-level-shots "$dir/levels" 1 4 7 10 --width "$w" --height "$h" >/dev/null || failed=1
+    "$build"/tools/effect-shots/kestrel-effect-shots "$dir/effects" 1 4 7 10 --width "$w" --height "$h" >/dev/null || failed=1
+    rm -f "$dir"/*/kestrel.lock
+done
+find "$out" -name '*.png' | sort
+exit $failed
