@@ -320,6 +320,12 @@ void PassCost(benchmark::State& state) {
     hide(*h->scene(), "Terrain,Water,Runway,Plane,Ring,BlobShadow");
     if (pass != 3) hide(*h->scene(), "AccelerationKey,UpKey,DownKey,LeftKey,RightKey,BrakeKey,CamerazoomKey,"
                                      "GearRodKey,GearBox,GUIAirspeed,GUIAltitude,Counter");
+    // A frame with no surface at all goes straight to the window without the edge pass: one far,
+    // small ring keeps it.
+    if (pass == 2)
+        h->scene()->forEachObject([](SceneObject& obj) {
+            if (obj.name() == "Ring30") obj.setActive(true);
+        });
     if (SceneObject* cam = h->find("Main Camera")) cam->getBehaviour<Camera>()->clearToColor = pass != 1;
     r.device().setMultisampling(pass == 2 ? 1 : 0);
     h->step(5);

@@ -156,6 +156,125 @@ Mat4 lightView(Vec3 position, Vec3 direction) {
     return Mat4::view(position, Quat::lookRotation(d, up));
 }
 
+/// Surfaces of at least this many triangles that a projector reaches only in part are drawn in two
+/// parts (see drawItems).
+constexpr int kSplitTriangles = 64;
+
+/// The indices of a mesh's triangles reordered: first those not wholly outside one side of the
+/// volume of one of the projectors in `mask` (their count in `reached`), then the rest. The volumes
+/// are given as world-to-clip matrices; indices past the vertices are dropped.
+void splitByProjectors(const Mesh& mesh, const Mat4& localToWorld, uint32_t mask,
+                       const std::array<Mat4, glsl::kMaxProjectors>& worldToClip, std::vector<uint32_t>& out,
+                       size_t& reached) {
+    const auto& p = mesh.positions();
+    const auto& idx = mesh.indices();
+    // Per vertex and projector, which sides of the volume it lies beyond (six bits).
+    std::vector<uint32_t> outside(p.size(), 0);
+    int shift = 0;
+    for (int i = 0; i < glsl::kMaxProjectors; ++i) {
+        if (!(mask & (1u << i))) continue;
+        const Mat4 m = worldToClip[static_cast<size_t>(i)] * localToWorld;
+        const Vec4 r0 = m.row(0), r1 = m.row(1), r2 = m.row(2), r3 = m.row(3);
+        for (size_t v = 0; v < p.size(); ++v) {
+            const Vec3 q = p[v];
+            auto dot = [&](const Vec4& r) { return r.x * q.x + r.y * q.y + r.z * q.z + r.w; };
+            const float x = dot(r0), y = dot(r1), z = dot(r2), w = dot(r3);
+            const uint32_t bits = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) | (y > w ? 8u : 0u) |
+                                  (z < -w ? 16u : 0u) | (z > w ? 32u : 0u);
+            outside[v] |= bits << shift;
+        }
+        shift += 6;
+    }
+    out.clear();
+    out.reserve(idx.size());
+    std::vector<uint32_t> rest;
+    rest.reserve(idx.size());
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+        if (a >= p.size() || b >= p.size() || c >= p.size()) continue;
+        const uint32_t common = outside[a] & outside[b] & outside[c];
+        // Reached when, for some projector, no side has all three corners beyond it.
+        bool reaches = false;
+        for (int k = 0; k < shift; k += 6)
+            if (((common >> k) & 63u) == 0) reaches = true;
+        (reaches ? out : rest).insert((reaches ? out : rest).end(), {a, b, c});
+    }
+    reached = out.size();
+    out.insert(out.end(), rest.begin(), rest.end());
+}
+
+/// Window pixels (x, y, w, h) that the parts of a mesh's triangles inside a projector's volume can
+/// cover; the whole window when part of them lies at or behind the eye, empty (w 0) when none is
+/// inside.
+std::array<int, 4> reachedRect(const Mesh& mesh, const Mat4& localToWorld, const Mat4& worldToVolume,
+                               const Mat4& viewProj, int width, int height) {
+    const auto& p = mesh.positions();
+    const auto& idx = mesh.indices();
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    bool any = false;
+    struct V {
+        Vec4 clip; // in the volume
+        Vec3 world;
+    };
+    auto toVolume = [&](Vec3 world) {
+        const Vec4 r0 = worldToVolume.row(0), r1 = worldToVolume.row(1), r2 = worldToVolume.row(2),
+                   r3 = worldToVolume.row(3);
+        auto dot = [&](const Vec4& r) { return r.x * world.x + r.y * world.y + r.z * world.z + r.w; };
+        return Vec4{dot(r0), dot(r1), dot(r2), dot(r3)};
+    };
+    std::vector<V> poly, next;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        if (idx[t] >= p.size() || idx[t + 1] >= p.size() || idx[t + 2] >= p.size()) continue;
+        poly.clear();
+        for (size_t k = 0; k < 3; ++k) {
+            const Vec3 w = localToWorld.multiplyPoint3x4(p[idx[t + k]]);
+            poly.push_back({toVolume(w), w});
+        }
+        // Clipped against the six sides (-w <= x, y, z <= w), linear in world space.
+        for (int side = 0; side < 6 && !poly.empty(); ++side) {
+            auto dist = [&](const Vec4& c) {
+                const float a = side / 2 == 0 ? c.x : side / 2 == 1 ? c.y : c.z;
+                return side % 2 == 0 ? c.w + a : c.w - a;
+            };
+            next.clear();
+            for (size_t k = 0; k < poly.size(); ++k) {
+                const V& a = poly[k];
+                const V& b = poly[(k + 1) % poly.size()];
+                const float da = dist(a.clip), db = dist(b.clip);
+                if (da >= 0) next.push_back(a);
+                if ((da >= 0) != (db >= 0)) {
+                    const float f = da / (da - db);
+                    next.push_back({Vec4{a.clip.x + (b.clip.x - a.clip.x) * f, a.clip.y + (b.clip.y - a.clip.y) * f,
+                                         a.clip.z + (b.clip.z - a.clip.z) * f, a.clip.w + (b.clip.w - a.clip.w) * f},
+                                    a.world + (b.world - a.world) * f});
+                }
+            }
+            poly.swap(next);
+        }
+        for (const V& v : poly) {
+            const Vec4 r0 = viewProj.row(0), r1 = viewProj.row(1), r3 = viewProj.row(3);
+            auto dot = [&](const Vec4& r) { return r.x * v.world.x + r.y * v.world.y + r.z * v.world.z + r.w; };
+            const float w = dot(r3);
+            if (w <= 1e-4f) return {0, 0, width, height};
+            const float x = dot(r0) / w, y = dot(r1) / w;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+            any = true;
+        }
+    }
+    if (!any) return {0, 0, 0, 0};
+    // Whole pixels, one more each side for the rasteriser's rounding.
+    auto px = [](float ndc, int size) { return (std::clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * static_cast<float>(size); };
+    const int ax = std::max(0, static_cast<int>(std::floor(px(x0, width))) - 1);
+    const int ay = std::max(0, static_cast<int>(std::floor(px(y0, height))) - 1);
+    const int bx = std::min(width, static_cast<int>(std::ceil(px(x1, width))) + 1);
+    const int by = std::min(height, static_cast<int>(std::ceil(px(y1, height))) + 1);
+    if (bx <= ax || by <= ay) return {0, 0, 0, 0};
+    return {ax, ay, bx - ax, by - ay};
+}
+
 } // namespace
 
 namespace {
@@ -226,6 +345,7 @@ std::unique_ptr<GlDevice> GlDevice::create(Window& window, std::string& error) {
 }
 
 bool GlDevice::init(std::string& error) {
+    textureStorage_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     // The plain lit surface is built up front, so a broken shader fails here and not mid-frame.
     if (!surfaceProgram(0).id) {
         error = lastError_;
@@ -289,9 +409,17 @@ bool GlDevice::init(std::string& error) {
 void GlDevice::resetAtlas() {
     if (!atlas_) glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    for (int level = 0; level <= 2; ++level)
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kAtlasSize >> level, kAtlasSize >> level, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+    if (textureStorage_) {
+        // Immutable storage, all three levels at once (much cheaper to make than level by level).
+        glDeleteTextures(1, &atlas_);
+        glGenTextures(1, &atlas_);
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glTexStorage2D(GL_TEXTURE_2D, 3, GL_RGBA8, kAtlasSize, kAtlasSize);
+    } else {
+        for (int level = 0; level <= 2; ++level)
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kAtlasSize >> level, kAtlasSize >> level, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -380,6 +508,7 @@ GlDevice::~GlDevice() {
     glDeleteProgram(sky_.id);
     glDeleteProgram(overlay_.id);
     glDeleteProgram(line_.id);
+    if (splitEbo_) glDeleteBuffers(1, &splitEbo_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &lineVao_);
 }
@@ -446,19 +575,44 @@ unsigned GlDevice::textureFor(const TexturePtr& texture) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return whiteTexture_;
     GpuTexture& g = textures_[texture->id()];
     if (g.id && g.version == texture->version()) return g.id;
-    if (!g.id) glGenTextures(1, &g.id);
+    const bool nearest = texture->filter == TextureFilter::Nearest;
+    const bool mipmapped = texture->mipmaps && !nearest;
+    int levels = 1;
+    for (int w = texture->width(), h = texture->height(); mipmapped && (w > 1 || h > 1); ++levels) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    // Storage made once for all levels: levels given one by one are kept apart and copied into one
+    // texture at its first use, which a software GL pays for in the first frame.
+    const bool sameStorage =
+        g.id && g.width == texture->width() && g.height == texture->height() && g.levels == levels;
+    if (g.id && textureStorage_ && !sameStorage) {
+        glDeleteTextures(1, &g.id);
+        g.id = 0;
+    }
+    const bool fresh = !g.id;
+    if (fresh) glGenTextures(1, &g.id);
     g.owner = texture;
     g.version = texture->version();
+    g.width = texture->width();
+    g.height = texture->height();
+    g.levels = levels;
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->pixels().data());
-    const bool nearest = texture->filter == TextureFilter::Nearest;
+    const bool subImage = textureStorage_;
+    if (textureStorage_ && fresh) glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, g.width, g.height);
+    auto upload = [&](int level, int w, int h, const uint8_t* px) {
+        if (subImage)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    };
+    upload(0, texture->width(), texture->height(), texture->pixels().data());
     const GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
-    if (texture->mipmaps && !nearest) {
+    if (mipmapped) {
         int w = texture->width(), h = texture->height(), level = 0;
         std::vector<uint8_t> next, current;
         const uint8_t* src = texture->pixels().data();
@@ -469,7 +623,7 @@ unsigned GlDevice::textureFor(const TexturePtr& texture) {
             src = current.data();
             w = nw;
             h = nh;
-            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+            upload(++level, w, h, src);
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -946,25 +1100,114 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         if (shaded && frameHasPoints_) features |= kPointLights;
         if (shaded && frameHasCookie_) features |= kCookie;
         const bool receives = proj.count > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive;
-        const uint32_t projMask = receives ? proj.maskFor(e) : 0u;
+        uint32_t projMask = receives ? proj.maskFor(e) : 0u;
         features |= static_cast<unsigned>(std::popcount(projMask)) << kProjShift;
         if (!instances[k].empty()) features |= kInstanced;
         if (shaded && m.getFloat("_Specular", m.shader == ShaderKind::Water ? 1.2f : 0.0f) > 0.0f)
             features |= kSpecular;
-        Program* wanted = &surfaceProgram(features);
-        if (!wanted->id) continue;
-        if (wanted != prog) {
-            prog = wanted;
-            glUseProgram(prog->id);
-            prepareSurface(*prog, frame, viewProj);
-            lastMaterial = nullptr;
-            proj.bound = ~0u;
+        // The program for these features with the material's uniforms and the projectors set.
+        auto use = [&](unsigned f, uint32_t mask) {
+            Program* wanted = &surfaceProgram(f);
+            if (!wanted->id) return false;
+            if (wanted != prog) {
+                prog = wanted;
+                glUseProgram(prog->id);
+                prepareSurface(*prog, frame, viewProj);
+                lastMaterial = nullptr;
+                proj.bound = ~0u;
+            }
+            if (&m != lastMaterial) {
+                lastMaterial = &m;
+                setMaterial(*prog, m, e.transparent);
+            }
+            setProjectors(*prog, frame, proj, mask);
+            return true;
+        };
+        const unsigned plain = features & ~(7u << kProjShift);
+        // A big surface that a projector reaches only in part (a blob shadow on the terrain) draws
+        // the triangles it reaches with the projector and the rest without: outside the volume the
+        // projector leaves the colour as it is, so the picture is the same and only the pixels it
+        // can reach pay for it.
+        if (!transparentPass && projMask != 0 && instances[k].empty() && gm->indexCount >= 3 * kSplitTriangles) {
+            splitByProjectors(*it.mesh, it.localToWorld, projMask, proj.mats, splitIndices_, splitReached_);
+            const size_t reached = splitReached_;
+            const size_t rest = splitIndices_.size() - reached;
+            if (reached > 0 && rest > 0) {
+                const bool mirrored = determinant3(it.localToWorld) < 0;
+                if (mirrored != frontMirrored) {
+                    frontMirrored = mirrored;
+                    glFrontFace(mirrored ? GL_CCW : GL_CW);
+                }
+                glBindVertexArray(gm->vao);
+                // The mesh's vertex array takes these indices for the two draws, then its own again.
+                if (!splitEbo_) glGenBuffers(1, &splitEbo_);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, splitEbo_);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(splitIndices_.size() * sizeof(uint32_t)),
+                             splitIndices_.data(), GL_STREAM_DRAW);
+                const auto nm = normalMatrix(it.localToWorld);
+                for (int part = 0; part < 2; ++part) {
+                    if (!use(part == 0 ? features : plain, part == 0 ? projMask : 0u)) continue;
+                    uniformMat4(prog->loc("uModel"), it.localToWorld);
+                    glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
+                    const size_t first = part == 0 ? 0 : reached, count = part == 0 ? reached : rest;
+                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                   reinterpret_cast<void*>(first * sizeof(uint32_t)));
+                    countDraw(static_cast<uint64_t>(count / 3));
+                }
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
+                continue;
+            }
+            if (reached == 0) {
+                features = plain;
+                projMask = 0;
+            }
         }
-        if (&m != lastMaterial) {
-            lastMaterial = &m;
-            setMaterial(*prog, m, e.transparent);
+        // A surface of a few big triangles (a runway, a floor) that one projector reaches in part:
+        // the projector's program inside the screen rectangle of the part it reaches, the plain one
+        // round it (scissors cut the window into the two without overlap).
+        if (!transparentPass && std::popcount(projMask) == 1 && instances[k].empty() &&
+            gm->indexCount < 3 * kSplitTriangles) {
+            const int pi = std::countr_zero(projMask);
+            const int W = std::max(1, window_.drawableWidth()), H = std::max(1, window_.drawableHeight());
+            const auto r = reachedRect(*it.mesh, it.localToWorld, proj.mats[static_cast<size_t>(pi)], viewProj, W, H);
+            if (r[2] <= 0 || r[3] <= 0) {
+                features = plain;
+                projMask = 0;
+            } else if (r[2] < W || r[3] < H) {
+                const bool mirrored = determinant3(it.localToWorld) < 0;
+                if (mirrored != frontMirrored) {
+                    frontMirrored = mirrored;
+                    glFrontFace(mirrored ? GL_CCW : GL_CW);
+                }
+                glBindVertexArray(gm->vao);
+                const auto nm = normalMatrix(it.localToWorld);
+                const int x0 = r[0], y0 = r[1], x1 = r[0] + r[2], y1 = r[1] + r[3];
+                const std::array<std::array<int, 4>, 5> parts{{{x0, y0, r[2], r[3]},
+                                                                {0, 0, W, y0},
+                                                                {0, y1, W, H - y1},
+                                                                {0, y0, x0, r[3]},
+                                                                {x1, y0, W - x1, r[3]}}};
+                glEnable(GL_SCISSOR_TEST);
+                bool plainSet = false;
+                for (size_t part = 0; part < parts.size(); ++part) {
+                    const auto& q = parts[part];
+                    if (q[2] <= 0 || q[3] <= 0) continue;
+                    if (part == 0 && !use(features, projMask)) continue;
+                    if (part > 0 && !plainSet) {
+                        if (!use(plain, 0u)) break;
+                        plainSet = true;
+                    }
+                    glScissor(q[0], q[1], q[2], q[3]);
+                    uniformMat4(prog->loc("uModel"), it.localToWorld);
+                    glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
+                    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+                    countDraw(static_cast<uint64_t>(gm->indexCount / 3));
+                }
+                glDisable(GL_SCISSOR_TEST);
+                continue;
+            }
         }
-        setProjectors(*prog, frame, proj, projMask);
+        if (!use(features, projMask)) continue;
         // A mirroring transform turns the triangles' winding on the screen around.
         const bool mirrored = determinant3(it.localToWorld) < 0;
         if (mirrored != frontMirrored) {

@@ -42,6 +42,7 @@ class GlDevice final : public RenderDevice {
     explicit GlDevice(Window& window);
     bool init(std::string& error);
     std::string lastError_;
+    bool textureStorage_ = false; ///< glTexStorage2D is there (GL 4.2 or its extension)
 
     struct GpuMesh {
         std::weak_ptr<const Mesh> owner;
@@ -53,6 +54,7 @@ class GlDevice final : public RenderDevice {
         std::weak_ptr<const Texture> owner;
         uint64_t version = 0;
         unsigned id = 0;
+        int width = 0, height = 0, levels = 0;
     };
     struct Program {
         unsigned id = 0;
@@ -89,6 +91,9 @@ class GlDevice final : public RenderDevice {
     std::map<unsigned, Program> surfaces_;
     bool frameHasPoints_ = false, frameHasCookie_ = false;
     Program sky_, overlay_, line_;
+    unsigned splitEbo_ = 0; ///< a surface's triangles that a projector reaches, then the others
+    std::vector<uint32_t> splitIndices_;
+    size_t splitReached_ = 0;
     unsigned emptyVao_ = 0;
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;

@@ -1,10 +1,13 @@
 // Drawing a small scene with real GL into SDL's offscreen window, then reading pixels back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 
 #include "support/NeedsGl.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
@@ -157,4 +160,88 @@ TEST(RenderScene, TurnedPictureDrawsTurnedAboutItsCentre) {
 }
 
 } // namespace
+// An opaque surface that a projector reaches in part is drawn in two parts: a big mesh as the
+// triangles the projector reaches with it and the rest without, one of a few big triangles with it
+// inside the screen rectangle it reaches and without round that. A see-through one (here in name
+// only, opacity 1) is drawn whole. Both must look the same, fog included.
+TEST(RenderScene, ProjectorOverOpaqueGroundLooksAsOverSeeThroughGround) {
+    struct Case {
+        const char* label;
+        const char* projector; // the Projector behaviour's fields
+        bool fog;
+        int segments = 24;     // of the ground's sides
+    };
+    const Case cases[] = {
+        {"orthographic blob", R"("orthographic": true, "orthographicSize": 3, "farClipPlane": 20,
+                                 "material": "materials/effects/blob0.json")",
+         false},
+        {"perspective blob in fog", R"("fieldOfView": 30, "farClipPlane": 40,
+                                        "material": "materials/effects/blob0.json")",
+         true},
+        {"adding light", R"("fieldOfView": 40, "farClipPlane": 40, "material": "materials/effects/frame-wall.json")",
+         false},
+        {"blob on two triangles", R"("orthographic": true, "orthographicSize": 3, "farClipPlane": 20,
+                                     "material": "materials/effects/blob0.json")",
+         true, 1},
+        {"adding light on two triangles", R"("fieldOfView": 40, "farClipPlane": 40,
+                                             "material": "materials/effects/frame-wall.json")",
+         false, 1},
+    };
+    auto render = [](const Case& c, bool withProjector, bool seeThrough) {
+        HarnessOptions o;
+        o.offscreen = true;
+        o.width = 240;
+        o.height = 160;
+        Harness h(o);
+        Renderer& r = h.engine().renderer();
+        if (r.headless()) return ScreenPixels{};
+        r.setKeepPicture(true);
+        const std::string fog = c.fog ? R"(, "fog": true, "fogColor": [0.7, 0.75, 0.8, 1], "fogStart": 2,
+                                           "fogEnd": 30)"
+                                      : "";
+        const std::string projector =
+            withProjector ? std::string(R"(, {"name": "Blob", "position": [1, 8, 9], "rotation": [90, 0, 0],
+                                              "behaviours": [{"type": "Projector", )") +
+                                c.projector + "}]}"
+                          : "";
+        const std::string scene = std::string(R"({"objects": [
+          {"name": "Env", "behaviours": [{"type": "SceneEnvironment")") +
+                                  fog + R"(}]},
+          {"name": "Main Camera", "tag": "MainCamera", "position": [0, 6, 0], "rotation": [35, 0, 0],
+           "behaviours": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 200}]},
+          {"name": "Sun", "rotation": [50, -30, 0], "behaviours": [{"type": "Light", "lightType": "Directional"}]},
+          {"name": "Ground", "behaviours": [{"type": "MeshFilter", "shape": "Plane", "size": [60, 1, 60],
+                                             "segments": )" + std::to_string(c.segments) + R"(},
+                                            {"type": "MeshRenderer", "color": [0.6, 0.55, 0.4, 1]}]})" +
+                                  projector + "]}";
+        if (!h.loadSceneJson(scene)) {
+            ADD_FAILURE() << h.lastError();
+            return ScreenPixels{};
+        }
+        if (seeThrough) h.find("Ground")->getBehaviour<MeshRenderer>()->material().blend = BlendMode::Transparent;
+        h.step(2);
+        return r.lastPicture();
+    };
+    for (const Case& c : cases) {
+        const ScreenPixels over = render(c, true, false);
+        KESTREL_NEEDS_GL(over.width > 0, "no offscreen GL here");
+        const ScreenPixels inShader = render(c, true, true), bare = render(c, false, false);
+        ASSERT_EQ(over.rgba.size(), inShader.rgba.size()) << c.label;
+        ASSERT_EQ(over.rgba.size(), bare.rgba.size()) << c.label;
+        int worst = 0, changed = 0;
+        for (size_t i = 0; i < over.rgba.size(); i += 4) {
+            int moved = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                worst = std::max(worst, std::abs(over.rgba[i + k] - inShader.rgba[i + k]));
+                moved = std::max(moved, std::abs(over.rgba[i + k] - bare.rgba[i + k]));
+            }
+            if (moved > 12) ++changed;
+        }
+        EXPECT_LE(worst, 2) << c.label;
+        // The projector does show, on a patch of the ground and not all over it.
+        EXPECT_GT(changed, 200) << c.label;
+        EXPECT_LT(changed, 240 * 160 / 2) << c.label;
+    }
+}
+
 } // namespace kestrel
