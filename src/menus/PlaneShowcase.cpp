@@ -4,12 +4,12 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/data/SceneLoader.h"
 #include "platform/log/Log.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Clock.h"
 

@@ -2,11 +2,11 @@
 
 #include "overlays/SceneShotPage.h"
 #include "platform/data/AssetStore.h"
-#include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"

@@ -59,7 +59,6 @@ constexpr const char* kEngineApi = "math platform/log platform/prefs platform/da
 // Folder pairs that still include each other, both ways tolerated until the pair is broken; then its
 // line goes (and the direction that stays must be an edge of the table above).
 constexpr const char* kKnownCycles = R"(
-platform/scene       platform/data
 platform/scene       platform/time
 platform/scene       platform/tween
 )";

@@ -19,8 +19,8 @@
 #include "math/Vec3.h"
 #include "platform/data/AssetStore.h"
 #include "platform/data/KeyCurve.h"
-#include "platform/data/LoadContext.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/LoadContext.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/SceneObject.h"
 

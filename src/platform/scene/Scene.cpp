@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/data/LoadContext.h"
 #include "platform/log/Log.h"
+#include "platform/scene/LoadContext.h"
 #include "platform/scene/Reflection.h"
 #include "platform/tween/TweenSystem.h"
 

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/data/AssetStore.h"
-#include "platform/data/SceneLoader.h"
 #include "platform/log/Log.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "platform/data/LoadContext.h"
+#include "platform/scene/LoadContext.h"
 
 #include "platform/data/JsonText.h"
 

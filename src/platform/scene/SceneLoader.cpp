@@ -1,4 +1,4 @@
-#include "platform/data/SceneLoader.h"
+#include "platform/scene/SceneLoader.h"
 
 #include <algorithm>
 #include <deque>
@@ -10,7 +10,7 @@
 #include "platform/data/AssetFile.h"
 #include "platform/data/AssetStore.h"
 #include "platform/data/JsonText.h"
-#include "platform/data/LoadContext.h"
+#include "platform/scene/LoadContext.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
 
