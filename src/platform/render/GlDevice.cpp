@@ -351,8 +351,11 @@ bool GlDevice::init(std::string& error) {
         error = lastError_;
         return false;
     }
-    sky_.id = link(glsl::kSkyDirVertex, glsl::kSkyFragment, error);
-    if (!sky_.id) return false;
+    // The full-screen sky is for orthographic views only: built when one first shows the sky.
+    skyDome_.id = link(glsl::kSkyDomeVertex, glsl::kColorFragment, error);
+    if (!skyDome_.id) return false;
+    sun_.id = link(glsl::kSunVertex, glsl::kSunFragment, error);
+    if (!sun_.id) return false;
     overlay_.id = link(glsl::kOverlayVertex, glsl::kOverlayFragment, error);
     if (!overlay_.id) return false;
     line_.id = link(glsl::kLineVertex, glsl::kLineFragment, error);
@@ -505,7 +508,9 @@ GlDevice::~GlDevice() {
     glDeleteVertexArrays(1, &emptyVao_);
     for (auto& entry : surfaces_)
         glDeleteProgram(entry.second.id);
-    glDeleteProgram(sky_.id);
+    if (sky_.id) glDeleteProgram(sky_.id);
+    glDeleteProgram(skyDome_.id);
+    glDeleteProgram(sun_.id);
     glDeleteProgram(overlay_.id);
     glDeleteProgram(line_.id);
     if (splitEbo_) glDeleteBuffers(1, &splitEbo_);
@@ -784,12 +789,6 @@ void GlDevice::render(const RenderFrame& frame) {
 
 void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     const auto& env = frame.environment;
-    glUseProgram(sky_.id);
-    uniformMat4(sky_.loc("uInvViewProj"), viewProj.inverse());
-    uniform3(sky_.loc("uCamPos"), frame.camera.position);
-    uniformRgb(sky_.loc("uZenith"), env.skyZenith);
-    uniformRgb(sky_.loc("uHorizon"), env.skyHorizon);
-    uniformRgb(sky_.loc("uGround"), env.groundHaze);
     Vec3 sunDir{0, -1, 0};
     Color sunColor{0, 0, 0, 1};
     for (const auto& l : frame.lights) {
@@ -799,8 +798,6 @@ void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
             break;
         }
     }
-    uniform3(sky_.loc("uSunDir"), sunDir);
-    uniformRgb(sky_.loc("uSunColor"), sunColor);
     // On the far plane: only where no surface was drawn.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -808,8 +805,56 @@ void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    countDraw(1);
+    const CameraView& cam = frame.camera;
+    if (cam.orthographic) {
+        // Parallel rays: the sphere round the eye would not fill the view; one triangle over the
+        // screen works out the direction of each pixel.
+        if (!sky_.id) sky_.id = link(glsl::kSkyDirVertex, glsl::kSkyFragment, lastError_);
+        if (sky_.id) {
+            glUseProgram(sky_.id);
+            uniformMat4(sky_.loc("uInvViewProj"), viewProj.inverse());
+            uniform3(sky_.loc("uCamPos"), cam.position);
+            uniformRgb(sky_.loc("uZenith"), env.skyZenith);
+            uniformRgb(sky_.loc("uHorizon"), env.skyHorizon);
+            uniformRgb(sky_.loc("uGround"), env.groundHaze);
+            uniform3(sky_.loc("uSunDir"), sunDir);
+            uniformRgb(sky_.loc("uSunColor"), sunColor);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            countDraw(1);
+        }
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    // Drawn at depth 1 whatever its distance; the sphere sits between the near and far planes, so
+    // it is clipped like any surface.
+    const float radius = std::clamp(std::sqrt(cam.nearClip * cam.farClip), 2.0f * cam.nearClip, 0.5f * cam.farClip);
+    glDepthRange(1.0, 1.0);
+    glUseProgram(skyDome_.id);
+    uniformMat4(skyDome_.loc("uViewProj"), viewProj);
+    uniform3(skyDome_.loc("uCamPos"), cam.position);
+    glUniform1f(skyDome_.loc("uRadius"), radius);
+    uniformRgb(skyDome_.loc("uZenith"), env.skyZenith);
+    uniformRgb(skyDome_.loc("uHorizon"), env.skyHorizon);
+    uniformRgb(skyDome_.loc("uGround"), env.groundHaze);
+    uniform3(skyDome_.loc("uSunDir"), sunDir);
+    uniformRgb(skyDome_.loc("uSunColor"), sunColor);
+    constexpr int kCells = 48 * 48; // as the dome's shader has them
+    glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
+    countDraw(2 * kCells);
+    if (sunColor.r > 0 || sunColor.g > 0 || sunColor.b > 0) {
+        glUseProgram(sun_.id);
+        uniformMat4(sun_.loc("uViewProj"), viewProj);
+        uniform3(sun_.loc("uCamPos"), cam.position);
+        glUniform1f(sun_.loc("uRadius"), radius);
+        uniform3(sun_.loc("uSunDir"), sunDir);
+        uniformRgb(sun_.loc("uSunColor"), sunColor);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        countDraw(2);
+        glDisable(GL_BLEND);
+    }
+    glDepthRange(0.0, 1.0);
     glDepthMask(GL_TRUE);
 }
 

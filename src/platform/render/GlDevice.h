@@ -90,7 +90,7 @@ class GlDevice final : public RenderDevice {
 
     std::map<unsigned, Program> surfaces_;
     bool frameHasPoints_ = false, frameHasCookie_ = false;
-    Program sky_, overlay_, line_;
+    Program sky_, skyDome_, sun_, overlay_, line_;
     unsigned splitEbo_ = 0; ///< a surface's triangles that a projector reaches, then the others
     std::vector<uint32_t> splitIndices_;
     size_t splitReached_ = 0;

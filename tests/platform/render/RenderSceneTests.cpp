@@ -160,6 +160,32 @@ TEST(RenderScene, TurnedPictureDrawsTurnedAboutItsCentre) {
 }
 
 } // namespace
+// The sky round the eye: looking straight at the sun shows its bright disc in the middle of the view
+// and plain sky a little way off it, above and below the horizon alike for either lens.
+TEST(RenderScene, SunDiscShowsWhereTheCameraLooksAtTheSun) {
+    HarnessOptions o;
+    o.offscreen = true;
+    o.width = 200;
+    o.height = 120;
+    Harness h(o);
+    Renderer& r = h.engine().renderer();
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
+    r.setKeepPicture(true);
+    // The light travels along its forward axis; the camera looks back along it, 25 degrees up.
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "rotation": [-25, 180, 0],
+       "behaviours": [{"type": "Camera", "fieldOfView": 40, "farClipPlane": 800}]},
+      {"name": "Sun", "rotation": [25, 0, 0], "behaviours": [{"type": "Light", "lightType": "Directional"}]}]})"))
+        << h.lastError();
+    h.step(2);
+    const ScreenPixels& p = r.lastPicture();
+    const Px disc = at(p, 100, 60), off = at(p, 140, 60), far = at(p, 100, 110);
+    EXPECT_GT(disc.sum(), 3 * 245) << "the disc is white";
+    EXPECT_LT(off.sum(), disc.sum() - 60) << "8 degrees off the sun";
+    EXPECT_GT(off.b, off.r) << "sky blue off the disc";
+    EXPECT_GT(far.b, far.r);
+}
+
 // An opaque surface that a projector reaches in part is drawn in two parts: a big mesh as the
 // triangles the projector reaches with it and the rest without, one of a few big triangles with it
 // inside the screen rectangle it reaches and without round that. A see-through one (here in name
