@@ -295,14 +295,15 @@ def truckselection_scene():
         name, _, _ = PLANES[p - 1]
         y = 15 * (p - 1)
         # Shadowed: the planes slide through the board, and the names of those above it show over the sky.
-        children = [text("Name", name, (-1.7, y - 1.45, -1.0), 0.55, WHITE, shadow=True),
-                    figures_card(p - 1, (2.05, y + 0.2, -0.6), width=3.0)]
+        children = [text("Name", name, (-1.75, y - 1.45, -1.0), 0.55, WHITE, shadow=True),
+                    # Nearer the board than the model, so it fits inside the board's frame.
+                    figures_card(p - 1, (2.3, y + 0.2, 0.6), width=3.7, row_gap=0.68, label_size=0.27)]
         # Tipped towards the camera so the wings show from above as the model turns.
-        plane = showcase("flightupg%d" % p, p - 1, (-1.7, y + 0.5, 0), rotation=(22, 0, 0), size=4.0)
+        plane = showcase("flightupg%d" % p, p - 1, (-1.85, y + 0.5, 0), rotation=(-24, 0, 0), size=4.2)
         holder = obj("Stand%d" % p, (0, 0, 0), children=[plane] + children)
         if p >= 3:
-            holder["children"].append(lock_picture("lockTex%d" % p, (-1.7, y + 0.5, -2.4), 1.5))
-            holder["children"].append(text("l%d" % p, "UNLOCK LEVEL %d" % unlock_at[p], (-1.7, y - 2.15, -1.0), 0.38,
+            holder["children"].append(lock_picture("lockTex%d" % p, (-1.75, y + 0.5, -2.4), 1.5))
+            holder["children"].append(text("l%d" % p, "UNLOCK LEVEL %d" % unlock_at[p], (0, y - 2.2, -1.0), 0.38,
                                            YELLOW, shadow=True))
         planes.append(holder)
     fields = {"type": "selectedBikeData", "Bikes": "/Bikes", "homebtn": "/homebtn", "moregamesbtn": "/moregamesbtn",
@@ -312,7 +313,7 @@ def truckselection_scene():
         fields["l%d" % p] = "/Bikes/Stand%d/l%d" % (p, p)
     objects += [
         text("Heading", "CHOOSE YOUR PLANE", (0, 3.75, 0), 0.8, WHITE, shadow=True),
-        board("Backdrop", (0, -0.3, 2.5), (9.5, 6.9)),
+        board("Backdrop", (0, -0.3, 2.5), (10.6, 6.9)),
         obj("Bikes", (0, 0, 0), children=planes),
         button("arrowlefttsel", "<", (-6.4, 0.3, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
         button("arrowrighttsel", ">", (6.4, 0.3, -0.3), size=(0.9, 1.4, 0.35), label_size=0.8),
@@ -495,16 +496,17 @@ def menu3d_scene():
         # units are the page's too (4 x the strip's 0.25).
         # The plane's origin is the model's centre (1.05 above the strip), where a press on it lands.
         label = text("Name", name, (0, -1.25, 0), 0.5, NAVY, shadow=True)
-        card = figures_card(p - 1, (0, -2.4, -0.3), width=3.4, row_gap=0.5, label_size=0.22)
+        card = figures_card(p - 1, (0, -2.55, -0.3), width=3.8, row_gap=0.6, label_size=0.27)
         planes.append(obj("AirPlane%d" % p, (0, 1.05 * 4.0, (p - 1) * plane_travel), rotation=(0, -90, 0), scale=4.0,
                           behaviours=[{"type": "BoxCollider", "size": [3.8, 1.8, 3.8]}],
-                          children=[showcase("Showcase", p - 1, (0, 0, 0), rotation=(22, 0, 0), size=3.6,
+                          children=[showcase("Showcase", p - 1, (0, 0, 0), rotation=(-24, 0, 0), size=3.6,
                                              collider=None), label, card]))
     flights = obj("SelectFlight", (-22, 1.5, -2), children=[
         text("Heading", "CHOOSE YOUR PLANE", (0, 3.2, 0), 0.75, WHITE, shadow=True),
         obj("Airplanes", (0, 0.3, 0), rotation=(0, 90, 0), scale=0.25, children=planes),
-        button("PlanePrewBtn", "<", (-1.4, -2.6, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
-        button("PlaneNextBtn", ">", (1.4, -2.6, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
+        # Below the figures card of the plane in front.
+        button("PlanePrewBtn", "<", (-1.4, -3.2, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
+        button("PlaneNextBtn", ">", (1.4, -3.2, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
     ])
 
     store = obj("StorePage", (0, 16, -2), children=[

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
         if (!shoot(*s, out, scene + ".png")) ++failures;
         // The strips' further pages, as the arrows show them.
         const char* arrow = scene == "Selectlevel" ? "arrowright" : scene == "TruckSelection" ? "arrowrighttsel" : nullptr;
-        for (int page = 2; arrow && page <= (scene == "Selectlevel" ? 2 : 3); ++page) {
+        // Every plane of the plane page: its model and figures card.
+        for (int page = 2; arrow && page <= (scene == "Selectlevel" ? 2 : 5); ++page) {
             if (!pressObject(*s, arrow)) ++failures;
             s->seconds(1.2f);
             if (!shoot(*s, out, scene + "-" + std::to_string(page) + ".png")) ++failures;
@@ -177,6 +178,9 @@ int main(int argc, char** argv) {
         {"PrewBtn", nullptr}, // tile 1 slid out of the strip's window: bring it back
         {"01", "Menu3D-7-planes.png"},
         {"PlaneNextBtn", "Menu3D-8-planes-next.png"},
+        {"PlaneNextBtn", "Menu3D-8-planes-3.png"},
+        {"PlaneNextBtn", "Menu3D-8-planes-4.png"},
+        {"PlaneNextBtn", "Menu3D-8-planes-5.png"},
     };
     for (const Step& step : walk) {
         if (!pressObject(*s, step.press)) ++failures;
