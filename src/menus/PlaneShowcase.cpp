@@ -55,8 +55,10 @@ void PlaneShowcase::onStart() {
     turntable_ = &object().scene()->createObject("Turntable", &object());
     turntable_->transform().setLocalRotation(Quat::angleAxis(heading_, Vec3::up()));
     std::string error;
-    const SceneLoader::BehaviourFilter drawnOnly = [](std::string_view type) {
-        return type == "MeshFilter" || type == "MeshRenderer";
+    SceneLoader::SpawnFilter drawnOnly;
+    drawnOnly.keepBehaviour = [](std::string_view type) { return type == "MeshFilter" || type == "MeshRenderer"; };
+    drawnOnly.keepPrefab = [this](std::string_view prefab) {
+        return std::find(LeftOutPrefabs.begin(), LeftOutPrefabs.end(), prefab) == LeftOutPrefabs.end();
     };
     model_ = SceneLoader::instantiatePrefab(*object().scene(), Prefab, turntable_, ctx.assets, drawnOnly, error);
     if (!model_) {
@@ -92,6 +94,7 @@ KESTREL_BEHAVIOUR(PlaneShowcase, "PlaneShowcase", [](auto& t) {
     t.field("DegreesPerSecond", &PlaneShowcase::DegreesPerSecond);
     t.field("Heading", &PlaneShowcase::Heading);
     t.field("HiddenParts", &PlaneShowcase::HiddenParts);
+    t.field("LeftOutPrefabs", &PlaneShowcase::LeftOutPrefabs);
 });
 
 } // namespace kestrel

@@ -25,6 +25,9 @@ class PlaneShowcase : public Behaviour {
     /// Parts of the model left switched off, by object name (the propeller's blur disc, "Fast", which
     /// the engine shows only at speed).
     std::vector<std::string> HiddenParts;
+    /// Prefabs inside the aeroplane's prefab that are not built at all (the cockpit and its
+    /// instruments, hidden inside the cabin), by path as the prefab names them.
+    std::vector<std::string> LeftOutPrefabs;
 
     void onStart() override;
     void onFrame() override;

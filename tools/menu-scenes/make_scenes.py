@@ -121,7 +121,11 @@ def showcase(name, index, position, rotation=None, scale=None, size=3.6, collide
     behaviours = [{"type": "BoxCollider", "size": list(collider)}] if collider else None
     o = obj(name, position, rotation, scale, behaviours, children=[
         obj("Model", behaviours=[{"type": "PlaneShowcase", "Prefab": prefab, "Size": size, "DegreesPerSecond": 14,
-                                  "Heading": -35, "HiddenParts": ["Fast"]}])] + (children or []))
+                                  "Heading": -35,
+                                  # Inside the cabin (or the cockpit's own view): unseen here.
+                                  "HiddenParts": ["Fast", "GlareShield", "PostLeft", "PostRight"],
+                                  "LeftOutPrefabs": ["prefabs/parts/cockpit.json", "prefabs/instrument-panel.json",
+                                                     "prefabs/aircraft-views.json"]}])] + (children or []))
     return o
 
 

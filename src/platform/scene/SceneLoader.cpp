@@ -53,8 +53,8 @@ std::size_t maxObjectsPerLoad = 250000;
 
 class Builder {
 public:
-    Builder(Scene& scene, AssetStore& assets, const SceneLoader::BehaviourFilter* keep = nullptr)
-        : scene_(scene), assets_(assets), keep_(keep) {}
+    Builder(Scene& scene, AssetStore& assets, const SceneLoader::SpawnFilter* filter = nullptr)
+        : scene_(scene), assets_(assets), filter_(filter) {}
 
     LoadContext& newContext(std::string file) {
         contexts_.emplace_back(std::move(file), &scene_, &assets_);
@@ -231,6 +231,10 @@ public:
             return nullptr;
         }
         const std::string path = p.get<std::string>();
+        if (!prefabChain_.empty() && !keptPrefab(path)) {
+            ctx.pop();
+            return nullptr;
+        }
         // A prefab inside itself, at any depth, would expand without end: refused before it is read.
         const std::string file = assets_.resolve(path).lexically_normal().string();
         auto same = [&](const std::pair<std::string, std::string>& p) { return p.first == file; };
@@ -390,11 +394,16 @@ public:
     }
 
 private:
-    bool kept(const std::string& type) const { return !keep_ || (*keep_)(type); }
+    bool kept(const std::string& type) const {
+        return !filter_ || !filter_->keepBehaviour || filter_->keepBehaviour(type);
+    }
+    bool keptPrefab(const std::string& path) const {
+        return !filter_ || !filter_->keepPrefab || filter_->keepPrefab(path);
+    }
 
     Scene& scene_;
     AssetStore& assets_;
-    const SceneLoader::BehaviourFilter* keep_;
+    const SceneLoader::SpawnFilter* filter_;
     std::deque<LoadContext> contexts_;
     std::vector<SceneObject*> created_;
     // The prefabs being expanded, outermost first: the file, and its path as written.
@@ -462,15 +471,15 @@ std::size_t setObjectLimit(std::size_t limit) { return std::exchange(maxObjectsP
 
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
                                std::string& error) {
-    return instantiatePrefab(scene, prefabPath, parent, assets, nullptr, error);
+    return instantiatePrefab(scene, prefabPath, parent, assets, SpawnFilter{}, error);
 }
 
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
-                               const BehaviourFilter& keep, std::string& error) {
+                               const SpawnFilter& filter, std::string& error) {
     nlohmann::json instance = {{"prefab", std::string(prefabPath)}};
     scene.beginBatch();
     AssetStore::FailureScope failures(assets);
-    Builder builder(scene, assets, keep ? &keep : nullptr);
+    Builder builder(scene, assets, &filter);
     LoadContext& ctx = builder.newContext("(spawn)");
     SceneObject* root = builder.buildObject(instance, parent, ctx, false);
     error = builder.finish();

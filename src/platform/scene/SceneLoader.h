@@ -34,15 +34,21 @@ bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileL
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
                                std::string& error);
 
-/// Which behaviours a filtered spawn keeps, by type name.
-using BehaviourFilter = std::function<bool(std::string_view type)>;
+/// What a filtered spawn builds.
+struct SpawnFilter {
+    /// Behaviours kept, by type name; null keeps all.
+    std::function<bool(std::string_view type)> keepBehaviour;
+    /// Prefab instances inside the spawned prefab kept, by their path as written; null keeps all. A
+    /// prefab left out is not read at all, nor anything below it.
+    std::function<bool(std::string_view prefab)> keepPrefab;
+};
 
-/// Spawns a prefab with only the behaviours `keep` accepts: every object, its transform and its
-/// children (nested prefabs and their overrides included) are built, the other behaviours are left out
-/// and overrides of their fields skipped. A menu shows an aeroplane's model this way, drawn but not
+/// Spawns a prefab with only what `filter` keeps: every object, its transform and its children
+/// (nested prefabs and their overrides included) are built, the other behaviours are left out and
+/// overrides of their fields skipped. A menu shows an aeroplane's model this way, drawn but not
 /// flown or heard.
 SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
-                               const BehaviourFilter& keep, std::string& error);
+                               const SpawnFilter& filter, std::string& error);
 
 /// The most objects one load may create before it fails (250,000 unless set); returns the limit it
 /// replaces. Tools that load many small inputs (the fuzzer) set a lower one.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/data/KeyCurve.h"
+#include "platform/data/SceneLoader.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
 #include "support/Probe.h"
@@ -87,6 +88,49 @@ TEST_F(LoaderFixture, PrefabInstancesShareOneFileAndTakeOverrides) {
     EXPECT_EQ(two->findChild("Body/Wing")->getBehaviour<Probe>()->count, 20);
     EXPECT_EQ(two->getBehaviour<Probe>()->target, two->findChild("Body"));
     EXPECT_EQ(s.find("Watcher")->getBehaviour<Probe>()->target, one->findChild("Body/Wing"));
+}
+
+// A filtered spawn builds every object and transform (nested prefabs and their overrides too) but
+// only the behaviours it keeps, and never reads a prefab it leaves out.
+TEST_F(LoaderFixture, FilteredSpawnKeepsObjectsAndOnlyTheBehavioursAndPrefabsAsked) {
+    write("prefabs/model.json", R"({"name": "Model", "behaviours": [{"type": "Probe", "count": 1}], "children": [
+      {"prefab": "prefabs/plane.json", "overrides": [{"path": "Body/Wing", "type": "Probe", "fields": {"count": 20}},
+                                                    {"path": "Body", "position": [0, 2, 0]}]},
+      {"prefab": "prefabs/broken.json"}]})");
+    write("prefabs/broken.json", R"({"name": )");
+    ASSERT_TRUE(h_->loadSceneJson(R"({"objects": []})")) << h_->lastError();
+    Scene& s = *h_->scene();
+    std::string error;
+    // Unfiltered, the broken prefab fails the spawn: the filter is what keeps it from being read.
+    EXPECT_EQ(SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets(), error), nullptr);
+    EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+
+    const auto notBroken = [](std::string_view prefab) { return prefab != "prefabs/broken.json"; };
+    struct Case {
+        const char* label;
+        SceneLoader::SpawnFilter filter;
+        int probes;     // Probes built: the model's, the plane's and its wing's
+        int wingCount;  // the wing's Probe count (its override applied), -1 when it has none
+    };
+    for (const Case& c : {Case{"no behaviours", {[](std::string_view) { return false; }, notBroken}, 0, -1},
+                          Case{"probes kept", {[](std::string_view t) { return t == "Probe"; }, notBroken}, 3, 20}}) {
+        SCOPED_TRACE(c.label);
+        error.clear();
+        SceneObject* model = SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets(),
+                                                            c.filter, error);
+        ASSERT_NE(model, nullptr) << error;
+        EXPECT_EQ(model->children().size(), 1u) << "the left-out prefab builds nothing";
+        SceneObject* body = model->findChild("Plane/Body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->transform().localPosition().y, 2.0f) << "transform overrides still apply";
+        int probes = static_cast<int>(model->getBehaviours<Probe>().size() +
+                                      model->findChild("Plane")->getBehaviours<Probe>().size() +
+                                      body->findChild("Wing")->getBehaviours<Probe>().size());
+        EXPECT_EQ(probes, c.probes);
+        const Probe* wing = body->findChild("Wing")->getBehaviour<Probe>();
+        EXPECT_EQ(wing ? wing->count : -1, c.wingCount);
+        s.destroy(model);
+    }
 }
 
 TEST_F(LoaderFixture, CurvesLoadInlineOrByNameFromAFile) {
