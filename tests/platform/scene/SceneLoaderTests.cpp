@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/data/KeyCurve.h"
-#include "platform/data/SceneLoader.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
 #include "support/Probe.h"
