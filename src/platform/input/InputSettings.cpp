@@ -7,7 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/log/Log.h"
+
 namespace kestrel {
+
+namespace detail {
+/// The text of assets/input/input-settings.json, compiled in by the build (ShippedInputSettings.cpp.in).
+std::string_view shippedInputSettingsText();
+} // namespace detail
+
 namespace {
 
 using nlohmann::json;
@@ -193,14 +201,6 @@ std::optional<ButtonSettings> readButton(const json& entry, const std::string& p
     return b;
 }
 
-AxisSettings keyAxis(std::string name, std::vector<Key> pos, std::vector<Key> neg) {
-    AxisSettings a;
-    a.name = std::move(name);
-    a.positiveKeys = std::move(pos);
-    a.negativeKeys = std::move(neg);
-    return a;
-}
-
 double tidy(float v) {
     return std::round(static_cast<double>(v) * 1.0e6) / 1.0e6;
 }
@@ -212,109 +212,11 @@ template <class Code, class NameOf> json namesOf(const std::vector<Code>& codes,
     return out;
 }
 
-} // namespace
-
-InputSettings InputSettings::defaults() {
-    using K = Key;
-    using B = GamepadButton;
-    InputSettings s;
-
-    // Generic movement, read by the simple movers and menus.
-    AxisSettings horizontal = keyAxis("Horizontal", {K::Right, K::D}, {K::Left, K::A});
-    horizontal.positiveButtons = {B::DpadRight};
-    horizontal.negativeButtons = {B::DpadLeft};
-    horizontal.gamepadAxis = GamepadAxis::LeftX;
-    s.axes.push_back(horizontal);
-
-    AxisSettings vertical = keyAxis("Vertical", {K::Up, K::W}, {K::Down, K::S});
-    vertical.positiveButtons = {B::DpadUp};
-    vertical.negativeButtons = {B::DpadDown};
-    vertical.gamepadAxis = GamepadAxis::LeftY;
-    vertical.gamepadAxisInvert = true;
-    s.axes.push_back(vertical);
-
-    AxisSettings jump = keyAxis("Jump", {K::Space}, {});
-    jump.positiveButtons = {B::A};
-    s.axes.push_back(jump);
-
-    // Flight controls. Positive pitch is the "up" key and stick pulled up; scene data picks the sign
-    // each control surface uses.
-    AxisSettings pitch = keyAxis("Pitch", {K::Up, K::W}, {K::Down, K::S});
-    pitch.gamepadAxis = GamepadAxis::LeftY;
-    pitch.gamepadAxisInvert = true;
-    // Pitch ramps to full over half a second: a tap of the key is a nudge, not a jolt.
-    pitch.sensitivity = 2.0f;
-    s.axes.push_back(pitch);
-
-    AxisSettings roll = keyAxis("Roll", {K::Right, K::D}, {K::Left, K::A});
-    roll.gamepadAxis = GamepadAxis::LeftX;
-    s.axes.push_back(roll);
-
-    AxisSettings yaw = keyAxis("Yaw", {K::E}, {K::Q});
-    yaw.positiveButtons = {B::RightShoulder};
-    yaw.negativeButtons = {B::LeftShoulder};
-    yaw.gamepadAxis = GamepadAxis::RightX;
-    s.axes.push_back(yaw);
-
-    AxisSettings throttle = keyAxis("Throttle", {K::T, K::LeftShift}, {K::LeftCtrl});
-    throttle.positiveButtons = {B::X};
-    throttle.gamepadAxis = GamepadAxis::RightTrigger;
-    s.axes.push_back(throttle);
-
-    AxisSettings brake = keyAxis("Brake", {K::B, K::Period}, {});
-    brake.positiveButtons = {B::B};
-    brake.gamepadAxis = GamepadAxis::LeftTrigger;
-    brake.sensitivity = 0.0f; // brakes bite at once
-    brake.gravity = 0.0f;
-    s.axes.push_back(brake);
-
-    AxisSettings zoom = keyAxis("Zoom", {K::Equals, K::KeypadPlus}, {K::Minus, K::KeypadMinus});
-    zoom.gamepadAxis = GamepadAxis::RightY;
-    zoom.gamepadAxisInvert = true;
-    zoom.mouseAxis = MouseAxis::Wheel;
-    zoom.sensitivity = 1.0f;
-    s.axes.push_back(zoom);
-
-    AxisSettings mouseX;
-    mouseX.name = "Mouse X";
-    mouseX.mouseAxis = MouseAxis::X;
-    mouseX.sensitivity = 0.1f;
-    mouseX.deadZone = 0.0f;
-    s.axes.push_back(mouseX);
-    AxisSettings mouseY = mouseX;
-    mouseY.name = "Mouse Y";
-    mouseY.mouseAxis = MouseAxis::Y;
-    s.axes.push_back(mouseY);
-
-    s.buttons.push_back({"ChangeCamera", {K::C, K::V}, {B::Y}});
-    s.buttons.push_back({"EngineStart", {K::F}, {B::LeftStick}});
-    s.buttons.push_back({"Pause", {K::Escape, K::P}, {B::Start}});
-    s.buttons.push_back({"Photo", {K::F12}, {B::Back}});
-    s.buttons.push_back({"Submit", {K::Return, K::KeypadEnter, K::Space}, {B::A}});
-    s.buttons.push_back({"Cancel", {K::Escape}, {B::B}});
-    s.buttons.push_back({"Fire1", {K::LeftCtrl}, {B::RightShoulder}});
-    s.buttons.push_back({"CentreLook", {K::Home}, {B::RightStick}});
-    return s;
-}
-
-const AxisSettings* InputSettings::findAxis(std::string_view name) const {
-    for (const AxisSettings& a : axes) {
-        if (a.name == name) return &a;
-    }
-    return nullptr;
-}
-
-const ButtonSettings* InputSettings::findButton(std::string_view name) const {
-    for (const ButtonSettings& b : buttons) {
-        if (b.name == name) return &b;
-    }
-    return nullptr;
-}
-
-InputSettingsParse parseInputSettings(std::string_view jsonText, std::string_view fileName) {
+// Faulty parts of the text take their value from `defaults`.
+InputSettingsParse parseInputSettingsOver(std::string_view jsonText, std::string_view fileName,
+                                          const InputSettings& defaults) {
     InputSettingsParse result;
     Reporter r{fileName, result.errors};
-    const InputSettings defaults = InputSettings::defaults();
 
     json doc;
     try {
@@ -363,6 +265,38 @@ InputSettingsParse parseInputSettings(std::string_view jsonText, std::string_vie
         if (it.key() != "axes" && it.key() != "buttons") r.fault("/" + it.key(), "unknown field (ignored)");
     }
     return result;
+}
+
+} // namespace
+
+InputSettings InputSettings::defaults() {
+    // Read once from the copy of the shipped file the build compiles in; faults in it (there are
+    // none: a test reads the same file clean) would leave those parts empty rather than recurse.
+    static const InputSettings shipped = [] {
+        InputSettingsParse parsed =
+            parseInputSettingsOver(detail::shippedInputSettingsText(), "input/input-settings.json (built in)", {});
+        for (const std::string& e : parsed.errors) log::error("Input settings: " + e);
+        return std::move(parsed.settings);
+    }();
+    return shipped;
+}
+
+const AxisSettings* InputSettings::findAxis(std::string_view name) const {
+    for (const AxisSettings& a : axes) {
+        if (a.name == name) return &a;
+    }
+    return nullptr;
+}
+
+const ButtonSettings* InputSettings::findButton(std::string_view name) const {
+    for (const ButtonSettings& b : buttons) {
+        if (b.name == name) return &b;
+    }
+    return nullptr;
+}
+
+InputSettingsParse parseInputSettings(std::string_view jsonText, std::string_view fileName) {
+    return parseInputSettingsOver(jsonText, fileName, InputSettings::defaults());
 }
 
 InputSettingsParse loadInputSettingsFile(const std::filesystem::path& file) {

@@ -56,7 +56,8 @@ struct InputSettings {
     std::vector<AxisSettings> axes;
     std::vector<ButtonSettings> buttons;
 
-    /// The settings the game ships with (the same as the committed file).
+    /// The settings the game ships with: assets/input/input-settings.json as the build compiles it in, so
+    /// a missing or broken file on disk still leaves them (the file is their only source).
     static InputSettings defaults();
 
     const AxisSettings* findAxis(std::string_view name) const;
