@@ -14,6 +14,7 @@
 #include "platform/services/Services.h"
 #include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenText.h"
 #include "online/GSConfig.h"
 #include "online/GameConfigs.h"
 
@@ -288,6 +289,10 @@ TEST(HouseAds, AnInterstitialLoadsAfterTheDelayShowsACardAndClosesOnItsButton) {
     GameConfigs::mee->ShowAd("levelcomplete");
     EXPECT_TRUE(s.houseCard().isOpen());
     EXPECT_NE(h.find("HouseAd"), nullptr);
+    // The line under the picture is the one the service settings give.
+    const SceneObject* caption = h.find("HouseAdCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getBehaviour<ScreenText>()->text, s.settings().houseAdCaption);
     const PixelRect close = HouseAdCard::closeRect(1280, 720);
     h.pressPointer({close.x + 1, close.y + 1});
     h.step();
@@ -439,6 +444,7 @@ TEST(ServiceSettings, TheCommittedFileReadsAndBadFilesNameTheirFault) {
     EXPECT_TRUE(AddressOpener::isWebAddress(real.value().storePageAddress));
     for (const auto& a : real.value().achievements)
         EXPECT_FALSE(a.empty());
+    EXPECT_FALSE(real.value().houseAdCaption.empty());
 
     struct Case {
         const char* text;
@@ -450,7 +456,8 @@ TEST(ServiceSettings, TheCommittedFileReadsAndBadFilesNameTheirFault) {
         {R"({"networkB": {"interstitialPlacement": 3}})",
          "/networkB/interstitialPlacement: expected a string"},
         {R"({"gamesService": {"achievements": ["a"]}})", "/gamesService/achievements: expected a list of 10"},
-        {R"({"houseAdLoadSeconds": -1})", "/houseAdLoadSeconds"}};
+        {R"({"houseAdLoadSeconds": -1})", "/houseAdLoadSeconds"},
+        {R"({"houseAdCaption": 5})", "/houseAdCaption: expected a string"}};
     for (const Case& c : cases) {
         const auto r = ServiceSettings::parse(c.text, "services.json");
         ASSERT_FALSE(r.ok()) << c.text;

@@ -5,17 +5,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "math/TextCase.h"
 #include "platform/log/Log.h"
 
 namespace kestrel {
 
 bool AddressOpener::isWebAddress(std::string_view a) {
-    auto startsWith = [&](std::string_view prefix) {
-        if (a.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != prefix[i]) return false;
-        return true;
-    };
+    auto startsWith = [&](std::string_view prefix) { return startsWithIgnoringCase(a, prefix); };
     size_t rest;
     if (startsWith("https://"))
         rest = 8;

@@ -97,13 +97,15 @@ void HouseAdCard::build() {
     pic.texture = loadTexture(assets_, kPicture);
     if (!pic.texture) pic.color = Color{0.3f, 0.5f, 0.8f, 1.0f};
 
-    SceneObject& caption = scene.createObject("HouseAdCaption", &root);
-    caption.transform().setPosition({0.5f, 0.12f, kCardDepth + 1.0f});
-    auto& text = caption.addBehaviour<ScreenText>();
-    text.text = "KESTREL  -  five aeroplanes, ten levels. Fly them all!";
-    text.fontSize = 28;
-    text.bold = true;
-    text.anchor = TextAnchor::MiddleCenter;
+    if (!caption.empty()) {
+        SceneObject& line = scene.createObject("HouseAdCaption", &root);
+        line.transform().setPosition({0.5f, 0.12f, kCardDepth + 1.0f});
+        auto& text = line.addBehaviour<ScreenText>();
+        text.text = caption;
+        text.fontSize = 28;
+        text.bold = true;
+        text.anchor = TextAnchor::MiddleCenter;
+    }
 
     SceneObject& close = scene.createObject("HouseAdClose", &root);
     close.transform().setPosition({0.0f, 0.0f, kCardDepth + 2.0f});

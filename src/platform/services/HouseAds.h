@@ -27,6 +27,9 @@ class HouseAdCard {
     /// Without these the card is only a state (headless unit tests): it opens and closes, draws nothing.
     void attach(SceneManager* scenes, Input* input, AssetStore* assets, const Screen* screen);
 
+    /// The line under the picture (the build's service settings give it); none when empty.
+    std::string caption;
+
     bool isOpen() const { return open_; }
     /// What the card shows ("video" or "interstitial"); empty when closed.
     const std::string& kind() const { return kind_; }

@@ -63,6 +63,7 @@ Result<ServiceSettings> ServiceSettings::parse(const std::string& text, const st
         s.houseAdGapSeconds = v.get<float>();
     }
     if (!readString(root, "houseAdRetryMoment", "", s.houseAdRetryMoment, error)) return fail();
+    if (!readString(root, "houseAdCaption", "", s.houseAdCaption, error)) return fail();
     const Json* sec = nullptr;
     if (!section(root, "networkA", sec, error)) return fail();
     if (sec && !readString(*sec, "interstitialAdUnit", "/networkA", s.networkAAdUnit, error)) return fail();

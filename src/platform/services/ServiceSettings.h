@@ -31,6 +31,8 @@ struct ServiceSettings {
     float houseAdGapSeconds = 90.0f;
     /// The ad moment at which no two asks in a row show a house ad (the retry after a failed level).
     std::string houseAdRetryMoment = "levelfail";
+    /// The line under the house ad's picture; none when empty.
+    std::string houseAdCaption;
 
     /// Reads the file; the error names the file and the fault.
     static Result<ServiceSettings> load(const std::filesystem::path& file);

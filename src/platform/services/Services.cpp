@@ -37,6 +37,7 @@ class SilentVideo final : public VideoAds {
 Services::Services(ServiceSettings settings) : settings_(std::move(settings)) {
     pacing_.gapSeconds = settings_.houseAdGapSeconds;
     pacing_.retryMoment = settings_.houseAdRetryMoment;
+    card_.caption = settings_.houseAdCaption;
     makeProviders();
 }
 
