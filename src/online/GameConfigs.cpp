@@ -127,6 +127,10 @@ Sequence GameConfigs::ShowAdWhenReady() {
 }
 
 void GameConfigs::ShowAd(const std::string& placement) {
+    if (adCallTaker) {
+        adCallTaker(placement);
+        return;
+    }
     if (!adsOn()) return;
     // The house ads decide from the moment whether one is ready (how often, and never on two
     // retries in a row); outside networks pace themselves.
@@ -163,6 +167,10 @@ void GameConfigs::ShowAd(const std::string& placement) {
 }
 
 void GameConfigs::ShowMoreGames() {
+    if (moreGamesTaker) {
+        moreGamesTaker();
+        return;
+    }
     services().openStorePage();
 }
 

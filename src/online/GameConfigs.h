@@ -6,6 +6,7 @@
 // The outside services sit behind Context::services (network A, network B, the video-ad service).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,11 +36,17 @@ class GameConfigs : public Behaviour {
     void onStart() override;
     void onDestroy() override;
 
+    /// When set, ShowAd hands the placement here instead of asking the services (tests note the
+    /// game's ad calls this way).
+    std::function<void(const std::string& placement)> adCallTaker;
+    /// When set, ShowMoreGames calls this instead of opening the store page.
+    std::function<void()> moreGamesTaker;
+
     /// A full-screen ad for the named moment ("menu", "pause", "levelfail", "levelcomplete",
     /// "levelselection", "busselection"). The caller's own action always goes on.
-    virtual void ShowAd(const std::string& placement);
+    void ShowAd(const std::string& placement);
     /// Asks the platform to open the maker's store page.
-    virtual void ShowMoreGames();
+    void ShowMoreGames();
 
     void RequestAd();
     void RequestNetworkAAd();

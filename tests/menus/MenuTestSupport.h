@@ -64,10 +64,12 @@ class RecordingAds : public GameConfigs {
     static inline std::vector<Call> calls;
 
     // Only the call surface: no outside services, no start-up timeline, not kept across loads.
-    void onLoad() override { mee = this; }
+    void onLoad() override {
+        mee = this;
+        adCallTaker = [this](const std::string& placement) { calls.push_back({placement, pending()}); };
+        moreGamesTaker = [this] { calls.push_back({"moregames", pending()}); };
+    }
     void onStart() override {}
-    void ShowAd(const std::string& placement) override { calls.push_back({placement, pending()}); }
-    void ShowMoreGames() override { calls.push_back({"moregames", pending()}); }
 
   private:
     bool pending() const { return context().scenes.hasPendingLoad(); }

@@ -22,9 +22,11 @@ namespace kestrel::test {
 class NotedAds : public GameConfigs {
   public:
     static inline std::vector<std::string> placements;
-    void onLoad() override { mee = this; }
+    void onLoad() override {
+        mee = this;
+        adCallTaker = [](const std::string& placement) { placements.push_back(placement); };
+    }
     void onStart() override {}
-    void ShowAd(const std::string& placement) override { placements.push_back(placement); }
 };
 inline const bool kNotedAdsRegistered = registerBehaviour<NotedAds>("NotedAds", [](auto&) {});
 
