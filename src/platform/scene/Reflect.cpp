@@ -162,24 +162,31 @@ bool FieldTraits<Color>::read(Color& out, const nlohmann::json& j, LoadContext& 
     return detail::expected(ctx, "[r, g, b, a] or \"#rrggbb\"", j);
 }
 
-bool FieldTraits<SceneObject*>::read(SceneObject*& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-        out = nullptr;
-        return true;
-    }
+bool detail::readObjectReference(const nlohmann::json& j, LoadContext& ctx, bool& isNull,
+                                 const ReferenceFound& found) {
+    isNull = j.is_null();
+    if (isNull) return true;
     if (!j.is_string()) return detail::expected(ctx, "an object path", j);
     std::string path = j.get<std::string>();
     std::string where = ctx.where();
     SceneObject* root = ctx.refRoot();
-    ctx.defer([&out, path, where, root](LoadContext& c) {
+    ctx.defer([found, path, where, root](LoadContext& c) {
         SceneObject* o = c.resolve(path, root);
         if (!o) {
             c.failAt(where, "no object at path \"" + path + "\"");
             return;
         }
-        out = o;
+        found(c, *o, where, path);
     });
     return true;
+}
+
+bool FieldTraits<SceneObject*>::read(SceneObject*& out, const nlohmann::json& j, LoadContext& ctx) {
+    bool isNull = false;
+    const bool ok = detail::readObjectReference(
+        j, ctx, isNull, [&out](LoadContext&, SceneObject& o, const std::string&, const std::string&) { out = &o; });
+    if (isNull) out = nullptr;
+    return ok;
 }
 
 bool FieldTraits<std::vector<bool>>::read(std::vector<bool>& out, const nlohmann::json& j, LoadContext& ctx) {

@@ -48,6 +48,11 @@ const nlohmann::json& jsonAt(const nlohmann::json& j, std::size_t i);
 const std::string* jsonString(const nlohmann::json& j);
 /// An integer value read as int; false (and `out` untouched) for any other kind.
 bool jsonInteger(const nlohmann::json& j, int& out);
+/// Reads an object path (see LoadContext::resolve); `isNull` tells a null (no object). Once the load has
+/// made every object, `found` gets the object at the path, or the path is reported as naming none.
+using ReferenceFound = std::function<void(LoadContext& ctx, SceneObject& object, const std::string& where,
+                                          const std::string& path)>;
+bool readObjectReference(const nlohmann::json& j, LoadContext& ctx, bool& isNull, const ReferenceFound& found);
 /// Calls `visit` with each member of an object, in the object's order.
 void jsonForEachMember(const nlohmann::json& j,
                        const std::function<void(const std::string& key, const nlohmann::json& value)>& visit);
@@ -153,30 +158,20 @@ template <> struct FieldTraits<SceneObject*> {
 template <class T> struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Behaviour, T>>> {
     static std::string name() { return "behaviour reference"; }
     static bool read(T*& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (detail::jsonIsNull(j)) {
-            out = nullptr;
-            return true;
-        }
-        const std::string* text = detail::jsonString(j);
-        if (!text) return detail::expected(ctx, "an object path", j);
-        std::string path = *text;
-        std::string where = ctx.where();
-        SceneObject* root = ctx.refRoot();
-        ctx.defer([&out, path, where, root](LoadContext& c) {
-            SceneObject* o = c.resolve(path, root);
-            if (!o) {
-                c.failAt(where, "no object at path \"" + path + "\"");
-                return;
-            }
-            T* b = o->getBehaviour<T>();
-            if (!b) {
-                const TypeInfo* info = TypeRegistry::get().find(std::type_index(typeid(T)));
-                c.failAt(where, "object \"" + path + "\" has no " + (info ? info->name : std::string("such behaviour")));
-                return;
-            }
-            out = b;
-        });
-        return true;
+        bool isNull = false;
+        const bool ok = detail::readObjectReference(
+            j, ctx, isNull, [&out](LoadContext& c, SceneObject& o, const std::string& where, const std::string& path) {
+                T* b = o.getBehaviour<T>();
+                if (!b) {
+                    const TypeInfo* info = TypeRegistry::get().find(std::type_index(typeid(T)));
+                    c.failAt(where, "object \"" + path + "\" has no " +
+                                        (info ? info->name : std::string("such behaviour")));
+                    return;
+                }
+                out = b;
+            });
+        if (isNull) out = nullptr;
+        return ok;
     }
     static void copy(T*& dst, T* const& src, const CloneMap& map) {
         dst = src ? static_cast<T*>(map.map(static_cast<Behaviour*>(src))) : nullptr;
