@@ -8,6 +8,7 @@ namespace kestrel {
 
 /// Rides on the anchor named "cam", turns that anchor like the player's aircraft and looks at the
 /// object named "CamTarget". Both are looked up by name every frame.
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class cameranew : public Behaviour {
   public:
     /// The first object tagged "Player", found at start.

@@ -8,6 +8,7 @@ namespace kestrel {
 
 /// Keeps its object at a fixed offset from the target along the target's horizontal heading (turned
 /// by CameraAngle about the world's up), at a fixed height, looking at the target.
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class nave_cam : public Behaviour {
   public:
     /// Distance along the turned horizontal heading, metres. Negative with the default angle: the

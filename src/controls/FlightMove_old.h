@@ -13,6 +13,7 @@ namespace kestrel {
 class WheelCollider;
 class RigidBody;
 
+/// The name is the type's name in scene data, which is why it is kept as it stands.
 class FlightMove_old : public Behaviour {
   public:
     /// The three driven wheels: front-left, rear-left, rear-right.

@@ -10,6 +10,7 @@ namespace kestrel {
 class Light;
 
 /// Scrolls the "_MainTex" offset of its own renderer's material along u with game time.
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class materialmove : public Behaviour {
   public:
     /// Texture-offset units per second.
@@ -20,6 +21,7 @@ class materialmove : public Behaviour {
 
 /// Keys Z, X, C, V and B switch the diffuse and specular methods of its own renderer's material
 /// (the first pressed key of those, in that order).
+/// The name is the type's name in scene data, which is why it is kept as it stands.
 class Vosk_LightingMaterialController : public Behaviour {
   public:
     void onFrame() override;
@@ -27,6 +29,7 @@ class Vosk_LightingMaterialController : public Behaviour {
 
 /// N and M fade its own renderer's material out and in ("_Opacity", kept in 0..1); V and B move a
 /// light along the world's x axis.
+/// The name is the type's name in scene data, which is why it is kept as it stands.
 class Vosk_ShadowOpacityController : public Behaviour {
   public:
     Light* _movableLight = nullptr;

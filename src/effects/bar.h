@@ -6,6 +6,7 @@
 namespace kestrel {
 
 /// An empty marker.
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class bar : public Behaviour {};
 
 } // namespace kestrel

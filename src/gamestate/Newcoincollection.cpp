@@ -18,6 +18,7 @@ void Newcoincollection::onStart() {
 void Newcoincollection::onTriggerEnter(Collider& other) {
     SceneObject& target = other.object();
     if (!target.compareTag("Coins")) return;
+    // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
     log::info("Coins.....");
     MenuPage::lvlscore += kPointsPerTarget;
     if (!chime_) onStart();

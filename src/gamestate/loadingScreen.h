@@ -8,6 +8,7 @@ namespace kestrel {
 
 class ScreenImage;
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class loadingScreen : public Behaviour {
   public:
     /// The full-screen picture, found at start; null when the scene lacks it.

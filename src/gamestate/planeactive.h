@@ -8,6 +8,7 @@
 
 namespace kestrel {
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class planeactive : public Behaviour {
   public:
     SceneObject* planeactive1 = nullptr;

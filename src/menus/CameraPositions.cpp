@@ -83,6 +83,7 @@ void CameraPositions::onStart() {
     const int unlocked = menus::storedUnlockedLevel(context());
     for (int level = 2; level <= 10; ++level) {
         if (!progress::levelOpen(unlocked, level)) continue;
+        // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
         if (level <= 3) log::info("current level lock.......");
         setActive(*locks[level - 2], false);
     }

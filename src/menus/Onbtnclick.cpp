@@ -30,6 +30,7 @@ void Onbtnclick::onPressed() {
 void Onbtnclick::btnfun() {
     const Context& ctx = context();
     if (btn == "playbtn") {
+        // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs them.
         log::info("playbtn...");
         menus::loadScene(ctx, "Selectlevel");
     } else if (btn == "settingsbtn") {

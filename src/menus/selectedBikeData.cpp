@@ -58,6 +58,7 @@ void selectedBikeData::checkBikesLockStatus() {
         hide(lockTex4);
         hide(l4);
         prefs->setInt(GameEnums::Totalflights, 4);
+        // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
         log::info("from selected bike dataaa");
     }
     if (progress::planeLockRemoved(unlocked(), 5) && activeInScene(lockTex5)) {
@@ -92,6 +93,7 @@ void selectedBikeData::onFrame() {
 }
 
 void selectedBikeData::goToOtherLevel() {
+    // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
     log::info("flightbtn....");
     Loading::levelName = selectlevel::kklevelname;
     log::info(Loading::levelName + "::levelname");

@@ -11,6 +11,7 @@ namespace kestrel {
 
 class SceneObject;
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class selectedBikeData : public Behaviour {
   public:
     /// The live page, set when it is loaded; the arrow buttons reach the page through it.

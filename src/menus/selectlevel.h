@@ -14,6 +14,7 @@ namespace kestrel {
 
 class SceneObject;
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class selectlevel : public Behaviour {
   public:
     /// Scene name of the chosen level; empty at process start.

@@ -50,6 +50,7 @@ class SceneShotPage : public Behaviour, public PageLayout {
     Sequence forscreenshot();
 };
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class saveScreenshot : public Behaviour {
   public:
     /// The picture-saved notice, hidden at start.

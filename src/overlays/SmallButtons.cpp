@@ -67,6 +67,7 @@ void moregamesBtn::onFrame() {
 }
 
 void moregamesBtn::downFun() {
+    // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
     if (pointerWentDownOn(context(), object().getBehaviour<ScreenImage>())) log::info("moregames....");
 }
 
@@ -101,6 +102,7 @@ void closemoregames::onFrame() {
 void closemoregames::enableClose() {
     const Context& ctx = context();
     if (SceneObject* banner = findNamed(ctx, "banner")) {
+        // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
         log::info("in close button action in if condaion");
         setFirstPicture(banner, true);
     }

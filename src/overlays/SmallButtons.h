@@ -9,6 +9,7 @@
 
 namespace kestrel {
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class helpnew : public Behaviour {
   public:
     SceneObject* helppopup = nullptr;
@@ -21,6 +22,7 @@ class helpnew : public Behaviour {
     void Helpbtn();
 };
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class moregamesBtn : public Behaviour {
   public:
     void onFrame() override;
@@ -28,6 +30,7 @@ class moregamesBtn : public Behaviour {
     void downFun();
 };
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class closemoregames : public Behaviour {
   public:
     void onStart() override;

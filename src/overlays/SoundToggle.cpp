@@ -49,6 +49,7 @@ void mute_sprite::onStart() {
     if (!spriteRenderer && !screenIcon) return;
     if (showsNothing()) show(sprite1);
     if (savedMuted(ctx)) {
+        // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
         log::info("in muteeeeeeeeee");
         setVolume(ctx, 0.0f);
         show(sprite2);

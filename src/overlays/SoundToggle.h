@@ -14,6 +14,7 @@ struct Sprite;
 class ScreenImage;
 class SpriteRenderer;
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class mute_sprite : public Behaviour {
   public:
     /// The sound-on icon.
@@ -38,6 +39,7 @@ class mute_sprite : public Behaviour {
     void show(const Asset<Sprite>& s);
 };
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class mute : public Behaviour {
   public:
     void onPressed() override;

@@ -73,6 +73,7 @@ void UIResolutionSet::onLoad() {
         UICamera = tagged ? tagged->getBehaviour<Camera>() : nullptr;
     }
     if (!UICamera) {
+        // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
         log::info("No Camera found with the tag MainCamera");
         return;
     }

@@ -80,6 +80,7 @@ class UIResolutionSet : public Behaviour {
     bool adapted_ = false;
 };
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class adjustToScreen : public Behaviour {
   public:
     bool ShouldScale = false;

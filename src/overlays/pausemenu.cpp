@@ -47,6 +47,7 @@ void pausemenu::OnButtonClick(const std::string& ButtonName) {
         ctx.clock.setTimeScale(s);
     };
     if (ButtonName == "Pause") {
+        // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs them.
         log::info("pausebtn....");
         showPauseAd();
         timeScale(0.0f);

@@ -9,6 +9,7 @@
 
 namespace kestrel {
 
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class pausemenu : public Behaviour {
   public:
     /// The pause overlay (resume, retry and home buttons).
@@ -24,6 +25,7 @@ class pausemenu : public Behaviour {
 
 /// A screen picture that acts as a pause-menu button: a press on it calls the pause menu's
 /// OnButtonClick with `ButtonName` (its object's name when empty).
+/// The lower-case name is the type's name in scene data, which is why it is kept as it stands.
 class pausemenuButton : public Behaviour {
   public:
     pausemenu* menu = nullptr;
