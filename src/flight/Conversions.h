@@ -19,8 +19,9 @@ inline constexpr float kHalfAirDensity = 0.645f;
 inline constexpr float kDegreesPerRadian = 57.29578f;
 inline constexpr float kRadiansPerDegree = 0.017453292f;
 inline constexpr float kTwoPi = 6.2831855f;
-/// The engine's own m/s-to-knots factor for its thrust curve and sound pitch.
-inline constexpr float kEngineKnotsPerMeterPerSecond = 1.9438444f;
+/// The exact m/s-to-knots factor: the engine's thrust curve and sound pitch, the flight test's and
+/// the autopilot's figures (the gauges use Conversions::MetersPerSecondToKnots).
+inline constexpr float kKnotsPerMetrePerSecond = 1.9438444f;
 } // namespace flight
 
 } // namespace kestrel

@@ -72,6 +72,7 @@ bool Engine::startSoundPlaying() const {
 
 void Engine::onFrame() {
     if (ThrottleController.GetButtonPressed()) {
+        // Verbatim log line, spelling and all: the log contract (and the tests that read the log) needs it.
         log::info("Pressed  start engine");
         startEngineThrottle = !startEngineThrottle;
         log::info(std::string("startEngineThrottle") + trueFalse(startEngineThrottle));
@@ -96,7 +97,7 @@ void Engine::onFrame() {
     CurrentRPM = flight::approachRPM(CurrentRPM, DesiredRPM, RPMLerpSpeed, dt);
     if (!std::isfinite(CurrentRPM)) CurrentRPM = 0.0f;
 
-    const float knots = Parent->velocity().length() * flight::kEngineKnotsPerMeterPerSecond;
+    const float knots = Parent->velocity().length() * flight::kKnotsPerMetrePerSecond;
     runPitch = flight::enginePitch(CurrentRPM, knots, RPMToAddPerKTOfSpeed, IdleRPM, MaxRPM, PitchAtIdleRPM,
                                    PitchAtMaxRPM);
     runVolume = flight::engineVolume(CurrentRPM, IdleRPM, EngineRunVolume);
@@ -152,7 +153,7 @@ void Engine::UpdateRunning() {
 void Engine::onPhysicsStep() {
     if (!Parent) return;
     const float power = flight::enginePower(CurrentRPM, IdleRPM, MaxRPM);
-    const float knots = Parent->velocity().length() * flight::kEngineKnotsPerMeterPerSecond;
+    const float knots = Parent->velocity().length() * flight::kKnotsPerMetrePerSecond;
     const float percentage = PercentageForceAppliedVSAirspeedKTS.evaluate(knots, thrustHint_);
     Vec3 force = transform().forward() * (power * ForceAtMaxRPM) * (percentage * 0.01f);
     if (!isFinite(force)) {

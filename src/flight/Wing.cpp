@@ -8,6 +8,7 @@
 #include "flight/Engine.h"
 #include "flight/GroundEffect.h"
 #include "flight/PropWash.h"
+#include "math/MathUtil.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -54,10 +55,6 @@ constexpr int kMaxKeptSections = 4096;
 
 bool bends(const ControlSurface& cs, int i) {
     return i >= 0 && i < static_cast<int>(cs.AffectedSections.size()) && cs.AffectedSections[i];
-}
-
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 flight::SectionCorners toWorld(const flight::SectionCorners& s, Vec3 position, const flight::Basis& basis) {
@@ -264,7 +261,7 @@ void Wing::onPhysicsStep() {
         }
 
         const flight::SectionForces f = flight::sectionForcesWingFrame(air, frame, c);
-        if (!finite(f.lift) || !finite(f.drag) || !finite(f.torque)) {
+        if (!isFinite(f.lift) || !isFinite(f.drag) || !isFinite(f.torque)) {
             if (!reportedForce_) {
                 reportedForce_ = true;
                 log::warning("Wing \"" + object().name() + "\": section " + std::to_string(i) +

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "flight/Conversions.h"
+#include "math/MathUtil.h"
 #include "platform/prefs/AtomicFile.h"
 
 namespace kestrel {
@@ -32,8 +33,6 @@ template <class T> T get(std::string_view bytes, std::size_t& at) {
     at += sizeof(T);
     return value;
 }
-
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace
 
@@ -132,7 +131,7 @@ Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source
         s.rotation.w = get<float>(bytes, at);
         const float norm = std::sqrt(s.rotation.x * s.rotation.x + s.rotation.y * s.rotation.y +
                                      s.rotation.z * s.rotation.z + s.rotation.w * s.rotation.w);
-        if (!finite(s.position) || !(std::fabs(norm - 1.0f) < 0.01f))
+        if (!isFinite(s.position) || !(std::fabs(norm - 1.0f) < 0.01f))
             return fail("sample " + std::to_string(i) + " is not a position and rotation");
         for (std::uint32_t k = 0; k < track.surfaces; ++k) track.deflections[i * track.surfaces + k] = get<float>(bytes, at);
         for (std::uint32_t k = 0; k < track.engines; ++k) track.rpm[i * track.engines + k] = get<float>(bytes, at);
@@ -157,7 +156,7 @@ std::string ghostSummary(const GhostTrack& track) {
     std::snprintf(line, sizeof line,
                   "level %d, plane %d: %.2f s on the level clock, %u targets, top speed %.0f kt, highest %.0f m, "
                   "%.2f km flown, %zu samples",
-                  track.level, track.plane, track.seconds, track.targets, top * flight::kEngineKnotsPerMeterPerSecond, track.samples.empty() ? 0.0 : highest,
+                  track.level, track.plane, track.seconds, track.targets, top * flight::kKnotsPerMetrePerSecond, track.samples.empty() ? 0.0 : highest,
                   distance / 1000.0, track.samples.size());
     return line;
 }

@@ -64,6 +64,14 @@ inline float deltaAngle(float current, float target) {
     return d > 180.0f ? d - 360.0f : d;
 }
 
+/// The angle moved into [-180, 180] degrees by whole turns (unchanged when already there). Unlike
+/// deltaAngle it adds or takes 360 one turn at a time, so an angle in range comes back bit for bit.
+inline float wrap180(float deg) {
+    while (deg > 180.0f) deg -= 360.0f;
+    while (deg < -180.0f) deg += 360.0f;
+    return deg;
+}
+
 /// Interpolates angles in degrees the shortest way round; t clamped to [0, 1].
 inline float lerpAngle(float a, float b, float t) {
     return a + deltaAngle(a, b) * clamp01(t);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "gamestate/Loading.h"
+#include "math/TextCase.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/ScreenText.h"
@@ -10,9 +11,7 @@
 namespace kestrel {
 
 std::string LoadingTitle::titleFor(const std::string& destination) {
-    std::string lower;
-    for (char c : destination)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerCase(destination);
     if (lower == "truckselection") return "CHOOSE YOUR PLANE";
     if (lower.rfind("level", 0) == 0 && lower.size() > 5 && lower.size() <= 7) {
         const std::string number = lower.substr(5);

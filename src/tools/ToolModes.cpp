@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "math/TextCase.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/prefs/AtomicFile.h"
@@ -31,8 +32,7 @@ bool writePlots(const std::string& folder, const std::vector<std::pair<std::stri
     }
     bool ok = true;
     for (const auto& [name, report] : rows) {
-        std::string file = name;
-        for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string file = lowerCase(name);
         const std::filesystem::path path = std::filesystem::path(folder) / (file + ".png");
         std::string error;
         if (!writeModePlot(name, report.modes, path, error)) {

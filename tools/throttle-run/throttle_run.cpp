@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "flight/Conversions.h"
 #include "flight/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
         // A device plays in real time; the loopback renders as fast as frames are stepped.
         if (device) std::this_thread::sleep_for(std::chrono::microseconds(16667));
         if (i % 30 == 29) {
-            const float knots = body ? body->velocity().length() * 1.9438444f : 0.0f;
+            const float knots = body ? body->velocity().length() * flight::kKnotsPerMetrePerSecond : 0.0f;
             std::printf("%8.2f %7.0f %8.3f %10.1f\n", t + dt, engine->CurrentRPM, engine->runPitch, knots);
         }
     }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "math/TextCase.h"
+
 namespace kestrel {
 namespace {
 
@@ -130,15 +132,6 @@ constexpr std::array<std::string_view, kGamepadButtonCount> kButtonNames = {
 };
 
 constexpr std::array<std::string_view, 4> kMouseAxisNames = {"", "x", "y", "wheel"};
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 template <class E, std::size_t N>
 std::optional<E> lookUp(const std::array<std::string_view, N>& names, std::string_view name,

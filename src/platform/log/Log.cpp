@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "math/TextCase.h"
+
 namespace kestrel {
 
 std::string_view toString(LogLevel level) {
@@ -208,9 +210,7 @@ std::filesystem::path filePath() {
 }
 
 std::optional<LogLevel> parseLevel(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = lowerCase(text);
     if (lower == "info") return LogLevel::Info;
     if (lower == "warning") return LogLevel::Warning;
     if (lower == "error") return LogLevel::Error;

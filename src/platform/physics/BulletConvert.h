@@ -7,6 +7,7 @@
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
+#include "math/MathUtil.h"
 #include "math/Quat.h"
 #include "math/Vec3.h"
 
@@ -28,15 +29,7 @@ inline Quat fromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
-inline bool finite(float f) {
-    return std::isfinite(f);
-}
-inline bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-inline bool finite(Quat q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+// Bullet's types; the engine's own (Vec3, Quat) use isFinite from math/MathUtil.h.
 inline bool finite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }

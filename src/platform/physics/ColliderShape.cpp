@@ -39,7 +39,7 @@ float maxOther(Vec3 s, int axis) {
 
 std::unique_ptr<ColliderShape> box(const ShapeDesc& d, std::string& problem) {
     Vec3 half = Vec3::scale(absScale(d.size), absScale(d.scale)) * 0.5f;
-    if (!finite(half) || half.x < kMinExtent || half.y < kMinExtent || half.z < kMinExtent) {
+    if (!isFinite(half) || half.x < kMinExtent || half.y < kMinExtent || half.z < kMinExtent) {
         problem = "a box with a zero or non-finite size";
         return nullptr;
     }
@@ -109,7 +109,7 @@ std::unique_ptr<ColliderShape> mesh(const ShapeDesc& d, bool onBody, std::string
     out->vertices.reserve(m->vertices.size() * 3);
     for (Vec3 v : m->vertices) {
         Vec3 p = Vec3::scale(v, d.scale);
-        if (!finite(p)) {
+        if (!isFinite(p)) {
             problem = "a mesh with non-finite vertices";
             return nullptr;
         }
@@ -156,7 +156,7 @@ std::unique_ptr<ColliderShape> heightField(const ShapeDesc& d, bool onBody, std:
         return nullptr;
     }
     Vec3 s = Vec3::scale(f->cellSize, d.scale);
-    if (!finite(s) || std::fabs(s.x) < kMinExtent || std::fabs(s.z) < kMinExtent) {
+    if (!isFinite(s) || std::fabs(s.x) < kMinExtent || std::fabs(s.z) < kMinExtent) {
         problem = "a height field with zero cell size";
         return nullptr;
     }

@@ -179,7 +179,7 @@ std::vector<RaycastHit> PhysicsWorld::runRay(const RayQuery& query) {
 
 static bool makeQuery(RayQuery& q, Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers,
                       bool triggers) {
-    if (!finite(origin) || !finite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
+    if (!isFinite(origin) || !isFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
     const float len = direction.length();
     if (len <= 0.00001f) return false;
     const Vec3 dir = direction / len;
@@ -217,7 +217,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
 }
 
 bool PhysicsWorld::anyColliderNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, QueryTriggers triggers) {
-    if (!finite(boxMin) || !finite(boxMax)) return true;
+    if (!isFinite(boxMin) || !isFinite(boxMax)) return true;
     prepareQueries();
     BoxProbe probe;
     probe.layers = layers;
@@ -235,7 +235,7 @@ void PhysicsWorld::collectNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, Query
     out.layers_ = layers;
     out.hitTriggers_ = triggers == QueryTriggers::UseDefault ? settings_.queriesHitTriggers
                                                              : triggers == QueryTriggers::Collide;
-    out.valid_ = finite(boxMin) && finite(boxMax);
+    out.valid_ = isFinite(boxMin) && isFinite(boxMax);
     if (!out.valid_) return;
     prepareQueries();
     out.version_ = objectsVersion_;

@@ -81,7 +81,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::setGravity(Vec3 g) {
-    if (!finite(g)) {
+    if (!isFinite(g)) {
         log::warning("Physics: gravity must be finite; kept the old value");
         return;
     }
@@ -549,7 +549,7 @@ void PhysicsWorld::syncBody(BodySlot& b) {
         if (!(p == b.seenPosition) || !(q == b.seenRotation)) {
             b.seenPosition = p;
             b.seenRotation = q;
-            if (finite(p) && finite(q)) {
+            if (isFinite(p) && isFinite(q)) {
                 b.body->setWorldTransform(toBt(p, q.normalized()) * b.comFrame);
                 if (!b.appliedKinematic) b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
                 impl_->world.updateSingleAabb(b.body.get());

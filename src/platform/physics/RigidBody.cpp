@@ -27,7 +27,7 @@ void RigidBody::onDestroy() {
 }
 
 bool RigidBody::finiteOrReport(Vec3 v, const char* what) {
-    if (finite(v)) return true;
+    if (isFinite(v)) return true;
     if (!reportedValue_) {
         log::warning(std::string("Physics: rigid body on \"") + object().name() + "\" was given a " + what +
                      " that is not finite; ignored");
@@ -93,7 +93,7 @@ Quat RigidBody::inertiaTensorRotation() const {
 }
 
 void RigidBody::setInertiaTensor(Vec3 moments) {
-    if (!finite(moments) || moments.x <= 0.0f || moments.y <= 0.0f || moments.z <= 0.0f) {
+    if (!isFinite(moments) || moments.x <= 0.0f || moments.y <= 0.0f || moments.z <= 0.0f) {
         if (!reportedValue_) {
             log::warning("Physics: rigid body on \"" + object().name() +
                          "\" was given moments of inertia that are not positive and finite; ignored");

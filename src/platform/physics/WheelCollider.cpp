@@ -59,7 +59,7 @@ bool wheelSettingsValid(const WheelCollider& w) {
     auto ok = [](float v, bool positive) { return std::isfinite(v) && (positive ? v > 0.0f : v >= 0.0f); };
     return ok(w.radius, true) && ok(w.suspensionDistance, false) && ok(w.spring, false) &&
            ok(w.damper, false) && ok(w.mass, true) && ok(w.forwardGrip, false) && ok(w.sidewaysGrip, false) &&
-           ok(w.brakeTorque, false) && std::isfinite(w.motorTorque) && finite(w.center);
+           ok(w.brakeTorque, false) && std::isfinite(w.motorTorque) && isFinite(w.center);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "math/TextCase.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshShapes.h"
@@ -12,14 +13,8 @@ namespace kestrel {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::shared_ptr<const Mesh> buildShape(const MeshFilter& f, const std::string& objectName) {
-    const std::string s = lower(f.shape);
+    const std::string s = lowerCase(f.shape);
     const int seg = std::clamp(f.segments, 3, 512);
     Mesh m;
     if (s == "box" || s == "cube")

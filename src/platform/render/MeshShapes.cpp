@@ -5,11 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "math/MathUtil.h"
+#include "math/TextCase.h"
+
 namespace kestrel::shapes {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 struct Builder {
     std::vector<Vec3> p, n;
@@ -247,9 +249,7 @@ Mesh terrain(const std::function<float(float, float)>& height, int cols, int row
 }
 
 std::optional<Mesh> byName(std::string_view name) {
-    std::string n(name);
-    std::transform(n.begin(), n.end(), n.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string n = lowerCase(name);
     if (n == "box" || n == "cube") return box();
     if (n == "sphere") return sphere();
     if (n == "cylinder") return cylinder();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "math/TextCase.h"
 #include "platform/data/AssetFile.h"
 #include "platform/data/JsonText.h"
 #include "platform/render/Material.h"
@@ -334,9 +335,7 @@ std::shared_ptr<const Mesh> AssetLoader<Mesh>::load(const std::filesystem::path&
                                                     std::string& error) {
     std::string text;
     if (!readText(file, "mesh", AssetLimits::kMeshBytes, text, error)) return nullptr;
-    std::string ext = file.extension().string();
-    for (auto& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = lowerCase(file.extension().string());
     if (ext == ".obj") return loadObj(text, file.string(), error);
     if (ext == ".json") return loadJsonMesh(text, file.string(), error);
     error = file.string() + ": unknown mesh format (expected .obj or .json)";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "math/TextCase.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
 
@@ -113,9 +114,7 @@ bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& fil
                     &pixels.rgba[static_cast<size_t>(pixels.height - 1 - y) * rowBytes], rowBytes);
     }
     SDL_UnlockSurface(s);
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = lowerCase(file.extension().string());
 
     // Encoded in memory first: the file is then replaced in one step (temporary file, flush, rename),
     // so a full disk or a crash leaves the earlier picture whole instead of a truncated one.

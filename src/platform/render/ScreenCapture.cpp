@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "math/TextCase.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/DataFolderLock.h"
 #include "platform/prefs/PrefsStore.h"
@@ -32,9 +33,7 @@ std::string captureNameProblem(std::string_view name) {
         return "the name of the saved progress or one of its copies";
     if (name == DataFolderLock::kFileName) return "the name of the data folder's lock file";
     // Only picture files: anything else could be a file the game or the player keeps there.
-    std::string ext = std::filesystem::path(std::string(name)).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = lowerCase(std::filesystem::path(std::string(name)).extension().string());
     if (ext != ".jpg" && ext != ".jpeg" && ext != ".png")
         return "not a picture name (expected a name ending in .jpg, .jpeg or .png)";
     return {};

@@ -22,6 +22,7 @@
 #include "gamestate/LevelTerrain.h"
 #include "gamestate/MenuPage.h"
 #include "math/MathUtil.h"
+#include "math/TextCase.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
@@ -45,23 +46,8 @@ int traceLevel() {
     return level;
 }
 
-constexpr float kKnotsPerMs = 1.9438444f;
+constexpr float kKnotsPerMs = flight::kKnotsPerMetrePerSecond;
 constexpr int kAircraftLayer = 8;
-
-bool sameName(const std::string& a, const char* b) {
-    const std::string bs = b;
-    if (a.size() != bs.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(bs[i])))
-            return false;
-    return true;
-}
-
-float wrap180(float deg) {
-    while (deg > 180.0f) deg -= 360.0f;
-    while (deg < -180.0f) deg += 360.0f;
-    return deg;
-}
 
 struct Target {
     std::string name;
@@ -165,7 +151,7 @@ struct Autopilot::State {
     void onLoad(const std::string& name) {
         if (result.finished) return;
         if (!sceneLoaded) {
-            if (sameName(name, options.scene.c_str())) {
+            if (equalsIgnoringCase(name, options.scene)) {
                 sceneLoaded = true;
                 markLevelStart();
             }
@@ -676,7 +662,7 @@ Autopilot::~Autopilot() {
 }
 
 int Autopilot::levelNumber(const std::string& scene) {
-    if (scene.size() < 6 || !sameName(scene.substr(0, 5), "level")) return 0;
+    if (scene.size() < 6 || !equalsIgnoringCase(scene.substr(0, 5), "level")) return 0;
     int n = 0;
     for (std::size_t i = 5; i < scene.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(scene[i])) || n > 100) return 0;

@@ -29,7 +29,7 @@ namespace {
 
 constexpr float kRotatePitch = 9.0f;
 constexpr float kFeetPerMetre = flighttest::kFeetPerMetre;
-constexpr float kKnotsPerMetrePerSecond = flighttest::kKnotsPerMetrePerSecond;
+using flight::kKnotsPerMetrePerSecond;
 
 std::string sceneJson(const std::string& prefab, bool withHud = false) {
     return R"({"objects": [

@@ -10,6 +10,7 @@
 
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
+#include "flight/Conversions.h"
 #include "flight/Engine.h"
 #include "flight/Wing.h"
 #include "math/MathUtil.h"
@@ -23,7 +24,7 @@ namespace kestrel::flighttest {
 /// Seconds per frame: one physics step per frame.
 constexpr float kStep = 0.02f;
 constexpr float kFeetPerMetre = 3.28084f;
-constexpr float kKnotsPerMetrePerSecond = 1.9438444f;
+using flight::kKnotsPerMetrePerSecond;
 
 // Flies the aeroplane through its own input controllers, switched to the manual source.
 class Pilot {

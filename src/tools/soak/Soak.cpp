@@ -14,6 +14,7 @@
 #include "tools/soak/ProcessStats.h"
 #include "gamestate/GameEnums.h"
 #include "gamestate/MenuPage.h"
+#include "math/TextCase.h"
 #include "menus/MenuStyle.h"
 #include "platform/engine/HostEngine.h"
 #include "platform/input/Input.h"
@@ -37,12 +38,6 @@ double secondsSince(WallClock::time_point t0) {
     return std::chrono::duration<double>(WallClock::now() - t0).count();
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 /// Plays the game through its pages: waits for scenes and presses buttons where the camera shows
 /// them. Every wait is bounded in frames, so a page that never comes is a fault, not a hang.
 class Player {
@@ -59,7 +54,7 @@ class Player {
     long framesFor(double s) const { return std::lround(s / static_cast<double>(options_.frameDt)); }
 
     bool at(const std::string& scene) const {
-        return !engine_.scenes().hasPendingLoad() && sameName(engine_.scenes().currentName(), scene);
+        return !engine_.scenes().hasPendingLoad() && equalsIgnoringCase(engine_.scenes().currentName(), scene);
     }
 
     /// Runs frames until `scene` is the current scene (at most `limit` seconds of frames).
