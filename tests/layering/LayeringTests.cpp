@@ -25,7 +25,7 @@ namespace {
 // Subfolders of tools are part of tools.
 constexpr const char* kLayers = R"(
 math
-platform/log
+platform/log         math
 platform/prefs       platform/log
 platform/data
 platform/scene       math platform/log platform/data
@@ -36,7 +36,7 @@ platform/input       math platform/log
 platform/audio       math platform/log platform/data platform/scene
 platform/render      math platform/log platform/data platform/physics platform/prefs platform/scene
 platform/ui          math platform/data platform/input platform/render platform/scene
-platform/services    platform/log platform/data platform/input platform/render platform/scene platform/ui
+platform/services    math platform/log platform/data platform/input platform/render platform/scene platform/ui
 platform/engine      math platform/log platform/prefs platform/data platform/scene platform/time platform/tween platform/physics platform/input platform/audio platform/render platform/ui platform/services
 flight               @engine-api
 controls             @engine-api flight
