@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/NeedsGl.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "testsupport/Harness.h"
@@ -161,8 +162,8 @@ TEST(RenderScene, TurnedPictureDrawsTurnedAboutItsCentre) {
 
 } // namespace
 // The sky round the eye: looking straight at the sun shows its bright disc in the middle of the view
-// and plain sky a little way off it, above and below the horizon alike for either lens.
-TEST(RenderScene, SunDiscShowsWhereTheCameraLooksAtTheSun) {
+// and plain sky a little way off it; an orthographic lens still sees sky.
+TEST(RenderScene, SkyShowsTheSunDiscAheadAndAnOrthographicLensSeesSky) {
     HarnessOptions o;
     o.offscreen = true;
     o.width = 200;
@@ -184,6 +185,17 @@ TEST(RenderScene, SunDiscShowsWhereTheCameraLooksAtTheSun) {
     EXPECT_LT(off.sum(), disc.sum() - 60) << "8 degrees off the sun";
     EXPECT_GT(off.b, off.r) << "sky blue off the disc";
     EXPECT_GT(far.b, far.r);
+
+    // An orthographic lens has no sphere round the eye to look at: its sky is the full-screen one
+    // (here turned away from the sun).
+    SceneObject* cam = h.find("Main Camera");
+    cam->getBehaviour<Camera>()->orthographic = true;
+    cam->transform().setEulerAngles({-25, 0, 0});
+    h.step(1);
+    for (auto [x, y] : {std::pair{5, 5}, {100, 60}, {194, 114}}) {
+        const Px sky = at(r.lastPicture(), x, y);
+        EXPECT_GT(sky.b, sky.r + 20) << "pixel " << x << "," << y;
+    }
 }
 
 // An opaque surface that a projector reaches in part is drawn in two parts: a big mesh as the
