@@ -141,7 +141,8 @@ function(kestrel_module_of var dir)
 endfunction()
 
 # kestrel_test_folder_flat(<dir> [MODULES <module>...]): one GoogleTest executable of the .cpp files
-# in tests/<dir>, linked with the module of src/<dir>, the test support library and the MODULES.
+# in tests/<dir>, linked with the module of src/<dir>, the MODULES and the test support library
+# (unless <dir> is in KESTREL_TESTS_WITHOUT_HARNESS).
 function(kestrel_test_folder_flat dir)
   cmake_parse_arguments(T "" "" "MODULES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -152,7 +153,11 @@ function(kestrel_test_folder_flat dir)
   set(exe tests_${tname})
   add_executable(${exe} ${sources})
   kestrel_module_of(own ${dir})
-  kestrel_link(${exe} MODULES ${own} kestrel_testsupport ${T_MODULES})
+  set(support kestrel_testsupport)
+  if(dir IN_LIST KESTREL_TESTS_WITHOUT_HARNESS)
+    set(support "")
+  endif()
+  kestrel_link(${exe} MODULES ${own} ${support} ${T_MODULES})
   target_link_libraries(${exe} PRIVATE kestrel_testing GTest::gtest GTest::gtest_main)
   add_test(NAME ${tname} COMMAND ${exe} --gtest_brief=1)
   set(env "KESTREL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_AUDIODRIVER=dummy;KESTREL_LOG_LEVEL=warning")
