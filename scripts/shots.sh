@@ -7,12 +7,13 @@
 #   scripts/shots.sh OUTDIR [SIZE ...]     (sizes WIDTHxHEIGHT, default 1280x720 1920x1080)
 # Pages and overlays are drawn into a real window under Xvfb (its own server, on a free display, or
 # on KESTREL_SHOTS_DISPLAY=:N); the levels and effects offscreen, which gives the same pixels. Uses
-# the release build in build/release (KESTREL_BUILD_DIR=DIR: another). Pictures go to
+# the release build in build/release (KESTREL_BUILD_DIR=DIR: another); JOBS=N runs N of the picture
+# takers at once (default 6). Pictures go to
 # OUTDIR/WIDTHxHEIGHT/{pages,overlays,levels,effects}/; the list of them is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 out=$1
@@ -49,16 +50,31 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-failed=0
+# Every picture-taking run is a job of its own (levels and effects one per level, each in its own
+# data folder), JOBS at a time (default 6).
+jobs=$(mktemp)
 for s in "${sizes[@]}"; do
     w=${s%x*} h=${s#*x} dir=$out/$s
     mkdir -p "$dir"/{pages,overlays,levels,effects}
-    echo "== $s"
-    DISPLAY=$display SDL_VIDEODRIVER=x11 "$build"/tools/menu-shots/menu-shots "$dir/pages" --window --size "$s" >/dev/null || failed=1
-    DISPLAY=$display SDL_VIDEODRIVER=x11 "$build"/tools/overlay-shots/overlay-shots "$dir/overlays" --window --size "$s" >/dev/null || failed=1
-    "$build"/tools/level-shots/kestrel-level-shots "$dir/levels" 1 4 7 10 --width "$w" --height "$h" >/dev/null || failed=1
-    "$build"/tools/effect-shots/kestrel-effect-shots "$dir/effects" 1 4 7 10 --width "$w" --height "$h" >/dev/null || failed=1
-    rm -f "$dir"/*/kestrel.lock
+    echo "DISPLAY=$display SDL_VIDEODRIVER=x11 $build/tools/menu-shots/menu-shots $dir/pages --window --size $s" >>"$jobs"
+    echo "DISPLAY=$display SDL_VIDEODRIVER=x11 $build/tools/overlay-shots/overlay-shots $dir/overlays --window --size $s" >>"$jobs"
+    for n in 1 4 7 10; do
+        mkdir -p "$dir/levels/$n" "$dir/effects/$n"
+        echo "$build/tools/level-shots/kestrel-level-shots $dir/levels/$n $n --width $w --height $h" >>"$jobs"
+        echo "$build/tools/effect-shots/kestrel-effect-shots $dir/effects/$n $n --width $w --height $h" >>"$jobs"
+    done
+done
+failed=0
+# shellcheck disable=SC2016
+xargs -P "${JOBS:-6}" -I{} sh -c '{} >/dev/null || { echo "shots.sh: failed: {}" >&2; exit 1; }' <"$jobs" || failed=1
+rm -f "$jobs"
+for s in "${sizes[@]}"; do
+    for kind in levels effects; do
+        for n in 1 4 7 10; do
+            d=$out/$s/$kind/$n
+            [ -d "$d" ] && find "$d" -maxdepth 1 -name '*.png' -exec mv {} "$out/$s/$kind/" \; && rm -rf "$d"
+        done
+    done
 done
 find "$out" -name '*.png' | sort
 exit $failed
