@@ -1,6 +1,6 @@
 // The layering of src/: every #include names a file under src/, and crosses from one folder to another
-// only along an edge of the table below. The table itself has no cycle; folder pairs that still include
-// each other are listed apart until they are broken. The build's modules (one static library per
+// only along an edge of the table below. The table itself has no cycle, so no two folders include each
+// other. The build's modules (one static library per
 // folder or group of folders) must declare, as direct dependencies, the modules of what their files
 // include, so the dependency lists in the CMake files say what the code does.
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ math
 platform/log         math
 platform/prefs       platform/log
 platform/data
-platform/scene       math platform/log platform/data
-platform/time        platform/log platform/scene
+platform/time        platform/log
+platform/scene       math platform/log platform/data platform/time
 platform/tween       math platform/log platform/scene platform/time
 platform/physics     math platform/log platform/scene
 platform/input       math platform/log
@@ -56,13 +56,6 @@ constexpr const char* kEngineApi = "math platform/log platform/prefs platform/da
                                    "platform/tween platform/physics platform/input platform/audio platform/render "
                                    "platform/ui platform/services";
 
-// Folder pairs that still include each other, both ways tolerated until the pair is broken; then its
-// line goes (and the direction that stays must be an edge of the table above).
-constexpr const char* kKnownCycles = R"(
-platform/scene       platform/time
-platform/scene       platform/tween
-)";
-
 std::vector<std::vector<std::string>> rows(const char* text) {
     std::vector<std::vector<std::string>> out;
     std::istringstream in(text);
@@ -79,7 +72,6 @@ std::vector<std::vector<std::string>> rows(const char* text) {
 struct Table {
     std::vector<std::string> order;
     std::map<std::string, std::set<std::string>> allowed;
-    std::set<std::pair<std::string, std::string>> cycles; // both orders of each pair
 };
 
 const Table& table() {
@@ -94,10 +86,6 @@ const Table& table() {
                 if (r[i] == "@engine-api") to.insert(api.begin(), api.end());
                 else to.insert(r[i]);
             }
-        }
-        for (const auto& r : rows(kKnownCycles)) {
-            t.cycles.insert({r.at(0), r.at(1)});
-            t.cycles.insert({r.at(1), r.at(0)});
         }
         return t;
     }();
@@ -164,10 +152,6 @@ TEST(Layering, TheTableIsAcyclicAndNamesOnlyItsOwnFolders) {
             ASSERT_TRUE(rank.count(to)) << from << " may include " << to << ", which the table does not list";
             EXPECT_LT(rank[to], rank[from]) << from << " may include " << to << ", listed above it";
         }
-    for (const auto& [a, b] : t.cycles) {
-        EXPECT_TRUE(rank.count(a)) << "known cycle names " << a << ", which the table does not list";
-        EXPECT_FALSE(t.allowed.at(a).count(b) && t.allowed.at(b).count(a)) << a << " and " << b << " allow each other";
-    }
 }
 
 TEST(Layering, EveryFolderUnderSrcIsInTheTable) {
@@ -191,21 +175,9 @@ TEST(Layering, IncludesPointOnlyAlongAllowedEdges) {
         if (inc.from == inc.to) continue;
         const auto allowed = t.allowed.find(inc.from);
         if (allowed == t.allowed.end()) continue; // reported by EveryFolderUnderSrcIsInTheTable
-        if (allowed->second.count(inc.to) || t.cycles.count({inc.from, inc.to})) continue;
+        if (allowed->second.count(inc.to)) continue;
         ADD_FAILURE() << where(inc) << ": #include \"" << inc.target << "\": " << inc.from << " may not include "
                       << inc.to << " (not an edge of the layering table)";
-    }
-}
-
-TEST(Layering, KnownCyclesAreStillCycles) {
-    std::set<std::pair<std::string, std::string>> edges;
-    for (const Include& inc : includes())
-        if (inc.from != inc.to) edges.insert({inc.from, inc.to});
-    for (const auto& [a, b] : table().cycles) {
-        if (a > b) continue; // each pair once
-        EXPECT_TRUE(edges.count({a, b}) && edges.count({b, a}))
-            << a << " and " << b << " no longer include each other: drop the pair from the known cycles "
-            << "(the direction that stays must be an edge of the table)";
     }
 }
 

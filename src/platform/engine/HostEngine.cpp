@@ -62,6 +62,7 @@ HostEngine::HostEngine(EngineOptions options)
                *physics_, *renderer_, *audio_, renderer_->screen(), *services_} {
     if (options_.assetsDir.empty()) assets_.setRoot(AssetStore::defaultRoot(nullptr));
     clock_.setFixedDeltaTime(options_.fixedDt);
+    scenes_->addDestroyListener([this](const SceneObject& o) { tweens_->forget(o); });
     startServices({});
 }
 

@@ -15,9 +15,9 @@
 #include "platform/prefs/DataFolderLock.h"
 #include "platform/scene/Context.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Scheduler.h"
 #include "platform/services/ServiceSettings.h"
 #include "platform/time/Clock.h"
-#include "platform/time/Scheduler.h"
 
 namespace kestrel {
 

@@ -3,7 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/time/Scheduler.h"
+#include "platform/scene/Scheduler.h"
 
 namespace kestrel {
 

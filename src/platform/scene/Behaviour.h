@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/scene/Context.h"
-#include "platform/time/Sequence.h"
+#include "platform/scene/Sequence.h"
 
 namespace kestrel {
 

@@ -6,7 +6,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/LoadContext.h"
 #include "platform/scene/Reflection.h"
-#include "platform/tween/TweenSystem.h"
+#include "platform/scene/SceneManager.h"
 
 namespace kestrel {
 
@@ -243,7 +243,7 @@ void Scene::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) 
 
 void Scene::runDestroyHooks(const std::vector<SceneObject*>& objects) {
     for (SceneObject* o : objects) {
-        context_->tweens.forget(*o);
+        context_->scenes.objectDestroyed(*o);
         for (auto& b : o->behaviours_) {
             if (b->destroyed_) continue;
             if (b->loaded_ && b->isLive()) b->onDisable();

@@ -77,6 +77,14 @@ public:
     void removeLoadListener(int id) {
         std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
     }
+    /// Called for every object of every scene as it is destroyed, before its behaviours hear of it:
+    /// services that keep something per object (the tweens) forget it here.
+    void addDestroyListener(std::function<void(const SceneObject&)> fn) { destroyListeners_.push_back(std::move(fn)); }
+    /// Tells the destroy listeners (the scenes call it).
+    void objectDestroyed(const SceneObject& object) const {
+        for (const auto& fn : destroyListeners_) fn(object);
+    }
+
     int loadCount() const { return loadCount_; }
     /// Loads asked for that failed, since creation; lastError() says why the last one did.
     int failedLoadCount() const { return failedLoads_; }
@@ -92,6 +100,8 @@ private:
 
     Context& context_;
     AssetStore& assets_;
+    // Before the scenes: they tell it of their objects while they are destroyed.
+    std::vector<std::function<void(const SceneObject&)>> destroyListeners_;
     std::vector<BuildEntry> scenes_;
     std::vector<BuildEntry> extra_;
     std::unique_ptr<Scene> persistent_;

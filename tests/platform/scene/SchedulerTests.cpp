@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Reflect.h"
-#include "testsupport/Harness.h"
+#include "platform/scene/Scheduler.h"
 #include "platform/time/Clock.h"
-#include "platform/time/Scheduler.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

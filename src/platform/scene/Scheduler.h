@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/time/Sequence.h"
+#include "platform/scene/Sequence.h"
 
 namespace kestrel {
 
