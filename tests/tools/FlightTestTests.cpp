@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "flight/ControlSurface.h"
+#include "flight/Engine.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
 #include "tools/flighttest/FlightTest.h"
 #include "testsupport/Harness.h"
 
@@ -45,6 +53,69 @@ TEST(FlightTest, TwoRunsFlyTheSameTrajectory) {
     const Vec3 pa = a.find("FlightTestAircraft")->transform().position();
     const Vec3 pb = b.find("FlightTestAircraft")->transform().position();
     EXPECT_EQ(pa, pb);
+}
+
+namespace {
+
+/// FNV-1a over the bit patterns of the floats: any change in any bit of the state moves it.
+struct StateHash {
+    std::uint64_t value = 14695981039346656037ull;
+    void add(float f) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            value ^= (bits >> (8 * i)) & 0xffu;
+            value *= 1099511628211ull;
+        }
+    }
+    void add(Vec3 v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+};
+
+} // namespace
+
+// One figure pins the whole flight model: the trainer's state after the short flight test (take-off
+// at full power, then the climb, flown through its own controllers at the fixed step, headless) hashes
+// to a committed value. Position, orientation, velocities, every control surface's deflection and the
+// engine's throttle and speed go in, so a change anywhere in the integration moves it.
+TEST(FlightTest, TrainerStateAfterTheShortFlightMatchesThePinnedHash) {
+    // Deliberate changes to the flight model, the physics or the flight test's pilot move this figure:
+    // fly the test once, check the flight-test tables and the autopilot matrix, then paste the hash it
+    // printed here.
+    constexpr std::uint64_t kPinned = 0xa893a4485492df7bull;
+    Harness h;
+    FlightTestOptions options;
+    options.shortForm = true;
+    const FlightTestReport r = runFlightTest(h.engine(), options);
+    ASSERT_TRUE(r.liftedOff) << r.error;
+    SceneObject* plane = h.find("FlightTestAircraft");
+    ASSERT_NE(plane, nullptr);
+    const RigidBody* body = plane->getBehaviour<RigidBody>();
+    ASSERT_NE(body, nullptr);
+    const auto surfaces = plane->getBehavioursInChildren<ControlSurface>(true);
+    const auto engines = plane->getBehavioursInChildren<Engine>(true);
+    ASSERT_FALSE(surfaces.empty());
+    ASSERT_FALSE(engines.empty());
+
+    StateHash hash;
+    hash.add(plane->transform().position());
+    const Quat q = plane->transform().rotation();
+    for (float c : {q.x, q.y, q.z, q.w}) hash.add(c);
+    hash.add(body->velocity());
+    hash.add(body->angularVelocity());
+    for (const ControlSurface* s : surfaces) hash.add(s->CurrentDeflection);
+    for (const Engine* e : engines)
+        for (float f : {e->ThrottleLatch, e->DesiredRPM, e->CurrentRPM}) hash.add(f);
+
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "0x%016llx", static_cast<unsigned long long>(hash.value));
+    EXPECT_EQ(hash.value, kPinned)
+        << "The trainer's state after the short flight test hashes to " << printed
+        << ". If a flight-model change meant to move it, set kPinned in tests/tools/FlightTestTests.cpp to " << printed
+        << "; otherwise the flight is no longer what it was.";
 }
 
 // The trainer's five modes, measured in the whole engine from its trim at full power: every fit
