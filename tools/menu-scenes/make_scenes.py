@@ -301,7 +301,7 @@ def truckselection_scene():
         # Shadowed: the planes slide through the board, and the names of those above it show over the sky.
         children = [text("Name", name, (-1.75, y - 1.45, -1.0), 0.55, WHITE, shadow=True),
                     # Nearer the board than the model, so it fits inside the board's frame.
-                    figures_card(p - 1, (2.3, y + 0.2, 0.6), width=3.7, row_gap=0.68, label_size=0.27)]
+                    figures_card(p - 1, (2.15, y + 0.2, 0.6), width=3.6, row_gap=0.68, label_size=0.27)]
         # Tipped towards the camera so the wings show from above as the model turns.
         plane = showcase("flightupg%d" % p, p - 1, (-1.85, y + 0.5, 0), rotation=(-24, 0, 0), size=4.2)
         holder = obj("Stand%d" % p, (0, 0, 0), children=[plane] + children)

@@ -18,20 +18,21 @@ std::filesystem::path AssetStore::resolve(std::string_view path) const {
     return root_ / p;
 }
 
-std::filesystem::path AssetStore::defaultGeneratedRoot() {
-#ifdef KESTREL_GENERATED_ASSETS_DIR
-    return KESTREL_GENERATED_ASSETS_DIR;
-#else
-    return {};
+std::filesystem::path AssetStore::generatedRoot() const {
+    if (generatedRoot_) return *generatedRoot_;
+#if defined(KESTREL_GENERATED_ASSETS_DIR) && defined(KESTREL_SOURCE_DIR)
+    if (root_ == absoluteRoot(std::filesystem::path(KESTREL_SOURCE_DIR) / "assets")) return KESTREL_GENERATED_ASSETS_DIR;
 #endif
+    return {};
 }
 
 std::filesystem::path AssetStore::resolveGenerated(std::string_view path) const {
     std::filesystem::path inAssets = resolve(path);
     std::error_code ec;
-    if (generatedRoot_.empty() || std::filesystem::path(path).is_absolute() || std::filesystem::exists(inAssets, ec))
+    const std::filesystem::path generated = generatedRoot();
+    if (generated.empty() || std::filesystem::path(path).is_absolute() || std::filesystem::exists(inAssets, ec))
         return inAssets;
-    return generatedRoot_ / path;
+    return generated / path;
 }
 
 std::filesystem::path AssetStore::defaultRoot(const char* argv0) {

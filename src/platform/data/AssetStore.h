@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -36,8 +37,10 @@ public:
 
     /// Files the build writes rather than the repository holds (the fleet's flight figures): an
     /// installed game has them in its assets folder, a game run from its build tree in the build's
-    /// folder of generated assets. resolveGenerated looks in the assets folder first, then there.
-    const std::filesystem::path& generatedRoot() const { return generatedRoot_; }
+    /// folder of generated assets. resolveGenerated looks in the assets folder first, then there. Unless
+    /// set, the build's folder serves only a game that reads the source tree's assets (one run from its
+    /// build tree): an installed game never reads files of the build that made it.
+    std::filesystem::path generatedRoot() const;
     void setGeneratedRoot(std::filesystem::path root) { generatedRoot_ = absoluteRoot(std::move(root)); }
     std::filesystem::path resolveGenerated(std::string_view path) const;
 
@@ -86,9 +89,8 @@ public:
 
 private:
     static std::filesystem::path absoluteRoot(std::filesystem::path root);
-    static std::filesystem::path defaultGeneratedRoot();
     std::filesystem::path root_;
-    std::filesystem::path generatedRoot_ = defaultGeneratedRoot();
+    std::optional<std::filesystem::path> generatedRoot_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
     std::map<std::pair<std::type_index, std::string>, std::string> failures_;
     int failureScopes_ = 0;
