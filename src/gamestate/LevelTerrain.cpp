@@ -50,6 +50,19 @@ float smoothstep(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
+/// Height of the sample grid (samples x samples over size, centred) at x, z, bilinear between samples.
+float sampledHeight(const std::vector<float>& heights, int samples, Vec2 size, float x, float z) {
+    const float top = static_cast<float>(samples - 1);
+    const float fx = std::clamp((x / size.x + 0.5f) * top, 0.0f, top);
+    const float fz = std::clamp((z / size.y + 0.5f) * top, 0.0f, top);
+    const int c = std::min(static_cast<int>(fx), samples - 2), r = std::min(static_cast<int>(fz), samples - 2);
+    const float tx = fx - static_cast<float>(c), tz = fz - static_cast<float>(r);
+    auto at = [&](int cc, int rr) {
+        return heights[static_cast<size_t>(rr) * static_cast<size_t>(samples) + static_cast<size_t>(cc)];
+    };
+    return (at(c, r) * (1 - tx) + at(c + 1, r) * tx) * (1 - tz) + (at(c, r + 1) * (1 - tx) + at(c + 1, r + 1) * tx) * tz;
+}
+
 } // namespace
 
 void TerrainHill::reflect(StructBuilder<TerrainHill>& b) {
@@ -123,14 +136,7 @@ std::shared_ptr<Texture> LevelTerrain::paint(const std::vector<float>& heights, 
     auto& px = tex->editPixels();
     // Heights come from the sample grid (bilinear), not from heightAt: painting is then a small part
     // of loading a level.
-    auto sampled = [&](float x, float z) {
-        const float fx = std::clamp((x / size.x + 0.5f) * static_cast<float>(samples - 1), 0.0f, static_cast<float>(samples - 1));
-        const float fz = std::clamp((z / size.y + 0.5f) * static_cast<float>(samples - 1), 0.0f, static_cast<float>(samples - 1));
-        const int c = std::min(static_cast<int>(fx), samples - 2), r = std::min(static_cast<int>(fz), samples - 2);
-        const float tx = fx - static_cast<float>(c), tz = fz - static_cast<float>(r);
-        auto at = [&](int cc, int rr) { return heights[static_cast<size_t>(rr) * static_cast<size_t>(samples) + static_cast<size_t>(cc)]; };
-        return (at(c, r) * (1 - tx) + at(c + 1, r) * tx) * (1 - tz) + (at(c, r + 1) * (1 - tx) + at(c + 1, r + 1) * tx) * tz;
-    };
+    auto sampled = [&](float x, float z) { return sampledHeight(heights, samples, size, x, z); };
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             // Texture coordinates are world x and z over the extent, so pixel (0, 0) lies at the
@@ -153,6 +159,26 @@ std::shared_ptr<Texture> LevelTerrain::paint(const std::vector<float>& heights, 
             p[3] = 255;
         }
     }
+    return tex;
+}
+
+std::shared_ptr<Texture> LevelTerrain::shoreMap(const std::vector<float>& heights, int samples, float waterY) const {
+    const int n = std::clamp(shoreMapSize, 16, 2048);
+    auto tex = std::make_shared<Texture>(n, n);
+    tex->setName("LevelTerrain:" + object().name() + ":shore");
+    tex->wrap = TextureWrap::Clamp;
+    auto& px = tex->editPixels();
+    const float depthScale = 1.0f / std::max(shoreDepth, 0.1f);
+    // Texel centres span the extent from corner to corner, the way the water shader reads the map.
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const float x = ((static_cast<float>(i) + 0.5f) / static_cast<float>(n) - 0.5f) * size.x;
+            const float z = ((static_cast<float>(j) + 0.5f) / static_cast<float>(n) - 0.5f) * size.y;
+            const float depth = std::clamp((waterY - sampledHeight(heights, samples, size, x, z)) * depthScale, 0.0f, 1.0f);
+            uint8_t* p = &px[(static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)) * 4];
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(depth * 255.0f));
+            p[3] = 255;
+        }
     return tex;
 }
 
@@ -187,6 +213,18 @@ void LevelTerrain::onLoad() {
     collider.setHeightField(field);
     grid_ = field;
     slope_ = maxSlope();
+
+    if (water) {
+        // The map lies over the terrain's extent in world x and z; beyond it the edge texels repeat.
+        const Vec3 at = object().transform().position();
+        const float waterY = water->object().transform().position().y - at.y;
+        Material& m = water->material();
+        m.setTexture(Material::kShoreTex, shoreMap(field->heights, n, waterY));
+        m.setFloat("_ShoreMinX", at.x - 0.5f * size.x);
+        m.setFloat("_ShoreMinZ", at.z - 0.5f * size.y);
+        m.setFloat("_ShoreSizeX", size.x);
+        m.setFloat("_ShoreSizeZ", size.y);
+    }
 }
 
 KESTREL_BEHAVIOUR(LevelTerrain, "LevelTerrain", [](auto& t) {
@@ -212,6 +250,9 @@ KESTREL_BEHAVIOUR(LevelTerrain, "LevelTerrain", [](auto& t) {
     t.field("rockHeight", &LevelTerrain::rockHeight);
     t.field("snowHeight", &LevelTerrain::snowHeight);
     t.field("textureSize", &LevelTerrain::textureSize);
+    t.field("water", &LevelTerrain::water);
+    t.field("shoreDepth", &LevelTerrain::shoreDepth);
+    t.field("shoreMapSize", &LevelTerrain::shoreMapSize);
 });
 
 } // namespace kestrel

@@ -2,7 +2,8 @@
 // named hills (negative ones are lakes or valleys), an optional sea beyond a shore line, and a strip
 // kept flat at height 0 for the runway. It builds the drawn mesh (centred on the object), the matching
 // static height-field collider and a picture coloured by height (sand, grass, rock, snow) so every
-// level can have its own look from its palette.
+// level can have its own look from its palette. Given the level's water, it also hands the water a map
+// of how deep the ground lies under it, for the shallow band and the foam along the shore.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 namespace kestrel {
 
 template <class S> class StructBuilder;
+class MeshRenderer;
 class Texture;
 struct HeightFieldData;
 
@@ -60,6 +62,12 @@ class LevelTerrain : public Behaviour {
     float snowHeight = 260.0f;
     /// Pixels per side of the picture.
     int textureSize = 512;
+    /// The level's water surface (a Water material); its height is the renderer's object's. Optional.
+    MeshRenderer* water = nullptr;
+    /// Ground this far (metres) or more below the water's surface counts as deep in the shore map.
+    float shoreDepth = 8.0f;
+    /// Pixels per side of the shore map.
+    int shoreMapSize = 512;
 
     /// Ground height (metres, terrain frame) at x, z of the terrain frame.
     float heightAt(float x, float z) const;
@@ -72,6 +80,8 @@ class LevelTerrain : public Behaviour {
 
   private:
     std::shared_ptr<Texture> paint(const std::vector<float>& heights, int samples) const;
+    /// Red: depth of the ground under waterY (terrain frame, metres) over shoreDepth, 0 to 1.
+    std::shared_ptr<Texture> shoreMap(const std::vector<float>& heights, int samples, float waterY) const;
     /// The largest slope heightAt can have anywhere (metres per metre), from the settings.
     float maxSlope() const;
 

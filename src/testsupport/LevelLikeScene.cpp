@@ -212,6 +212,13 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     auto terrain = std::make_shared<Mesh>(shapes::terrain(terrainHeight, 112, 112, 2400, 2400, 24));
     auto grass = std::make_shared<Material>(Color::white());
     grass->setMainTexture(grassTexture());
+    // A level's ground has a detail picture near the camera and its water a shore map: so does this.
+    grass->setTexture(Material::kDetailTex, makeTexture(128, 128, [](float u, float v) {
+        const float k = 0.35f + 0.3f * noise(u * 64, v * 64);
+        return Color{k, k, k, 1};
+    }));
+    grass->setFloat("_DetailScale", 7);
+    grass->setFloat("_DetailFade", 260);
     b.mesh(b.object("Terrain", {}), terrain, grass);
 
     // Water all round, just under the land's edge.
@@ -220,6 +227,16 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     water->setMainTexture(waterTexture());
     // Drawn after the land, so the depth test skips the water hidden under it.
     water->renderQueue = 1;
+    auto shore = makeTexture(256, 256, [](float u, float v) {
+        const float d = std::clamp(-terrainHeight((u - 0.5f) * 2400, (v - 0.5f) * 2400) / 8.0f, 0.0f, 1.0f);
+        return Color{d, d, d, 1};
+    });
+    shore->wrap = TextureWrap::Clamp;
+    water->setTexture(Material::kShoreTex, shore);
+    water->setFloat("_ShoreMinX", -1200);
+    water->setFloat("_ShoreMinZ", -1200);
+    water->setFloat("_ShoreSizeX", 2400);
+    water->setFloat("_ShoreSizeZ", 2400);
     b.mesh(b.object("Water", {0, 0.0f, 0}), b.share(shapes::plane(6000, 6000, 1, 1)), water);
 
     // Runway: 900 m by 30 m along z, a hand's width above the flat ground.

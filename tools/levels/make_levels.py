@@ -302,10 +302,11 @@ def build(n, L):
     objs.append({"name": "Sun", "rotation": L["sun"]["rotation"], "behaviours": [
         {"type": "Light", "color": L["sun"]["color"], "intensity": L["sun"]["intensity"]}]})
     objs.append({"name": "Terrain", "position": [TERRAIN_AT[0], 0, TERRAIN_AT[1]],
-                 "behaviours": [dict(type="LevelTerrain", **t)]})
+                 "behaviours": [dict(type="LevelTerrain", water="Water", **t),
+                                {"type": "MeshRenderer", "material": "materials/level/ground.json"}]})
     objs.append({"name": "Water", "tag": "WaterEffect", "position": [TERRAIN_AT[0], WATER_Y, TERRAIN_AT[1]], "behaviours": [
         {"type": "MeshFilter", "shape": "Plane", "size": [TERRAIN_SIZE * 1.6, 1, TERRAIN_SIZE * 1.6]},
-        {"type": "MeshRenderer", "color": L["water"]},
+        {"type": "MeshRenderer", "material": "materials/level/water.json", "color": L["water"]},
         {"type": "BoxCollider", "size": [TERRAIN_SIZE * 1.6, 20, TERRAIN_SIZE * 1.6], "center": [0, -10, 0]}]})
     ring_objs = []
     for i, (x, h, z, heading) in enumerate(rings):

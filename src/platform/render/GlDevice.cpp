@@ -286,7 +286,11 @@ enum SurfaceFeature : unsigned {
     kProjShift = 7u, // bits 7-9: how many projectors reach the surface
     kSpecular = 1u << 10,
     kInstanced = 1u << 11, // model matrices from arrays, one per instance
+    kDetail = 1u << 12,    // a detail picture over the main texture near the camera (lit only)
+    kShore = 1u << 13,     // water: shallow band and foam from a depth map
 };
+// Texture units: 0 main, 1 cookie, 2-5 projectors, then these.
+constexpr int kDetailUnit = 6, kShoreUnit = 7;
 } // namespace
 
 GlDevice::Program& GlDevice::surfaceProgram(unsigned f) {
@@ -300,7 +304,9 @@ GlDevice::Program& GlDevice::surfaceProgram(unsigned f) {
                                 std::to_string((f >> kProjShift) & 7u) + "\n#define HAS_POINTS " +
                                 (f & kPointLights ? "1" : "0") + "\n#define HAS_COOKIE " +
                                 (f & kCookie ? "1" : "0") + "\n#define HAS_SPECULAR " +
-                                (f & kSpecular ? "1" : "0") + "\n#define INSTANCES " +
+                                (f & kSpecular ? "1" : "0") + "\n#define HAS_DETAIL " +
+                                (f & kDetail ? "1" : "0") + "\n#define HAS_SHORE " + (f & kShore ? "1" : "0") +
+                                "\n#define INSTANCES " +
                                 (f & kInstanced ? std::to_string(glsl::kMaxInstances) : "0") + "\n";
     const std::string vs = defines + glsl::kSurfaceVertex;
     const std::string fs = defines + glsl::kSurfaceFragment;
@@ -316,6 +322,8 @@ GlDevice::Program& GlDevice::surfaceProgram(unsigned f) {
     glUniform1i(prog.loc("uProj1"), 3);
     glUniform1i(prog.loc("uProj2"), 4);
     glUniform1i(prog.loc("uProj3"), 5);
+    glUniform1i(prog.loc("uDetailTex"), kDetailUnit);
+    glUniform1i(prog.loc("uShoreTex"), kShoreUnit);
     return prog;
 }
 
@@ -344,8 +352,19 @@ std::unique_ptr<GlDevice> GlDevice::create(Window& window, std::string& error) {
     return r;
 }
 
+float GlDevice::anisotropyFor(bool supported, float gpuMax, float wanted) {
+    if (!supported || !(gpuMax >= 1.0f) || !(wanted >= 1.0f)) return 1.0f;
+    return std::min(wanted, gpuMax);
+}
+
 bool GlDevice::init(std::string& error) {
     textureStorage_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    // Anisotropic filtering is an extension before GL 4.6 (the same constant either way).
+    const bool anisotropic = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                             epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    float gpuMax = 0.0f;
+    if (anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gpuMax);
+    anisotropy_ = anisotropyFor(anisotropic, gpuMax, kWantedAnisotropy);
     // The plain lit surface is built up front, so a broken shader fails here and not mid-frame.
     if (!surfaceProgram(0).id) {
         error = lastError_;
@@ -632,6 +651,9 @@ unsigned GlDevice::textureFor(const TexturePtr& texture) {
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // Ground seen at a glancing angle stays sharp along the view instead of taking the blur
+        // of the widest footprint.
+        if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     }
@@ -1040,7 +1062,7 @@ std::vector<std::vector<size_t>> GlDevice::groupInstances(const std::vector<Draw
     return instances;
 }
 
-void GlDevice::setMaterial(Program& prog, const Material& m, bool transparent) {
+void GlDevice::setMaterial(Program& prog, const Material& m, bool transparent, unsigned features) {
     const int mode = modeOf(m.shader);
     glUniform1i(prog.loc("uMode"), mode);
     glUniform4f(prog.loc("uColor"), m.color.r, m.color.g, m.color.b, m.opacity());
@@ -1053,6 +1075,22 @@ void GlDevice::setMaterial(Program& prog, const Material& m, bool transparent) {
     const Vec2 off = m.textureOffset(), sc = m.textureScale();
     glUniform4f(prog.loc("uUvST"), sc.x, sc.y, off.x, off.y);
     glBindTexture(GL_TEXTURE_2D, textureFor(tex));
+    if (features & kDetail) {
+        // Metres per repeat, and how far from the camera it has faded out.
+        const float repeat = std::max(m.getFloat("_DetailScale", 4.0f), 0.01f);
+        glUniform3f(prog.loc("uDetail"), 1.0f / repeat, std::max(m.getFloat("_DetailFade", 160.0f), 1.0f),
+                    std::clamp(m.getFloat("_DetailStrength", 1.0f), 0.0f, 1.0f));
+        glActiveTexture(GL_TEXTURE0 + kDetailUnit);
+        glBindTexture(GL_TEXTURE_2D, textureFor(m.texture(Material::kDetailTex)));
+        glActiveTexture(GL_TEXTURE0);
+    }
+    if (features & kShore) {
+        glUniform4f(prog.loc("uShoreRect"), m.getFloat("_ShoreMinX"), m.getFloat("_ShoreMinZ"),
+                    std::max(m.getFloat("_ShoreSizeX", 1.0f), 1e-3f), std::max(m.getFloat("_ShoreSizeZ", 1.0f), 1e-3f));
+        glActiveTexture(GL_TEXTURE0 + kShoreUnit);
+        glBindTexture(GL_TEXTURE_2D, textureFor(m.texture(Material::kShoreTex)));
+        glActiveTexture(GL_TEXTURE0);
+    }
     if (m.doubleSided) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -1150,6 +1188,8 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         if (!instances[k].empty()) features |= kInstanced;
         if (shaded && m.getFloat("_Specular", m.shader == ShaderKind::Water ? 1.2f : 0.0f) > 0.0f)
             features |= kSpecular;
+        if (m.shader == ShaderKind::Lit && m.texture(Material::kDetailTex)) features |= kDetail;
+        if (m.shader == ShaderKind::Water && m.texture(Material::kShoreTex)) features |= kShore;
         // The program for these features with the material's uniforms and the projectors set.
         auto use = [&](unsigned f, uint32_t mask) {
             Program* wanted = &surfaceProgram(f);
@@ -1163,7 +1203,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             }
             if (&m != lastMaterial) {
                 lastMaterial = &m;
-                setMaterial(*prog, m, e.transparent);
+                setMaterial(*prog, m, e.transparent, f);
             }
             setProjectors(*prog, frame, proj, mask);
             return true;

@@ -35,6 +35,12 @@ class GlDevice final : public RenderDevice {
     size_t gpuMeshCount() const { return meshes_.size(); }
     size_t gpuTextureCount() const { return textures_.size(); }
 
+    /// Anisotropic filtering of mipmapped textures (1 = off): the wanted level within the GL's
+    /// largest, or off when the GL has no such filtering or reports nonsense.
+    static float anisotropyFor(bool supported, float gpuMax, float wanted);
+    static constexpr float kWantedAnisotropy = 4.0f;
+    float anisotropy() const { return anisotropy_; }
+
   protected:
     void swapBuffers() override;
 
@@ -77,7 +83,7 @@ class GlDevice final : public RenderDevice {
     std::vector<DrawEntry> visibleItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass) const;
     std::vector<std::vector<size_t>> groupInstances(const std::vector<DrawEntry>& list, const PassProjectors& proj,
                                                     std::vector<char>& taken) const;
-    void setMaterial(Program& prog, const Material& m, bool transparent);
+    void setMaterial(Program& prog, const Material& m, bool transparent, unsigned features);
     void setProjectors(Program& prog, const RenderFrame& frame, PassProjectors& proj, uint32_t mask);
     void releaseTargets();
     void drawLines(const std::vector<DebugLine>& lines, const Mat4& viewProj);
@@ -104,6 +110,7 @@ class GlDevice final : public RenderDevice {
     Program smooth_, edgeMark_;
     int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
     int wantedSamples_ = 1;
+    float anisotropy_ = 1.0f;
     int maxSamples_ = 0;
     std::map<uint64_t, GpuMesh> meshes_;
     std::map<uint64_t, GpuTexture> textures_;

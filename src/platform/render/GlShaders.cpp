@@ -4,7 +4,8 @@ namespace kestrel::glsl {
 
 // The surface programs are built per combination of features: GlDevice puts the version line and
 // the feature defines (MODE, ALPHA_TEST, HAS_PROJ as a count, HAS_POINTS, HAS_COOKIE, HAS_SPECULAR,
-// INSTANCES as the size of the model arrays, 0 for one model) in front of both stages.
+// HAS_DETAIL, HAS_SHORE, INSTANCES as the size of the model arrays, 0 for one model) in front of both
+// stages.
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -89,6 +90,19 @@ uniform float uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;          // start, end (metres)
 
+#if HAS_DETAIL
+// A small tiling picture laid over the main texture near the camera (grey 0.5 leaves it as it is),
+// so ground painted at metres per texel does not look blurred close up.
+uniform sampler2D uDetailTex;
+uniform vec3 uDetail;            // repeats per metre (world x and z), distance it has faded out by (m), strength
+#endif
+#if HAS_SHORE
+// Water: how deep the ground lies under the surface, from a map over world x and z (red 0 at the
+// waterline, 1 at uShoreDepth metres or deeper), for the shallow band and the foam line.
+uniform sampler2D uShoreTex;
+uniform vec4 uShoreRect;         // world x, z of the map's first texel corner and its size (m)
+#endif
+
 #if HAS_PROJ > 0
 vec3 projector(sampler2D s, int i, vec3 c, vec3 n) {
     vec4 clip = vProjClip[i];
@@ -124,6 +138,11 @@ void main() {
     float dist = length(toCam);
     vec3 v = toCam / max(dist, 1e-4);
     vec3 c;
+    float foam = 0.0;
+#if HAS_DETAIL
+    float near = clamp(1.0 - dist / uDetail.y, 0.0, 1.0) * uDetail.z;
+    if (near > 0.0) base.rgb *= mix(vec3(1.0), texture(uDetailTex, vWorld.xz * uDetail.x).rgb * 2.0, near);
+#endif
 
     if (uMode == 1 || uMode == 3 || uMode == 4) {
         c = base.rgb;
@@ -135,6 +154,12 @@ void main() {
             float h2 = texture(uTex, p * 1.7 + vec2(-uTime * 0.009, uTime * 0.011)).r;
             n = normalize(n + vec3(h1 - 0.5, 0.0, h2 - 0.5) * uRipple);
             base.rgb = uColor.rgb;
+#if HAS_SHORE
+            // Shallow water is lighter and greener; a broken line of foam where the ground comes up.
+            float depth = texture(uShoreTex, (vWorld.xz - uShoreRect.xy) / uShoreRect.zw).r;
+            base.rgb = mix(mix(uColor.rgb, vec3(0.50, 0.76, 0.68), 0.7), uColor.rgb, smoothstep(0.0, 0.8, depth));
+            foam = (1.0 - smoothstep(0.02, 0.09 + 0.05 * h1, depth)) * smoothstep(0.35, 0.6, h2 + 0.3 * h1);
+#endif
         }
         vec3 l = -uSunDir;
         float ndl = max(dot(n, l), 0.0);
@@ -175,6 +200,8 @@ void main() {
             float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
             vec3 refl = mix(uHorizonColor, uSkyColor, clamp(reflect(-v, n).y * 2.0, 0.0, 1.0));
             c = mix(c, refl, 0.25 + 0.6 * fres) + specularLight;
+            // Foam is matte: lit like the ground, not a mirror.
+            c = mix(c, vec3(0.92, 0.95, 0.95) * light, foam);
         }
     }
 

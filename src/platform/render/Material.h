@@ -28,6 +28,12 @@ enum class BlendMode { Opaque, Transparent, Additive };
 class Material {
   public:
     static constexpr const char* kMainTex = "_MainTex";
+    /// Lit: a tiling picture over the main texture near the camera, placed in world x and z
+    /// ("_DetailScale" metres per repeat, faded out by "_DetailFade" metres, "_DetailStrength" 0 to 1).
+    static constexpr const char* kDetailTex = "_DetailTex";
+    /// Water: the depth of the ground under the surface over world x and z (red 0 at the waterline),
+    /// covering "_ShoreMinX", "_ShoreMinZ" to that plus "_ShoreSizeX", "_ShoreSizeZ" (metres).
+    static constexpr const char* kShoreTex = "_ShoreTex";
 
     Material() = default;
     explicit Material(Color color) : color(color) {}
