@@ -167,6 +167,7 @@ std::shared_ptr<Texture> LevelTerrain::shoreMap(const std::vector<float>& height
     auto tex = std::make_shared<Texture>(n, n);
     tex->setName("LevelTerrain:" + object().name() + ":shore");
     tex->wrap = TextureWrap::Clamp;
+    tex->mipmaps = false; // read without them (a smooth field: nothing to alias)
     auto& px = tex->editPixels();
     const float depthScale = 1.0f / std::max(shoreDepth, 0.1f);
     // Texel centres span the extent from corner to corner, the way the water shader reads the map.

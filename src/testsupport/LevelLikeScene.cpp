@@ -232,6 +232,7 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
         return Color{d, d, d, 1};
     });
     shore->wrap = TextureWrap::Clamp;
+    shore->mipmaps = false;
     water->setTexture(Material::kShoreTex, shore);
     water->setFloat("_ShoreMinX", -1200);
     water->setFloat("_ShoreMinZ", -1200);

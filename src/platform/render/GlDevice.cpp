@@ -352,9 +352,15 @@ std::unique_ptr<GlDevice> GlDevice::create(Window& window, std::string& error) {
     return r;
 }
 
-float GlDevice::anisotropyFor(bool supported, float gpuMax, float wanted) {
-    if (!supported || !(gpuMax >= 1.0f) || !(wanted >= 1.0f)) return 1.0f;
+float GlDevice::anisotropyFor(bool supported, bool software, float gpuMax, float wanted) {
+    if (!supported || software || !(gpuMax >= 1.0f) || !(wanted >= 1.0f)) return 1.0f;
     return std::min(wanted, gpuMax);
+}
+
+bool GlDevice::softwareRenderer(const std::string& name) {
+    for (const char* s : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (name.find(s) != std::string::npos) return true;
+    return false;
 }
 
 bool GlDevice::init(std::string& error) {
@@ -364,7 +370,27 @@ bool GlDevice::init(std::string& error) {
                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     float gpuMax = 0.0f;
     if (anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gpuMax);
-    anisotropy_ = anisotropyFor(anisotropic, gpuMax, kWantedAnisotropy);
+    anisotropy_ = anisotropyFor(anisotropic, softwareRenderer(window_.glRenderer()), gpuMax, kWantedAnisotropy);
+    glGenSamplers(1, &oneLevelSampler_);
+    glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    if (anisotropy_ > 1.0f) glSamplerParameterf(oneLevelSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
+    // Detail pictures are noise: a single texel of the right mipmap level does (a quarter of the
+    // reads); close up, where texels are bigger than pixels, they are still blended.
+    glGenSamplers(1, &detailSampler_);
+    glSamplerParameteri(detailSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(detailSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(detailSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(detailSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glBindSampler(kDetailUnit, detailSampler_);
+    glGenSamplers(1, &shoreSampler_);
+    glSamplerParameteri(shoreSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(shoreSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(shoreSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(shoreSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindSampler(kShoreUnit, shoreSampler_);
     // The plain lit surface is built up front, so a broken shader fails here and not mid-frame.
     if (!surfaceProgram(0).id) {
         error = lastError_;
@@ -522,6 +548,9 @@ GlDevice::~GlDevice() {
     glDeleteProgram(smooth_.id);
     glDeleteProgram(edgeMark_.id);
     glDeleteTextures(1, &whiteTexture_);
+    glDeleteSamplers(1, &oneLevelSampler_);
+    glDeleteSamplers(1, &shoreSampler_);
+    glDeleteSamplers(1, &detailSampler_);
     glDeleteBuffers(1, &overlayVbo_);
     glDeleteVertexArrays(1, &overlayVao_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -538,7 +567,9 @@ GlDevice::~GlDevice() {
 }
 
 std::string GlDevice::description() const {
-    return window_.glRenderer() + " | " + window_.glVersion();
+    std::string d = window_.glRenderer() + " | " + window_.glVersion();
+    if (anisotropy_ > 1.0f) d += " | anisotropic x" + std::to_string(static_cast<int>(anisotropy_));
+    return d;
 }
 int GlDevice::width() const {
     return window_.drawableWidth();
@@ -656,6 +687,8 @@ unsigned GlDevice::textureFor(const TexturePtr& texture) {
         if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+        // One level only, so it stays complete when read through a sampler that filters between levels.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
     return g.id;
 }
@@ -1166,6 +1199,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
     glFrontFace(GL_CW);
     bool frontMirrored = false;
     const Material* lastMaterial = nullptr;
+    bool rippleSampled = false; // unit 0 read through the one-level sampler (water's ripples)
     std::vector<char> taken(list.size(), 0);
     const std::vector<std::vector<size_t>> instances =
         transparentPass ? std::vector<std::vector<size_t>>(list.size()) : groupInstances(list, proj, taken);
@@ -1204,6 +1238,11 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             if (&m != lastMaterial) {
                 lastMaterial = &m;
                 setMaterial(*prog, m, e.transparent, f);
+                // Water's texture only ripples the normal: one mipmap level at a time is enough there.
+                if ((m.shader == ShaderKind::Water) != rippleSampled) {
+                    rippleSampled = !rippleSampled;
+                    glBindSampler(0, rippleSampled ? oneLevelSampler_ : 0);
+                }
             }
             setProjectors(*prog, frame, proj, mask);
             return true;
@@ -1325,6 +1364,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         countDraw(static_cast<uint64_t>(gm->indexCount / 3) * static_cast<uint64_t>(n));
     }
     glBindVertexArray(0);
+    if (rippleSampled) glBindSampler(0, 0);
     glFrontFace(GL_CW);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -36,8 +36,11 @@ class GlDevice final : public RenderDevice {
     size_t gpuTextureCount() const { return textures_.size(); }
 
     /// Anisotropic filtering of mipmapped textures (1 = off): the wanted level within the GL's
-    /// largest, or off when the GL has no such filtering or reports nonsense.
-    static float anisotropyFor(bool supported, float gpuMax, float wanted);
+    /// largest; off when the GL has no such filtering, reports nonsense, or rasterises in software
+    /// (there every extra probe is paid per pixel: a level's frame took 30 times as long).
+    static float anisotropyFor(bool supported, bool software, float gpuMax, float wanted);
+    /// True for renderer names of GLs that draw on the CPU.
+    static bool softwareRenderer(const std::string& rendererName);
     static constexpr float kWantedAnisotropy = 4.0f;
     float anisotropy() const { return anisotropy_; }
 
@@ -104,6 +107,10 @@ class GlDevice final : public RenderDevice {
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     unsigned whiteTexture_ = 0;
+    /// Water's ripples: repeat, one mipmap level at a time (half the reads of blending two; the
+    /// level steps do not show through a ripple). Detail pictures: repeat, nearest texel of the
+    /// nearest level when minified. Shore maps: clamped, no mipmaps.
+    unsigned oneLevelSampler_ = 0, detailSampler_ = 0, shoreSampler_ = 0;
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     // The single-sampled 3-D view that the edge-smoothing pass reads.
     unsigned postFbo_ = 0, postColor_ = 0, postDepth_ = 0;

@@ -127,8 +127,12 @@ vec3 cookieAt(vec3 world) {
 }
 
 void main() {
-    vec4 tex = texture(uTex, vUv);
-    vec4 base = tex * uColor;
+#if MODE == 2
+    // Water takes its color from the material alone; its texture only ripples the surface.
+    vec4 base = uColor;
+#else
+    vec4 base = texture(uTex, vUv) * uColor;
+#endif
 #if ALPHA_TEST
     if (base.a < uAlphaCut) discard;
 #endif

@@ -23,17 +23,22 @@ namespace {
 TEST(GlDevice, AnisotropyStaysWithinTheGlAndIsOffWithoutIt) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
-        bool supported;
+        bool supported, software;
         float gpuMax, wanted, expected;
         const char* label;
     };
-    for (const Case& c : {Case{true, 16, 4, 4, "GL allows more than wanted"},
-                          Case{true, 2, 4, 2, "GL allows less than wanted"},
-                          Case{false, 16, 4, 1, "no extension: off, whatever the query said"},
-                          Case{true, 0, 4, 1, "GL reports nothing"},
-                          Case{true, nan, 4, 1, "GL reports nonsense"},
-                          Case{true, 16, 0.5f, 1, "nothing wanted"}})
-        EXPECT_EQ(GlDevice::anisotropyFor(c.supported, c.gpuMax, c.wanted), c.expected) << c.label;
+    for (const Case& c : {Case{true, false, 16, 4, 4, "GL allows more than wanted"},
+                          Case{true, false, 2, 4, 2, "GL allows less than wanted"},
+                          Case{false, false, 16, 4, 1, "no extension: off, whatever the query said"},
+                          Case{true, true, 16, 4, 1, "software rasteriser"},
+                          Case{true, false, 0, 4, 1, "GL reports nothing"},
+                          Case{true, false, nan, 4, 1, "GL reports nonsense"},
+                          Case{true, false, 16, 0.5f, 1, "nothing wanted"}})
+        EXPECT_EQ(GlDevice::anisotropyFor(c.supported, c.software, c.gpuMax, c.wanted), c.expected) << c.label;
+    for (auto [name, software] : {std::pair{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                                  {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                                  {"Google SwiftShader", true}})
+        EXPECT_EQ(GlDevice::softwareRenderer(name), software) << name;
 }
 
 TEST(Material, DetailAndShoreSettingsKeepMaterialsApart) {
