@@ -1,14 +1,47 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "gamestate/LevelTerrain.h"
+#include "platform/render/MeshRenderer.h"
 #include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {
+
+// The terrain hands the level's water a map of how deep the ground lies under its surface, placed
+// over the terrain's extent in world x and z: 0 on dry ground, 1 from shoreDepth down.
+TEST(LevelTerrain, GivesItsWaterAShoreMapOfTheDepthUnderTheSurface) {
+    Harness h;
+    // Ground at -20 m around a hill whose top rises 20 m above the water at -10 m, terrain placed at
+    // x 1000, z 2000.
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Terrain", "position": [1000, 0, 2000], "behaviours": [{"type": "LevelTerrain", "water": "Water",
+         "size": [600, 600], "samples": 61, "baseHeight": -20, "noiseHeight": 0, "flatHalfSize": [0, 0],
+         "flatBlend": 1, "hills": [{"centre": [0, 0], "radius": 150, "height": 30}], "shoreDepth": 8,
+         "shoreMapSize": 60, "textureSize": 16}]},
+      {"name": "Water", "position": [1000, -10, 2000], "behaviours": [{"type": "MeshFilter", "shape": "Plane", "size": [2000, 1, 2000]},
+         {"type": "MeshRenderer", "color": [0.1, 0.25, 0.4, 1]}]}]})")) << h.lastError();
+    const auto water = h.find("Water")->getBehaviour<MeshRenderer>()->drawnMaterial();
+    const TexturePtr map = water->texture(Material::kShoreTex);
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->width(), 60);
+    EXPECT_EQ(map->wrap, TextureWrap::Clamp);
+    EXPECT_EQ(water->getFloat("_ShoreMinX"), 700.0f);
+    EXPECT_EQ(water->getFloat("_ShoreMinZ"), 1700.0f);
+    EXPECT_EQ(water->getFloat("_ShoreSizeX"), 600.0f);
+    EXPECT_EQ(water->getFloat("_ShoreSizeZ"), 600.0f);
+    const LevelTerrain* t = h.find("Terrain")->getBehaviour<LevelTerrain>();
+    // Texel (i, j) centres at terrain x, z = ((i + 0.5) / 60 - 0.5) * 600: 5 m off the grid's samples.
+    for (auto [i, j] : {std::pair{30, 30}, {30, 42}, {44, 30}, {36, 36}, {2, 50}, {59, 0}}) {
+        const float x = (static_cast<float>(i) + 0.5f) * 10 - 300, z = (static_cast<float>(j) + 0.5f) * 10 - 300;
+        const float expected = std::clamp((-10.0f - t->heightAt(x, z)) / 8.0f, 0.0f, 1.0f);
+        EXPECT_NEAR(map->pixel(i, j).r, expected, 0.05f) << "texel " << i << ", " << j << " over ground at " << t->heightAt(x, z);
+    }
+}
 
 // The bound the autopilot's path checks look at first: it must never fall below the ground,
 // between the stored samples too, whatever makes the ground steep; and it must know nothing

@@ -2,18 +2,18 @@
 // SDL's offscreen window and read back, plus the rules that need no GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
 
-#include "gamestate/LevelTerrain.h"
 #include "platform/render/GlDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
-#include "platform/testing/Harness.h"
+#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "support/NeedsGl.h"
 
@@ -123,21 +123,18 @@ TEST(SurfaceLook, DetailPictureShowsNearTheCameraAndFadesOut) {
     }
 }
 
-// An island in deep water: a square 600 m terrain at 0, a hill in the middle up to 20 m, the open
-// ground 20 m under the water's surface (at 0). Camera high above, looking straight down; the sun low
-// enough to put no glint in the view.
-constexpr const char* kIsland = R"({"objects": [
+// Water seen from high above, looking straight down, with a shore map that makes the ground rise
+// to the surface towards the middle: depth falls from 1 at the edges to 0 at 120 m from the centre
+// (the shore), inside which lies dry ground. The sun is low enough to put no glint in the view.
+constexpr const char* kWater = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 900, 0], "rotation": [90, 0, 0],
    "behaviours": [{"type": "Camera", "fieldOfView": 40, "farClipPlane": 3000}]},
   {"name": "Sun", "rotation": [25, 30, 0], "behaviours": [{"type": "Light", "lightType": "Directional", "intensity": 1.0}]},
-  {"name": "Terrain", "behaviours": [{"type": "LevelTerrain", "water": "Water", "size": [600, 600], "samples": 61,
-     "baseHeight": -20, "noiseHeight": 0, "flatHalfSize": [0, 0], "flatBlend": 1,
-     "hills": [{"centre": [0, 0], "radius": 200, "height": 40}], "shoreDepth": 8, "shoreMapSize": 128}]},
   {"name": "Water", "behaviours": [{"type": "MeshFilter", "shape": "Plane", "size": [2000, 1, 2000]},
                                    {"type": "MeshRenderer", "color": [0.1, 0.25, 0.4, 1]}]}
 ]})";
 
-TEST(SurfaceLook, WaterIsLighterOverTheShallowsThanOverDeepWater) {
+TEST(SurfaceLook, WaterIsLighterOverTheShallowsAndFoamsAtTheShore) {
     HarnessOptions o;
     o.offscreen = true;
     o.width = 200;
@@ -146,14 +143,20 @@ TEST(SurfaceLook, WaterIsLighterOverTheShallowsThanOverDeepWater) {
     Renderer& r = h.engine().renderer();
     KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
     r.setKeepPicture(true);
-    ASSERT_TRUE(h.loadSceneJson(kIsland)) << h.lastError();
-    MeshRenderer* water = h.find("Water")->getBehaviour<MeshRenderer>();
-    // The terrain handed its shore map to the water it was given.
-    Material& m = water->material();
-    ASSERT_TRUE(m.texture(Material::kShoreTex));
-    EXPECT_EQ(m.getFloat("_ShoreMinX"), -300.0f);
-    EXPECT_EQ(m.getFloat("_ShoreSizeZ"), 600.0f);
+    ASSERT_TRUE(h.loadSceneJson(kWater)) << h.lastError();
+    // 64 texels over 600 m; depth grows 1/100 per metre beyond 120 m from the centre.
+    auto shore = std::make_shared<Texture>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = std::hypot((static_cast<float>(x) + 0.5f) / 64 * 600 - 300, (static_cast<float>(y) + 0.5f) / 64 * 600 - 300);
+            const float depth = std::clamp((d - 120.0f) / 100.0f, 0.0f, 1.0f);
+            shore->setPixel(x, y, Color{depth, depth, depth, 1});
+        }
+    Material& m = h.find("Water")->getBehaviour<MeshRenderer>()->material();
     m.shader = ShaderKind::Water;
+    m.setTexture(Material::kShoreTex, shore);
+    for (auto [name, value] : {std::pair{"_ShoreMinX", -300.0f}, {"_ShoreMinZ", -300.0f}, {"_ShoreSizeX", 600.0f}, {"_ShoreSizeZ", 600.0f}})
+        m.setFloat(name, value);
     h.step(2);
     const ScreenPixels& p = r.lastPicture();
     if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
@@ -161,20 +164,21 @@ TEST(SurfaceLook, WaterIsLighterOverTheShallowsThanOverDeepWater) {
         writeImageFile(p, std::filesystem::path(dir) / "water-shore.png", error);
     }
 
-    // The ground meets the surface where 40 e^-d^2/r^2 = 20, d = 166 m, and lies 8 m deep at 219 m.
-    // The view is 2 * 900 * tan(20 degrees) = 655 m across 200 pixels: the shore is 51 pixels from
-    // the centre, the water shallow to 67 and deep beyond.
-    const int cx = 100, cy = 100;
-    int shallow = 0, deep = 0;
-    for (int k = 0; k < 8; ++k) {
-        const float a = static_cast<float>(k) * 0.785398f;
-        const auto ring = [&](float d) {
-            return at(p, cx + static_cast<int>(std::lround(std::cos(a) * d)), cy + static_cast<int>(std::lround(std::sin(a) * d))).sum();
-        };
-        shallow = std::max(shallow, ring(55.0f));
-        deep = std::max(deep, ring(88.0f));
-    }
-    EXPECT_GT(shallow, deep + 40) << "near the shore " << shallow << ", open water " << deep;
+    // The view is 2 * 900 * tan(20 degrees) = 655 m across 200 pixels: the shore (120 m) lies 37
+    // pixels from the centre, shallow water (depth under 0.3) to 46, deep water (1) from 67. Each
+    // is looked at in eight directions, its brightest pixel kept.
+    const auto brightest = [&](float d) {
+        int best = 0;
+        for (int k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * 0.785398f;
+            best = std::max(best, at(p, 100 + static_cast<int>(std::lround(std::cos(a) * d)),
+                                     100 + static_cast<int>(std::lround(std::sin(a) * d))).sum());
+        }
+        return best;
+    };
+    const int foam = brightest(20.0f), shallow = brightest(43.0f), deep = brightest(85.0f);
+    EXPECT_GT(shallow, deep + 40) << "shallow " << shallow << ", deep " << deep;
+    EXPECT_GT(foam, shallow + 100) << "foam " << foam << ", shallow " << shallow;
 }
 
 } // namespace
