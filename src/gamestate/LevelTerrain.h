@@ -67,7 +67,7 @@ class LevelTerrain : public Behaviour {
     /// Ground this far (metres) or more below the water's surface counts as deep in the shore map.
     float shoreDepth = 8.0f;
     /// Pixels per side of the shore map.
-    int shoreMapSize = 512;
+    int shoreMapSize = 256;
 
     /// Ground height (metres, terrain frame) at x, z of the terrain frame.
     float heightAt(float x, float z) const;
