@@ -153,10 +153,14 @@ void main() {
     } else {
         if (uMode == 2) {
             // Two layers of the texture drifting against each other ripple the normal.
-            vec2 p = vWorld.xz * 0.06;
-            float h1 = texture(uTex, p + vec2(uTime * 0.013, uTime * 0.007)).r;
-            float h2 = texture(uTex, p * 1.7 + vec2(-uTime * 0.009, uTime * 0.011)).r;
-            n = normalize(n + vec3(h1 - 0.5, 0.0, h2 - 0.5) * uRipple);
+            // The layers are turned against each other and of unrelated sizes (40 m and 23 m), so
+            // their repeats do not line up into rows; far off, where many repeats share a pixel row,
+            // the ripple calms instead of shimmering.
+            vec2 p = vWorld.xz * 0.025;
+            float h1 = texture(uTex, p + vec2(uTime * 0.011, uTime * 0.006)).r;
+            float h2 = texture(uTex, mat2(0.8, -0.6, 0.6, 0.8) * p * 1.73 + vec2(-uTime * 0.008, uTime * 0.010)).r;
+            float calm = 1.0 - 0.6 * smoothstep(150.0, 1500.0, dist);
+            n = normalize(n + vec3(h1 - 0.5, 0.0, h2 - 0.5) * (uRipple * calm));
             base.rgb = uColor.rgb;
 #if HAS_SHORE
             // Shallow water is lighter and greener; a broken line of foam where the ground comes up.
