@@ -88,12 +88,11 @@ int runGame(const CommandLine& cl) {
     if (auto file = cl.value("--replay")) return printReplaySummary(*file);
 
     HostEngine engine(options);
-    std::string error;
-    if (!engine.init(error)) {
-        std::fprintf(stderr, "kestrel: %s\n", error.c_str());
+    if (Status started = engine.init(); !started.ok()) {
+        std::fprintf(stderr, "kestrel: %s\n", started.error().c_str());
         std::fflush(stderr);
         // A player who started the game twice from the desktop sees why the second window closes.
-        if (engine.alreadyRunning()) engine.showMessageWindow(error, 5.0);
+        if (engine.alreadyRunning()) engine.showMessageWindow(started.error(), 5.0);
         return engine.noDisplay() ? 2 : 1;
     }
 

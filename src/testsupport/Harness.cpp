@@ -42,8 +42,7 @@ Harness::Harness(HarnessOptions options) {
     eo.assetsDir = options.assetsDir;
 #endif
     engine_ = std::make_unique<HostEngine>(eo);
-    std::string error;
-    if (!engine_->init(error)) log::error("Harness: " + error);
+    if (Status started = engine_->init(); !started.ok()) log::error("Harness: " + started.error());
 }
 
 Harness::~Harness() {

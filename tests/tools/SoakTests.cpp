@@ -83,8 +83,8 @@ TEST(Soak, AMissingButtonIsReportedNotWaitedForForever) {
         o.assetsDir = assets;
         o.dataDir = data.path();
         HostEngine engine(o);
-        std::string error;
-        ASSERT_TRUE(engine.init(error)) << error;
+        const Status started = engine.init();
+        ASSERT_TRUE(started.ok()) << started.error();
         SoakOptions options;
         options.passes = 1;
         options.levels = {1};

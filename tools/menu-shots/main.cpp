@@ -55,7 +55,8 @@ std::unique_ptr<Session> open(bool window, int unlocked, std::string& error) {
     o.height = gHeight;
     o.assetsDir = KESTREL_SOURCE_DIR "/assets";
     s->engine = std::make_unique<HostEngine>(o);
-    if (!s->engine->init(error)) {
+    if (Status started = s->engine->init(); !started.ok()) {
+        error = started.error();
         s->engine.reset();
         fs::remove_all(s->data);
         return nullptr;

@@ -160,9 +160,8 @@ std::unique_ptr<Session> open(const fs::path& data, const fs::path& out, const O
     o.dataDir = data;
     o.assetsDir = KESTREL_SOURCE_DIR "/assets";
     s->engine = std::make_unique<HostEngine>(o);
-    std::string error;
-    if (!s->engine->init(error)) {
-        std::fprintf(stderr, "overlay-shots: %s\n", error.c_str());
+    if (Status started = s->engine->init(); !started.ok()) {
+        std::fprintf(stderr, "overlay-shots: %s\n", started.error().c_str());
         return nullptr;
     }
     // From the start-up scene on, as the game runs: the ad service stays for the whole session.

@@ -84,13 +84,10 @@ HostEngine::~HostEngine() {
     audio_.reset();
 }
 
-bool HostEngine::init(std::string& error) {
+Status HostEngine::init() {
     auto dir = PrefsStore::resolveDataDir(options_.dataDir.empty() ? std::nullopt
                                                                    : std::optional<std::filesystem::path>(options_.dataDir));
-    if (!dir.ok()) {
-        error = dir.error();
-        return false;
-    }
+    if (!dir.ok()) return Error{dir.error()};
     dataDir_ = dir.value();
     // Two games on one folder would each save the whole store they loaded over the other's progress.
     std::string lockMessage;
@@ -99,8 +96,7 @@ bool HostEngine::init(std::string& error) {
         break;
     case DataFolderLock::State::Busy:
         alreadyRunning_ = true;
-        error = lockMessage;
-        return false;
+        return Error{lockMessage};
     case DataFolderLock::State::Unavailable:
         log::warning("The data folder is not locked against a second copy of the game: " + lockMessage);
         break;
@@ -126,8 +122,7 @@ bool HostEngine::init(std::string& error) {
             log::warning("No offscreen GL, running headless: " + windowError);
         } else {
             noDisplay_ = windowError.rfind("no display", 0) == 0;
-            error = windowError;
-            return false;
+            return Error{windowError};
         }
     }
     renderer_->setDataFolder(dataDir_);
@@ -145,12 +140,11 @@ bool HostEngine::init(std::string& error) {
     if (!serviceSettings.ok()) log::warning(serviceSettings.error());
     startServices(serviceSettings.valueOr({}));
 
-    std::string listError;
-    if (!scenes_->loadBuildList(assets_.resolve(options_.buildList), listError)) {
+    if (Status list = scenes_->loadBuildList(assets_.resolve(options_.buildList)); !list.ok()) {
         // Tests and tools may run without a build list; scenes then load as text only.
-        log::warning(listError);
+        log::warning(list.error());
     }
-    return true;
+    return {};
 }
 
 WindowOptions HostEngine::windowOptions() const {

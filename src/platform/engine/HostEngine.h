@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/AssetStore.h"
 #include "platform/engine/FocusPause.h"
+#include "platform/log/Result.h"
 #include "platform/prefs/DataFolderLock.h"
 #include "platform/scene/Context.h"
 #include "platform/scene/SceneManager.h"
@@ -65,9 +66,9 @@ public:
     HostEngine& operator=(const HostEngine&) = delete;
 
     /// Takes the data folder's lock, opens the preference store and the build list and starts the
-    /// subsystems. False with a one-line reason; alreadyRunning() tells when another copy of the game
+    /// subsystems. A failure carries a one-line reason; alreadyRunning() tells when another copy of the game
     /// holds the data folder.
-    bool init(std::string& error);
+    Status init();
     bool alreadyRunning() const { return alreadyRunning_; }
     /// With a window (not headless): opens one and shows `text` in it for `seconds` of real time, or
     /// until the player closes it, presses a key or clicks. For messages the game ends on.

@@ -30,17 +30,11 @@ SceneManager::~SceneManager() {
     persistent_.reset();
 }
 
-bool SceneManager::parseBuildList(std::string_view text, const std::string& label, std::vector<BuildEntry>& scenes,
-                                  std::vector<BuildEntry>& extra, std::string& error) {
+Result<SceneManager::BuildList> SceneManager::parseBuildList(std::string_view text, const std::string& label) {
     nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) {
-        error = label + ": not valid JSON";
-        return false;
-    }
-    if (!j.is_object() || !j.contains("scenes")) {
-        error = label + ": /: expected an object with \"scenes\"";
-        return false;
-    }
+    if (j.is_discarded()) return Error{label + ": not valid JSON"};
+    if (!j.is_object() || !j.contains("scenes")) return Error{label + ": /: expected an object with \"scenes\""};
+    std::string error;
     auto readList = [&](const char* key, std::vector<BuildEntry>& out) {
         if (!j.contains(key)) return true;
         const auto& arr = j[key];
@@ -68,23 +62,20 @@ bool SceneManager::parseBuildList(std::string_view text, const std::string& labe
         }
         return true;
     };
-    scenes.clear();
-    extra.clear();
-    return readList("scenes", scenes) && readList("extra", extra);
+    BuildList list;
+    if (!readList("scenes", list.scenes) || !readList("extra", list.extra)) return Error{error};
+    return list;
 }
 
-bool SceneManager::loadBuildList(const std::filesystem::path& file, std::string& error) {
+Status SceneManager::loadBuildList(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open the build list";
-        return false;
-    }
+    if (!in) return Error{file.string() + ": cannot open the build list"};
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<BuildEntry> scenes, extra;
-    if (!parseBuildList(text.str(), file.string(), scenes, extra, error)) return false;
-    setBuildList(std::move(scenes), std::move(extra));
-    return true;
+    auto list = parseBuildList(text.str(), file.string());
+    if (!list.ok()) return Error{list.error()};
+    setBuildList(std::move(list.value().scenes), std::move(list.value().extra));
+    return {};
 }
 
 void SceneManager::setBuildList(std::vector<BuildEntry> scenes, std::vector<BuildEntry> extra) {

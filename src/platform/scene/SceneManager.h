@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log/Result.h"
 #include "platform/scene/Scene.h"
 
 namespace kestrel {
@@ -30,9 +31,13 @@ public:
 
     /// Reads the build list: {"scenes": [{"name": "Menu", "file": "scenes/Menu.json"} or "scenes/Menu.json",
     /// ...], "extra": [...]}. Scenes in "extra" load by name but have no build-list position.
-    bool loadBuildList(const std::filesystem::path& file, std::string& error);
-    static bool parseBuildList(std::string_view text, const std::string& label, std::vector<BuildEntry>& scenes,
-                               std::vector<BuildEntry>& extra, std::string& error);
+    /// The message names the file and the JSON path of the fault.
+    Status loadBuildList(const std::filesystem::path& file);
+    struct BuildList {
+        std::vector<BuildEntry> scenes, extra;
+    };
+    /// `label` names the text in the messages (its file).
+    static Result<BuildList> parseBuildList(std::string_view text, const std::string& label);
     void setBuildList(std::vector<BuildEntry> scenes, std::vector<BuildEntry> extra = {});
     const std::vector<BuildEntry>& buildList() const { return scenes_; }
     /// The entry for a name, compared without regard to letter case; null when none.

@@ -133,10 +133,10 @@ TEST_F(DataFolderLockTest, ASecondLockOnTheFolderIsRefusedUntilTheFirstIsRelease
     EngineOptions options;
     options.dataDir = data;
     HostEngine engine(options);
-    std::string error;
-    EXPECT_FALSE(engine.init(error));
+    const Status started = engine.init();
+    EXPECT_FALSE(started.ok());
     EXPECT_TRUE(engine.alreadyRunning());
-    EXPECT_EQ(error, message);
+    EXPECT_EQ(started.error(), message);
 
     first.release();
     EXPECT_EQ(second.acquire(data, message), DataFolderLock::State::Held) << message;

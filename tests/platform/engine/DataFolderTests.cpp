@@ -87,8 +87,8 @@ TEST_F(DataFolder, ProgressAndCapturesLandInTheXdgFolderOrTheOneGiven) {
         if (c.given) options.dataDir = root / c.given;
         {
             HostEngine engine(options);
-            std::string error;
-            ASSERT_TRUE(engine.init(error)) << error;
+            const Status started = engine.init();
+            ASSERT_TRUE(started.ok()) << started.error();
             EXPECT_EQ(engine.dataDir(), root / c.expected);
             engine.prefs().setInt("TotalScores", 300);
             ASSERT_TRUE(engine.renderer().captureScreenshot("KestrelScreenshot.jpg"));

@@ -72,14 +72,16 @@ TEST_F(Flow, AFailedLoadKeepsTheCurrentSceneAndSaysWhy) {
 }
 
 TEST(BuildList, MalformedListsAreRefusedWithTheFileAndPath) {
-    std::vector<BuildEntry> s, e;
-    std::string error;
-    EXPECT_FALSE(SceneManager::parseBuildList("[", "list.json", s, e, error));
-    EXPECT_NE(error.find("list.json"), std::string::npos);
-    EXPECT_FALSE(SceneManager::parseBuildList(R"({"scenes": [3]})", "list.json", s, e, error));
-    EXPECT_NE(error.find("/scenes/0"), std::string::npos) << error;
-    ASSERT_TRUE(SceneManager::parseBuildList(R"({"scenes": ["a/Menu.json", {"name": "X", "file": "b.json"}]})",
-                                             "list.json", s, e, error));
+    const auto notJson = SceneManager::parseBuildList("[", "list.json");
+    EXPECT_FALSE(notJson.ok());
+    EXPECT_NE(notJson.error().find("list.json"), std::string::npos);
+    const auto badEntry = SceneManager::parseBuildList(R"({"scenes": [3]})", "list.json");
+    EXPECT_FALSE(badEntry.ok());
+    EXPECT_NE(badEntry.error().find("/scenes/0"), std::string::npos) << badEntry.error();
+    const auto good =
+        SceneManager::parseBuildList(R"({"scenes": ["a/Menu.json", {"name": "X", "file": "b.json"}]})", "list.json");
+    ASSERT_TRUE(good.ok()) << good.error();
+    const auto& s = good.value().scenes;
     EXPECT_EQ(s[0].name, "Menu");
     EXPECT_EQ(s[1].name, "X");
 }
