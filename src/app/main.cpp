@@ -114,9 +114,8 @@ int main(int argc, char** argv) {
     cl.addValue("--ads", "on|off", "show the full-screen ads or none (default: the build's service settings)",
                 CommandLine::checkOneOf({"on", "off"}));
     addToolOptions(cl);
-    std::string error;
-    if (!cl.parse(argc, argv, error)) {
-        std::fprintf(stderr, "kestrel: %s\n", error.c_str());
+    if (Status parsed = cl.parse(argc, argv); !parsed.ok()) {
+        std::fprintf(stderr, "kestrel: %s\n", parsed.error().c_str());
         return 2;
     }
     if (cl.has("--help")) {

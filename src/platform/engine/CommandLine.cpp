@@ -20,13 +20,13 @@ const CommandLine::Option* CommandLine::find(std::string_view name) const {
     return nullptr;
 }
 
-bool CommandLine::parse(int argc, const char* const* argv, std::string& error) {
+Status CommandLine::parse(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
-    return parse(args, error);
+    return parse(args);
 }
 
-bool CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
+Status CommandLine::parse(const std::vector<std::string>& args) {
     values_.clear();
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -39,8 +39,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
         }
         const Option* opt = find(arg);
         if (!opt) {
-            error = "unknown option '" + args[i] + "' (see --help)";
-            return false;
+            return Error{"unknown option '" + args[i] + "' (see --help)"};
         }
         std::string value;
         if (opt->takesValue) {
@@ -49,22 +48,19 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                error = "option " + opt->name + " needs a value (" + opt->valueName + ")";
-                return false;
+                return Error{"option " + opt->name + " needs a value (" + opt->valueName + ")"};
             }
             if (opt->check) {
                 if (std::string why = opt->check(value); !why.empty()) {
-                    error = "bad value '" + value + "' for " + opt->name + ": " + why;
-                    return false;
+                    return Error{"bad value '" + value + "' for " + opt->name + ": " + why};
                 }
             }
         } else if (inlineValue) {
-            error = "option " + opt->name + " takes no value";
-            return false;
+            return Error{"option " + opt->name + " takes no value"};
         }
         values_[opt->name] = value;
     }
-    return true;
+    return {};
 }
 
 std::optional<std::string> CommandLine::value(std::string_view name) const {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log/Result.h"
+
 namespace kestrel {
 
 class CommandLine {
@@ -19,9 +21,9 @@ public:
     void addFlag(std::string name, std::string help);
     void addValue(std::string name, std::string valueName, std::string help, Check check = {});
 
-    /// Parses argv[1..]. On failure `error` says which argument and why, in one line.
-    bool parse(int argc, const char* const* argv, std::string& error);
-    bool parse(const std::vector<std::string>& args, std::string& error);
+    /// Parses argv[1..]. A failure says which argument and why, in one line.
+    Status parse(int argc, const char* const* argv);
+    Status parse(const std::vector<std::string>& args);
 
     bool has(std::string_view name) const { return values_.count(std::string(name)) != 0; }
     std::optional<std::string> value(std::string_view name) const;

@@ -56,16 +56,15 @@ TEST(CommandLine, AcceptsGoodValuesAndNamesTheBadOne) {
     for (const auto& c : cases) {
         CommandLine cl;
         cl.addEngineOptions();
-        std::string error;
-        EXPECT_EQ(cl.parse(c.args, error), c.ok) << c.args[0];
+        const Status parsed = cl.parse(c.args);
+        EXPECT_EQ(parsed.ok(), c.ok) << c.args[0];
         if (!c.ok) {
-            EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+            EXPECT_NE(parsed.error().find(c.inError), std::string::npos) << parsed.error();
         }
     }
     CommandLine cl;
     cl.addEngineOptions();
-    std::string error;
-    ASSERT_TRUE(cl.parse({"--scene=level3", "--headless"}, error));
+    ASSERT_TRUE(cl.parse({"--scene=level3", "--headless"}).ok());
     EXPECT_EQ(*cl.value("--scene"), "level3");
     EXPECT_TRUE(cl.has("--headless"));
     EXPECT_FALSE(cl.has("--frames"));
