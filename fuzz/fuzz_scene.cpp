@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "platform/data/SceneLoader.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/log/Log.h"
 #include "testsupport/Harness.h"
 
