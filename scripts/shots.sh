@@ -5,8 +5,8 @@
 # levels 1, 4, 7 and 10 at their start and in flight in every view (cockpit, orbit, tower, fly-by);
 # and the explosion and the splash in every view.
 #   scripts/shots.sh OUTDIR [SIZE ...]     (sizes WIDTHxHEIGHT, default 1280x720 1920x1080)
-# Pages and overlays are drawn into a real window under Xvfb (its own server, on a free display, or
-# on KESTREL_SHOTS_DISPLAY=:N); the levels and effects offscreen, which gives the same pixels. Uses
+# Pages and overlays are drawn into a real window under Xvfb (each run on a server of its own, by
+# xvfb-run -a); the levels and effects offscreen, which gives the same pixels. Uses
 # the release build in build/release (KESTREL_BUILD_DIR=DIR: another); JOBS=N runs N of the picture
 # takers at once (default 6). Pictures go to
 # OUTDIR/WIDTHxHEIGHT/{pages,overlays,levels,effects}/; the list of them is printed at the end.
@@ -24,30 +24,12 @@ build=${KESTREL_BUILD_DIR:-build/release}
 cmake --build "$build" --target menu-shots overlay-shots kestrel-level-shots kestrel-effect-shots -j "${JOBS:-4}" >/dev/null
 export SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null KESTREL_LOG_LEVEL=error
 
-# One X server for the windowed tools, as large as the largest size.
-maxw=0 maxh=0
 for s in "${sizes[@]}"; do
     w=${s%x*} h=${s#*x}
     if ! [[ $w =~ ^[0-9]+$ && $h =~ ^[0-9]+$ ]]; then
         echo "shots.sh: a size is WIDTHxHEIGHT, for example 1920x1080 (not \"$s\")" >&2
         exit 2
     fi
-    [ "$w" -gt "$maxw" ] && maxw=$w
-    [ "$h" -gt "$maxh" ] && maxh=$h
-done
-display=${KESTREL_SHOTS_DISPLAY:-}
-xpid=
-if [ -z "$display" ]; then
-    for n in $(seq 90 120); do
-        [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
-    done
-fi
-Xvfb "$display" -screen 0 "${maxw}x${maxh}x24" -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.1
 done
 
 # Every picture-taking run is a job of its own (levels and effects one per level, each in its own
@@ -56,8 +38,10 @@ jobs=$(mktemp)
 for s in "${sizes[@]}"; do
     w=${s%x*} h=${s#*x} dir=$out/$s
     mkdir -p "$dir"/{pages,overlays,levels,effects}
-    echo "DISPLAY=$display SDL_VIDEODRIVER=x11 $build/tools/menu-shots/menu-shots $dir/pages --window --size $s" >>"$jobs"
-    echo "DISPLAY=$display SDL_VIDEODRIVER=x11 $build/tools/overlay-shots/overlay-shots $dir/overlays --window --size $s" >>"$jobs"
+    # Each window on an X server of its own: a game whose window is not in front pauses itself.
+    x="xvfb-run -a -s '-screen 0 ${s}x24' env SDL_VIDEODRIVER=x11"
+    echo "$x $build/tools/menu-shots/menu-shots $dir/pages --window --size $s" >>"$jobs"
+    echo "$x $build/tools/overlay-shots/overlay-shots $dir/overlays --window --size $s" >>"$jobs"
     for n in 1 4 7 10; do
         mkdir -p "$dir/levels/$n" "$dir/effects/$n"
         echo "$build/tools/level-shots/kestrel-level-shots $dir/levels/$n $n --width $w --height $h" >>"$jobs"
@@ -66,7 +50,7 @@ for s in "${sizes[@]}"; do
 done
 failed=0
 # shellcheck disable=SC2016
-xargs -P "${JOBS:-6}" -I{} sh -c '{} >/dev/null || { echo "shots.sh: failed: {}" >&2; exit 1; }' <"$jobs" || failed=1
+xargs -d '\n' -P "${JOBS:-6}" -I{} sh -c '{} >/dev/null || { echo "shots.sh: failed: {}" >&2; exit 1; }' <"$jobs" || failed=1
 rm -f "$jobs"
 for s in "${sizes[@]}"; do
     for kind in levels effects; do
