@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::string error;
-    auto clip = AudioClip::loadWav(argv[1], error);
-    if (!clip) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    auto loaded = AudioClip::loadWav(argv[1]);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", loaded.error().c_str());
         return 1;
     }
+    const auto clip = loaded.value();
     if (seconds < 0.0f) seconds = clip->length() / (pitch > 0.0f ? pitch : 1.0f) + 0.1f;
 
     HarnessOptions o;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::printf("%s on \"%s\": %d frames, playing at the end: %s\n", argv[1], h.audio().deviceName().c_str(),
                 frames, source.isPlaying() ? "yes" : "no");
     if (device) return 0;
-    if (!h.audio().writeRenderedWav(argv[2], error)) {
+    if (std::string error; !h.audio().writeRenderedWav(argv[2], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -9,35 +9,31 @@
 
 namespace kestrel {
 
-std::shared_ptr<const AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string& error) {
-    std::string bytes;
-    if (!readAssetFile(file, "sound", AssetLimits::kSoundBytes, bytes, error)) return nullptr;
-    return parseWav(bytes.data(), bytes.size(), file.string(), error);
+Result<std::shared_ptr<const AudioClip>> AudioClip::loadWav(const std::filesystem::path& file) {
+    std::string bytes, error;
+    if (!readAssetFile(file, "sound", AssetLimits::kSoundBytes, bytes, error)) return Error{error};
+    return parseWav(bytes.data(), bytes.size(), file.string());
 }
 
-std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size_t size,
-                                                     const std::string& label, std::string& error) {
+Result<std::shared_ptr<const AudioClip>> AudioClip::parseWav(const void* data, std::size_t size,
+                                                             const std::string& label) {
     if (size == 0) {
-        error = label + ": empty file, expected a WAV sound";
-        return nullptr;
+        return Error{label + ": empty file, expected a WAV sound"};
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length)) {
-        error = label + ": not a readable WAV sound (" + SDL_GetError() + ")";
-        return nullptr;
+        return Error{label + ": not a readable WAV sound (" + SDL_GetError() + ")"};
     }
     if (wav.channels != 1 && wav.channels != 2) {
         SDL_FreeWAV(buffer);
-        error = label + ": " + std::to_string(wav.channels) + " channels, expected mono or stereo";
-        return nullptr;
+        return Error{label + ": " + std::to_string(wav.channels) + " channels, expected mono or stereo"};
     }
     if (wav.freq <= 0) {
         SDL_FreeWAV(buffer);
-        error = label + ": sample rate " + std::to_string(wav.freq) + ", expected a positive rate";
-        return nullptr;
+        return Error{label + ": sample rate " + std::to_string(wav.freq) + ", expected a positive rate"};
     }
 
     // Everything becomes signed 16-bit at the file's own rate and channel count.
@@ -45,21 +41,18 @@ std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size
     if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels,
                           wav.freq) < 0) {
         SDL_FreeWAV(buffer);
-        error = label + ": unsupported sample format (" + SDL_GetError() + ")";
-        return nullptr;
+        return Error{label + ": unsupported sample format (" + SDL_GetError() + ")"};
     }
     std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
     if (length > 0) std::memcpy(work.data(), buffer, length);
     SDL_FreeWAV(buffer);
     if (length == 0) {
-        error = label + ": the WAV sound holds no samples";
-        return nullptr;
+        return Error{label + ": the WAV sound holds no samples"};
     }
     cvt.buf = work.data();
     cvt.len = static_cast<int>(length);
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-        error = label + ": cannot convert the samples (" + SDL_GetError() + ")";
-        return nullptr;
+        return Error{label + ": cannot convert the samples (" + SDL_GetError() + ")"};
     }
     const std::size_t outBytes = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
 
@@ -72,10 +65,9 @@ std::shared_ptr<const AudioClip> AudioClip::parseWav(const void* data, std::size
     // A trailing half frame of a stereo file is dropped.
     clip->samples.resize(clip->frameCount() * static_cast<std::size_t>(clip->channels));
     if (clip->samples.empty()) {
-        error = label + ": the WAV sound holds no samples";
-        return nullptr;
+        return Error{label + ": the WAV sound holds no samples"};
     }
-    return clip;
+    return std::shared_ptr<const AudioClip>(std::move(clip));
 }
 
 } // namespace kestrel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/data/AssetStore.h"
+#include "platform/log/Result.h"
 
 namespace kestrel {
 
@@ -30,17 +31,19 @@ struct AudioClip {
         return sampleRate > 0 ? static_cast<float>(frameCount()) / static_cast<float>(sampleRate) : 0.0f;
     }
 
-    /// Reads a WAV file; null and a message naming the file and the fault when it cannot.
-    static std::shared_ptr<const AudioClip> loadWav(const std::filesystem::path& file, std::string& error);
+    /// Reads a WAV file; a message naming the file and the fault when it cannot.
+    static Result<std::shared_ptr<const AudioClip>> loadWav(const std::filesystem::path& file);
     /// Reads WAV data from memory; `label` names it in messages.
-    static std::shared_ptr<const AudioClip> parseWav(const void* data, std::size_t size,
-                                                     const std::string& label, std::string& error);
+    static Result<std::shared_ptr<const AudioClip>> parseWav(const void* data, std::size_t size,
+                                                             const std::string& label);
 };
 
 template <> struct AssetLoader<AudioClip> {
     static std::shared_ptr<const AudioClip> load(const std::filesystem::path& file, AssetStore&,
                                                  std::string& error) {
-        return AudioClip::loadWav(file, error);
+        auto clip = AudioClip::loadWav(file);
+        if (!clip.ok()) error = clip.error();
+        return clip.valueOr(nullptr);
     }
 };
 

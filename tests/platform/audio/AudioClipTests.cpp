@@ -57,9 +57,9 @@ TEST(AudioClip, CommittedSoundsAreCleanAndLoopsJoin) {
           Case{"click.wav", false, 0.01f, 0.2f}, Case{"splash.wav", false, 0.5f, 3.0f},
           Case{"explosion.wav", false, 0.8f, 3.0f}}) {
         SCOPED_TRACE(c.file);
-        std::string error;
-        const auto clip = AudioClip::loadWav(kSounds / c.file, error);
-        ASSERT_TRUE(clip) << error;
+        const auto loaded = AudioClip::loadWav(kSounds / c.file);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const auto& clip = loaded.value();
         EXPECT_EQ(clip->channels, 1) << "mono, so that it can be placed in 3-D";
         EXPECT_GE(clip->length(), c.minSeconds);
         EXPECT_LE(clip->length(), c.maxSeconds);
@@ -101,11 +101,11 @@ std::vector<std::uint8_t> wav(int formatTag, int channels, int rate, int bits,
 }
 
 TEST(AudioClip, OtherSampleFormatsBecomeSixteenBit) {
-    std::string error;
     // 8-bit samples are unsigned: 128 is rest.
     auto bytes = wav(1, 1, 8000, 8, {128, 255, 0, 128});
-    auto c = AudioClip::parseWav(bytes.data(), bytes.size(), "eight.wav", error);
-    ASSERT_TRUE(c) << error;
+    auto parsed = AudioClip::parseWav(bytes.data(), bytes.size(), "eight.wav");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    auto c = parsed.value();
     ASSERT_EQ(c->samples.size(), 4u);
     EXPECT_EQ(c->sampleRate, 8000);
     EXPECT_EQ(c->samples[0], 0);
@@ -117,8 +117,9 @@ TEST(AudioClip, OtherSampleFormatsBecomeSixteenBit) {
     const float values[4] = {0.5f, -0.5f, 0.25f, 0.0f};
     std::memcpy(floats.data(), values, sizeof values);
     bytes = wav(3, 2, 22050, 32, floats);
-    c = AudioClip::parseWav(bytes.data(), bytes.size(), "float.wav", error);
-    ASSERT_TRUE(c) << error;
+    parsed = AudioClip::parseWav(bytes.data(), bytes.size(), "float.wav");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    c = parsed.value();
     EXPECT_EQ(c->channels, 2);
     EXPECT_EQ(c->frameCount(), 2u);
     EXPECT_NEAR(c->samples[0], 16384, 2);
@@ -142,14 +143,15 @@ TEST(AudioClip, BrokenFilesAreRefusedWithTheFileAndFaultNamed) {
           Case{wav(1, 4, 22050, 16, std::vector<std::uint8_t>(64, 0)), "4 channels", "four channels"},
           Case{wav(1, 1, 22050, 16, {}), "no samples", "no data"}}) {
         SCOPED_TRACE(c.label);
-        std::string error;
-        EXPECT_FALSE(AudioClip::parseWav(c.bytes.data(), c.bytes.size(), "sounds/bad.wav", error));
+        const auto parsed = AudioClip::parseWav(c.bytes.data(), c.bytes.size(), "sounds/bad.wav");
+        EXPECT_FALSE(parsed.ok());
+        const std::string& error = parsed.error();
         EXPECT_NE(error.find("sounds/bad.wav"), std::string::npos) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
     }
-    std::string error;
-    EXPECT_FALSE(AudioClip::loadWav(kSounds / "missing.wav", error));
-    EXPECT_NE(error.find("missing.wav: cannot open"), std::string::npos) << error;
+    const auto missing = AudioClip::loadWav(kSounds / "missing.wav");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().find("missing.wav: cannot open"), std::string::npos) << missing.error();
 }
 
 } // namespace

@@ -237,8 +237,9 @@ TEST(AudioOutput, RenderedSoundIsWrittenAsWav) {
     const auto file = out.h.dataDir() / "out.wav";
     std::string error;
     ASSERT_TRUE(out.h.audio().writeRenderedWav(file, error)) << error;
-    const auto back = AudioClip::loadWav(file, error);
-    ASSERT_TRUE(back) << error;
+    const auto loaded = AudioClip::loadWav(file);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const auto& back = loaded.value();
     EXPECT_EQ(back->channels, 2);
     EXPECT_EQ(back->sampleRate, kRate);
     EXPECT_NEAR(back->length(), 0.25f, 0.02f);
