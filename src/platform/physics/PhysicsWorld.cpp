@@ -309,6 +309,7 @@ void PhysicsWorld::syncStatic(ColliderSlot& c) {
     if (!moved && c.revision == c.owner->shapeRevision() && c.isTrigger == c.owner->isTrigger) return;
     c.seenVersion = t.version();
     if (refreshDesc(c) || !c.shape || c.shapeOnBody) {
+        detachStatic(c); // out of the world before the shape it points at goes
         if (buildShape(c, false))
             attachStatic(c);
         else
@@ -328,6 +329,10 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     const SceneObject& bodyObject = b.owner->object();
     for (ColliderSlot* t : b.triggers)
         detachStatic(*t);
+    // A part that was a trigger until now still has its trigger object in the world; it goes
+    // before the shape it points at is rebuilt.
+    for (ColliderSlot* c : b.solids)
+        detachStatic(*c);
 
     // The body frame is where the object is now.
     const Transform& bt = bodyObject.transform();

@@ -173,6 +173,36 @@ TEST(Contacts, AKinematicMoverCollectsTriggersButReportsNoCollisionWithStatics) 
 // A body high over a height field is left out of the narrow phase; it must still land where the
 // ground is, lift off and land again: bodies dropped over a tall plateau of a turned field and over
 // its low ground come to rest on each, each hearing one collision per landing.
+// A part of a body that turns from trigger to solid (or back) while the body flies: the part's
+// trigger object leaves the world before its shape is rebuilt, and the body rests on what the part
+// is at the end.
+TEST(Contacts, APartThatTurnsBetweenTriggerAndSolidRestsTheBodyOnWhatItIsNow) {
+    struct Case {
+        const char* name;
+        std::vector<bool> states; // the skid's isTrigger at the start and after each change
+    };
+    const Case cases[] = {{"trigger, then solid", {true, false}},
+                          {"solid, then trigger", {false, true}},
+                          {"trigger, solid, trigger, solid", {true, false, true, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        ASSERT_TRUE(h.loadSceneJson(scene(groundJson() + "," + R"({"name": "Body", "position": [0, 3, 0], "behaviours": [
+            {"type": "RigidBody"}, {"type": "SphereCollider", "radius": 0.5}], "children": [
+            {"name": "Skid", "position": [0, -1, 0], "behaviours": [{"type": "BoxCollider", "size": [0.4, 0.4, 0.4], "isTrigger": )" +
+                                                            std::string(c.states[0] ? "true" : "false") + "}]}]}")));
+        Collider* skid = h.find("Skid")->getBehaviour<Collider>();
+        for (std::size_t i = 1; i < c.states.size(); ++i) {
+            h.step(3, kStep);
+            skid->isTrigger = c.states[i];
+        }
+        h.step(150, kStep);
+        const float y = h.find("Body")->transform().position().y;
+        EXPECT_NEAR(y, c.states.back() ? 0.5f : 1.2f, 0.05f);
+        EXPECT_EQ(h.log().count("not finite"), 0u);
+    }
+}
+
 TEST(Contacts, BodiesOverAHeightFieldLandWhereItsGroundIs) {
     std::string heights;
     for (int j = 0; j < 33; ++j)
