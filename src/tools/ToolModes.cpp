@@ -34,9 +34,8 @@ bool writePlots(const std::string& folder, const std::vector<std::pair<std::stri
     for (const auto& [name, report] : rows) {
         const std::string file = lowerCase(name);
         const std::filesystem::path path = std::filesystem::path(folder) / (file + ".png");
-        std::string error;
-        if (!writeModePlot(name, report.modes, path, error)) {
-            std::fprintf(stderr, "kestrel: --plots: %s\n", error.c_str());
+        if (Status written = writeModePlot(name, report.modes, path); !written.ok()) {
+            std::fprintf(stderr, "kestrel: --plots: %s\n", written.error().c_str());
             ok = false;
         } else {
             std::cout << "Plot of the modes of " << name << ": " << path.string() << "\n";

@@ -51,8 +51,7 @@ TEST(AeroplaneShadow, EveryAeroplaneCastsOntoTheRunwayPlane) {
 
     const ScreenPixels& pic = r.lastPicture();
     if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-        std::string error;
-        writeImageFile(pic, std::filesystem::path(dir) / "aeroplane-shadow-runway.png", error);
+        writeImageFile(pic, std::filesystem::path(dir) / "aeroplane-shadow-runway.png");
     }
 
     for (const char* p : planes) {

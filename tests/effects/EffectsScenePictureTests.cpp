@@ -25,8 +25,7 @@ int brightness(const ScreenPixels& p, Vec3 screen) {
 
 void save(const ScreenPixels& p, const char* name) {
     if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-        std::string error;
-        writeImageFile(p, std::filesystem::path(dir) / name, error);
+        writeImageFile(p, std::filesystem::path(dir) / name);
     }
 }
 

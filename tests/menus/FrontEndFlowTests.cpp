@@ -634,8 +634,7 @@ TEST_F(FrontEndFlow, LevelThatCannotLoadIsShownOnTheScreenAndLeadsBackToTheMenu)
         EXPECT_GT(lightPixelsAcrossTheMiddle(game.h().engine().renderer().lastPicture()), 20)
             << "no text drawn across the screen";
         if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-            std::string error;
-            writeImageFile(game.h().engine().renderer().lastPicture(), fs::path(dir) / "level-load-failed.png", error);
+            writeImageFile(game.h().engine().renderer().lastPicture(), fs::path(dir) / "level-load-failed.png");
         }
     }
     const float failedAt = game.h().clock().time();

@@ -33,10 +33,11 @@ TEST(FlightTestPlot, WritesOnePanelPerModeWithTheBandShaded) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestrel-plot-test";
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "twin.png";
-    std::string error;
-    ASSERT_TRUE(writeModePlot("Twin", {decayingMode(), decayingMode()}, file, error)) << error;
-    ScreenPixels pixels;
-    ASSERT_TRUE(readImageFile(file, pixels, error)) << error;
+    const Status written = writeModePlot("Twin", {decayingMode(), decayingMode()}, file);
+    ASSERT_TRUE(written.ok()) << written.error();
+    const auto read = readImageFile(file);
+    ASSERT_TRUE(read.ok()) << read.error();
+    const ScreenPixels& pixels = read.value();
     EXPECT_EQ(pixels.width, 960);
     EXPECT_EQ(pixels.height, 40 + 2 * 210);
     int band = 0, fit = 0;
@@ -51,11 +52,11 @@ TEST(FlightTestPlot, WritesOnePanelPerModeWithTheBandShaded) {
 }
 
 TEST(FlightTestPlot, UnwritableFileOrNothingToDrawIsAnError) {
-    std::string error;
     const std::filesystem::path missing = "/nonexistent-kestrel-folder/trainer.png";
-    EXPECT_FALSE(writeModePlot("Trainer", {decayingMode()}, missing, error));
-    EXPECT_NE(error.find("trainer.png"), std::string::npos) << error;
-    error.clear();
-    EXPECT_FALSE(writeModePlot("Trainer", {}, "/tmp/kestrel-empty.png", error));
-    EXPECT_NE(error.find("kestrel-empty.png"), std::string::npos) << error;
+    const Status unwritable = writeModePlot("Trainer", {decayingMode()}, missing);
+    EXPECT_FALSE(unwritable.ok());
+    EXPECT_NE(unwritable.error().find("trainer.png"), std::string::npos) << unwritable.error();
+    const Status empty = writeModePlot("Trainer", {}, "/tmp/kestrel-empty.png");
+    EXPECT_FALSE(empty.ok());
+    EXPECT_NE(empty.error().find("kestrel-empty.png"), std::string::npos) << empty.error();
 }

@@ -18,9 +18,8 @@ void RenderDevice::present() {
     if (!pendingCaptures_.empty()) {
         const ScreenPixels pixels = readScreen();
         for (const auto& file : pendingCaptures_) {
-            std::string error;
-            if (!writeImageFile(pixels, file, error))
-                log::error("Screen capture to '" + file.string() + "' failed (" + error +
+            if (Status written = writeImageFile(pixels, file); !written.ok())
+                log::error("Screen capture to '" + file.string() + "' failed (" + written.error() +
                            "); an earlier picture of that name is kept as it was");
         }
         pendingCaptures_.clear();
@@ -94,18 +93,14 @@ int SDLCALL memoryClose(SDL_RWops* rw) {
 
 } // namespace
 
-bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& file, std::string& error) {
+Status writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& file) {
     if (pixels.width <= 0 || pixels.height <= 0 ||
         pixels.rgba.size() < static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4) {
-        error = "no picture to write to " + file.string();
-        return false;
+        return Error{"no picture to write to " + file.string()};
     }
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (!s) {
-        error = std::string("cannot make a surface: ") + SDL_GetError();
-        return false;
-    }
+    if (!s) return Error{std::string("cannot make a surface: ") + SDL_GetError()};
     const auto rowBytes = static_cast<size_t>(pixels.width) * 4;
     SDL_LockSurface(s);
     for (int y = 0; y < pixels.height; ++y) {
@@ -122,8 +117,7 @@ bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& fil
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) {
         SDL_FreeSurface(s);
-        error = std::string("cannot make a stream: ") + SDL_GetError();
-        return false;
+        return Error{std::string("cannot make a stream: ") + SDL_GetError()};
     }
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &encoded;
@@ -140,29 +134,19 @@ bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& fil
     }
     SDL_FreeSurface(s);
     if (rc != 0 || encoded.bytes.empty()) {
-        error = "cannot encode the picture for " + file.string() + ": " + IMG_GetError();
-        return false;
+        return Error{"cannot encode the picture for " + file.string() + ": " + IMG_GetError()};
     }
     removeStaleTempFiles(file);
-    if (Status written = writeFileAtomically(file, encoded.bytes); !written.ok()) {
-        error = written.error();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(file, encoded.bytes);
 }
 
-bool readImageFile(const std::filesystem::path& file, ScreenPixels& pixels, std::string& error) {
+Result<ScreenPixels> readImageFile(const std::filesystem::path& file) {
     SDL_Surface* raw = IMG_Load(file.string().c_str());
-    if (!raw) {
-        error = "cannot read " + file.string() + ": " + IMG_GetError();
-        return false;
-    }
+    if (!raw) return Error{"cannot read " + file.string() + ": " + IMG_GetError()};
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(raw);
-    if (!s) {
-        error = std::string("cannot convert: ") + SDL_GetError();
-        return false;
-    }
+    if (!s) return Error{std::string("cannot convert: ") + SDL_GetError()};
+    ScreenPixels pixels;
     pixels.width = s->w;
     pixels.height = s->h;
     const auto rowBytes = static_cast<size_t>(s->w) * 4;
@@ -176,7 +160,7 @@ bool readImageFile(const std::filesystem::path& file, ScreenPixels& pixels, std:
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
-    return true;
+    return pixels;
 }
 
 } // namespace kestrel

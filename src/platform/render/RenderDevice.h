@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/Result.h"
 #include "platform/render/RenderFrame.h"
 
 namespace kestrel {
@@ -106,9 +107,9 @@ class NullDevice final : public RenderDevice {
 };
 
 /// Writes pixels to an image file: JPEG for ".jpg"/".jpeg" (any case), PNG otherwise. The file is
-/// replaced atomically (an earlier one survives a failed write). False and a message on failure.
-bool writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& file, std::string& error);
-/// Reads an image file into pixels (rows bottom-up). False and a message on failure.
-bool readImageFile(const std::filesystem::path& file, ScreenPixels& pixels, std::string& error);
+/// replaced atomically (an earlier one survives a failed write). A message on failure.
+Status writeImageFile(const ScreenPixels& pixels, const std::filesystem::path& file);
+/// Reads an image file into pixels (rows bottom-up). A message on failure.
+Result<ScreenPixels> readImageFile(const std::filesystem::path& file);
 
 } // namespace kestrel

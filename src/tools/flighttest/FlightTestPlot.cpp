@@ -242,12 +242,9 @@ void drawPanel(Canvas& c, int top, int height, int width, const ModeMeasurement&
 
 } // namespace
 
-bool writeModePlot(const std::string& title, const std::vector<ModeMeasurement>& modes,
-                   const std::filesystem::path& file, std::string& error) {
-    if (modes.empty()) {
-        error = "no modes measured to draw in " + file.string();
-        return false;
-    }
+Status writeModePlot(const std::string& title, const std::vector<ModeMeasurement>& modes,
+                     const std::filesystem::path& file) {
+    if (modes.empty()) return Error{"no modes measured to draw in " + file.string()};
     constexpr int kWidth = 960, kHeader = 40, kPanel = 210;
     Canvas c(kWidth, kHeader + kPanel * static_cast<int>(modes.size()));
     c.fill(0, 0, kWidth - 1, kHeader + kPanel * static_cast<int>(modes.size()) - 1, kWhite);
@@ -255,7 +252,7 @@ bool writeModePlot(const std::string& title, const std::vector<ModeMeasurement>&
     c.text(x + 20, 20, "flying-qualities criteria (MIL-F-8785C, Level 1, Class I); band: allowed", kInk, 1);
     for (size_t i = 0; i < modes.size(); ++i)
         drawPanel(c, kHeader + kPanel * static_cast<int>(i), kPanel, kWidth, modes[i]);
-    return writeImageFile(c.pixels(), file, error);
+    return writeImageFile(c.pixels(), file);
 }
 
 } // namespace kestrel

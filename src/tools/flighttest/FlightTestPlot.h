@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/Result.h"
 #include "tools/flighttest/FlightModes.h"
 
 namespace kestrel {
 
-/// Writes the picture of one aeroplane's modes to file (a PNG; its folder must exist). False and
-/// a message naming the file on failure.
-bool writeModePlot(const std::string& title, const std::vector<ModeMeasurement>& modes,
-                   const std::filesystem::path& file, std::string& error);
+/// Writes the picture of one aeroplane's modes to file (a PNG; its folder must exist). A message
+/// naming the file on failure.
+Status writeModePlot(const std::string& title, const std::vector<ModeMeasurement>& modes,
+                     const std::filesystem::path& file);
 
 } // namespace kestrel

@@ -73,9 +73,8 @@ TEST(CaptureFile, OnlyPictureNamesAreWrittenAndNeverTheSavedProgress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.written) {
-            ScreenPixels p;
-            std::string error;
-            EXPECT_TRUE(readImageFile(h.dataDir() / c.name, p, error)) << error;
+            const auto read = readImageFile(h.dataDir() / c.name);
+            EXPECT_TRUE(read.ok()) << read.error();
         } else {
             EXPECT_EQ(state(c.name), before[c.name]) << "a refused name was written";
         }
@@ -170,9 +169,9 @@ TEST(CaptureFile, OnAFullDiskTheEarlierPictureSurvivesAndTheFailureIsLogged) {
         disk.empty();
         ASSERT_TRUE(r.captureScreenshot("KestrelScreenshot.jpg"));
         h.step();
-        ScreenPixels p;
-        std::string error;
-        ASSERT_TRUE(readImageFile(picture, p, error)) << error;
+        const auto read = readImageFile(picture);
+        ASSERT_TRUE(read.ok()) << read.error();
+        const ScreenPixels& p = read.value();
         EXPECT_EQ(p.width, 1280);
         for (const auto& entry : fs::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();

@@ -40,8 +40,7 @@ TEST(LevelLikeScene, HasTheBenchmarksContentAndReadsAsSkyOverLand) {
     h.step(1);
     const ScreenPixels& p = r.lastPicture();
     if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-        std::string error;
-        writeImageFile(p, std::filesystem::path(dir) / "level-like.png", error);
+        writeImageFile(p, std::filesystem::path(dir) / "level-like.png");
     }
     // Sky at the top centre, ground (green or grey, not blue) at the bottom centre, under the HUD.
     const Rgb sky = at(p, 320, 300), ground = at(p, 320, 20);
@@ -55,8 +54,7 @@ TEST(LevelLikeScene, HasTheBenchmarksContentAndReadsAsSkyOverLand) {
     h.step(1);
     const ScreenPixels& aerial = r.lastPicture();
     if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-        std::string error;
-        writeImageFile(aerial, std::filesystem::path(dir) / "level-like-aerial.png", error);
+        writeImageFile(aerial, std::filesystem::path(dir) / "level-like-aerial.png");
     }
     const Rgb sea = at(aerial, 320, 30);
     EXPECT_GT(sea.b, sea.r + 20) << "water is blue";

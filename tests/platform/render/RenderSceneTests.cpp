@@ -61,8 +61,7 @@ TEST(RenderScene, SkyLitBoxPictureAndTextLandWhereExpected) {
     ASSERT_EQ(p.width, 320);
     ASSERT_EQ(p.height, 180);
     if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-        std::string error;
-        writeImageFile(p, std::filesystem::path(dir) / "render-scene.png", error);
+        writeImageFile(p, std::filesystem::path(dir) / "render-scene.png");
     }
 
     // Sky above the horizon: blue over red, at the top corners.

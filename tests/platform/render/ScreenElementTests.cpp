@@ -135,9 +135,9 @@ TEST(ScreenCapture, WritesTheScreenAsJpegOrPngAndRefusesPaths) {
     EXPECT_FALSE(std::filesystem::exists(h.dataDir() / "KestrelScreenshot.jpg"));
     h.step();
     for (const char* name : {"KestrelScreenshot.jpg", "shot.PNG"}) {
-        ScreenPixels p;
-        std::string error;
-        ASSERT_TRUE(readImageFile(h.dataDir() / name, p, error)) << error;
+        const auto read = readImageFile(h.dataDir() / name);
+        ASSERT_TRUE(read.ok()) << read.error();
+        const ScreenPixels& p = read.value();
         EXPECT_EQ(p.width, 1280);
         EXPECT_EQ(p.height, 720);
     }

@@ -157,9 +157,7 @@ TEST(StaticBatches, AMergedGroupLooksLikeItsPartsDrawnAlone) {
             EXPECT_EQ(r.staticBatches().mergedParts(), 3u) << "hull and wings; the fin's colour differs, the blade turns";
         }
         if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-            std::string error;
-            writeImageFile(pictures[grouped], std::filesystem::path(dir) / (grouped ? "batched.png" : "unbatched.png"),
-                           error);
+            writeImageFile(pictures[grouped], std::filesystem::path(dir) / (grouped ? "batched.png" : "unbatched.png"));
         }
     }
     EXPECT_EQ(drawCalls[1] + 2, drawCalls[0]) << "three parts in one draw";

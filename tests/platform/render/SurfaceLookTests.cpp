@@ -160,8 +160,7 @@ TEST(SurfaceLook, WaterIsLighterOverTheShallowsAndFoamsAtTheShore) {
     h.step(2);
     const ScreenPixels& p = r.lastPicture();
     if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-        std::string error;
-        writeImageFile(p, std::filesystem::path(dir) / "water-shore.png", error);
+        writeImageFile(p, std::filesystem::path(dir) / "water-shore.png");
     }
 
     // The view is 2 * 900 * tan(20 degrees) = 655 m across 200 pixels: the shore (120 m) lies 37
