@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     std::printf("%s on \"%s\": %d frames, playing at the end: %s\n", argv[1], h.audio().deviceName().c_str(),
                 frames, source.isPlaying() ? "yes" : "no");
     if (device) return 0;
-    if (std::string error; !h.audio().writeRenderedWav(argv[2], error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (Status written = h.audio().writeRenderedWav(argv[2]); !written.ok()) {
+        std::fprintf(stderr, "%s\n", written.error().c_str());
         return 1;
     }
     return 0;

@@ -109,9 +109,8 @@ int main(int argc, char** argv) {
                     h.audio().deviceName().c_str());
         return 0;
     }
-    std::string error;
-    if (!h.audio().writeRenderedWav(argv[1], error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (Status written = h.audio().writeRenderedWav(argv[1]); !written.ok()) {
+        std::fprintf(stderr, "%s\n", written.error().c_str());
         return 1;
     }
     std::printf("wrote %s: %.2f s at %d Hz from \"%s\"\n", argv[1],

@@ -146,16 +146,10 @@ void AudioSystem::clearRendered() {
     if (loopback_) loopback_->clearRendered();
 }
 
-bool AudioSystem::writeRenderedWav(const std::filesystem::path& file, std::string& error) const {
-    if (!loopback_) {
-        error = file.string() + ": nothing rendered (no loopback output)";
-        return false;
-    }
+Status AudioSystem::writeRenderedWav(const std::filesystem::path& file) const {
+    if (!loopback_) return Error{file.string() + ": nothing rendered (no loopback output)"};
     std::ofstream out(file, std::ios::binary);
-    if (!out) {
-        error = file.string() + ": cannot write";
-        return false;
-    }
+    if (!out) return Error{file.string() + ": cannot write"};
     const auto& samples = loopback_->rendered();
     const auto channels = static_cast<std::uint32_t>(loopback_->channels());
     const auto rate = static_cast<std::uint32_t>(loopback_->sampleRate());
@@ -176,11 +170,8 @@ bool AudioSystem::writeRenderedWav(const std::filesystem::path& file, std::strin
         const auto s = static_cast<std::int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
         putLe(out, static_cast<std::uint16_t>(s), 2);
     }
-    if (!out) {
-        error = file.string() + ": writing failed";
-        return false;
-    }
-    return true;
+    if (!out) return Error{file.string() + ": writing failed"};
+    return {};
 }
 
 } // namespace kestrel

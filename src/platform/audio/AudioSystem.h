@@ -12,6 +12,7 @@
 
 #include "math/Quat.h"
 #include "math/Vec3.h"
+#include "platform/log/Result.h"
 
 namespace kestrel {
 
@@ -71,8 +72,8 @@ class AudioSystem {
     int renderedChannels() const;
     int renderedRate() const;
     void clearRendered();
-    /// Writes the rendered samples as a 16-bit WAV file; false with a message.
-    bool writeRenderedWav(const std::filesystem::path& file, std::string& error) const;
+    /// Writes the rendered samples as a 16-bit WAV file; a message naming the file when it cannot.
+    Status writeRenderedWav(const std::filesystem::path& file) const;
 
   private:
     friend class AudioSource;

@@ -235,8 +235,8 @@ TEST(AudioOutput, RenderedSoundIsWrittenAsWav) {
     out.source->play();
     out.run(0.25f);
     const auto file = out.h.dataDir() / "out.wav";
-    std::string error;
-    ASSERT_TRUE(out.h.audio().writeRenderedWav(file, error)) << error;
+    const Status written = out.h.audio().writeRenderedWav(file);
+    ASSERT_TRUE(written.ok()) << written.error();
     const auto loaded = AudioClip::loadWav(file);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     const auto& back = loaded.value();
