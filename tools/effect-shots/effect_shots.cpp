@@ -136,7 +136,12 @@ int main(int argc, char** argv) {
         Shooter s{h, argv[1], level};
         h.step(30, kDt);
         // Into the air: the autopilot flies (at 20 frames a second) until 40 m up, for 90 s at most.
-        SceneObject* player = h.scene()->findWithTag("Player");
+        SceneObject* player = h.scene() ? h.scene()->findWithTag("Player") : nullptr;
+        if (!player) {
+            std::fprintf(stderr, "%s: the level did not load (%s)\n", level.c_str(), h.engine().scenes().lastError().c_str());
+            ++failures;
+            continue;
+        }
         const float ground = player ? player->transform().position().y : 0.0f;
         for (int i = 0; i < 1800 && !pilot.finished() && player && player->transform().position().y < ground + 40; ++i)
             h.step(1, 0.05f);
