@@ -13,8 +13,16 @@ bool EngineButtonState::engineOn() const {
     const Scene* scene = object().scene();
     const SceneObject* plane = scene ? scene->findWithTag("Player") : nullptr;
     if (!plane) return false;
-    for (const Engine* engine : plane->getBehavioursInChildren<Engine>())
-        if (engine->CurrentEngineState == EngineState::Running) return true;
+    if (scene != seenScene_ || plane != seenPlane_ || scene->structureVersion() != seenVersion_) {
+        engines_ = plane->getBehavioursInChildren<Engine>(true);
+        seenScene_ = scene;
+        seenPlane_ = plane;
+        seenVersion_ = scene->structureVersion();
+    }
+    // An engine counts while its object is live, as when only live objects are searched.
+    for (const Engine* engine : engines_)
+        if (engine->object().activeInHierarchy() && engine->CurrentEngineState == EngineState::Running)
+            return true;
     return false;
 }
 

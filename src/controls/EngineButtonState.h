@@ -3,13 +3,18 @@
 // "Player"; its engine is on while any of its engines is running.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "math/Color.h"
 #include "platform/scene/Behaviour.h"
 
 namespace kestrel {
 
+class Engine;
+class Scene;
+class SceneObject;
 class ScreenText;
 
 class EngineButtonState : public Behaviour {
@@ -23,6 +28,13 @@ class EngineButtonState : public Behaviour {
 
     void onFrame() override;
     bool engineOn() const;
+
+  private:
+    // The aeroplane's engines, live or not, found again only when the aeroplane or the tree changes.
+    mutable const Scene* seenScene_ = nullptr;
+    mutable const SceneObject* seenPlane_ = nullptr;
+    mutable std::uint64_t seenVersion_ = 0;
+    mutable std::vector<Engine*> engines_;
 };
 
 } // namespace kestrel

@@ -24,23 +24,42 @@ SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
     } else {
         roots_.push_back(&o);
     }
-    indexName(o);
+    indexObject(o);
     return o;
 }
 
-void Scene::indexName(SceneObject& object) { names_[object.name()].push_back(&object); }
+namespace {
+// Every object starts with this tag; it is left out of the tag index, which would otherwise hold the
+// whole scene (asking for it walks the tree).
+constexpr std::string_view kDefaultTag = "Untagged";
+} // namespace
 
-void Scene::unindexName(SceneObject& object, std::string_view name) {
-    auto it = names_.find(name);
-    if (it == names_.end()) return;
+void Scene::indexObject(SceneObject& object) {
+    names_[object.name()].push_back(&object);
+    if (object.tag() != kDefaultTag) tags_[object.tag()].push_back(&object);
+}
+
+void Scene::unindex(ObjectIndex& index, SceneObject& object, std::string_view key) {
+    auto it = index.find(key);
+    if (it == index.end()) return;
     auto& v = it->second;
     v.erase(std::remove(v.begin(), v.end(), &object), v.end());
-    if (v.empty()) names_.erase(it);
+    if (v.empty()) index.erase(it);
+}
+
+void Scene::unindexObject(SceneObject& object) {
+    unindex(names_, object, object.name());
+    unindex(tags_, object, object.tag());
 }
 
 void Scene::renamed(SceneObject& object, const std::string& oldName) {
-    unindexName(object, oldName);
-    indexName(object);
+    unindex(names_, object, oldName);
+    names_[object.name()].push_back(&object);
+}
+
+void Scene::retagged(SceneObject& object, const std::string& oldTag) {
+    unindex(tags_, object, oldTag);
+    if (object.tag() != kDefaultTag) tags_[object.tag()].push_back(&object);
 }
 
 void Scene::addRoot(SceneObject& object) {
@@ -276,6 +295,7 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
     if (wholeScene) {
         // Everything goes: the finders see nothing from here on, and the caller empties every list.
         names_.clear();
+        tags_.clear();
         runDestroyHooks(subtree);
         return;
     }
@@ -283,17 +303,19 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
     auto isGone = [&](const SceneObject* o) { return gone.count(o) != 0; };
     // Names first (a finder called from onDestroy no longer sees the objects going): each name's
     // list is swept once.
-    {
-        std::unordered_set<std::string> names;
-        for (SceneObject* o : subtree) names.insert(o->name());
-        for (const std::string& n : names) {
-            auto it = names_.find(n);
-            if (it == names_.end()) continue;
+    auto sweep = [&](ObjectIndex& index, const std::string& (SceneObject::*key)() const) {
+        std::unordered_set<std::string> keys;
+        for (SceneObject* o : subtree) keys.insert((o->*key)());
+        for (const std::string& k : keys) {
+            auto it = index.find(k);
+            if (it == index.end()) continue;
             auto& v = it->second;
             v.erase(std::remove_if(v.begin(), v.end(), isGone), v.end());
-            if (v.empty()) names_.erase(it);
+            if (v.empty()) index.erase(it);
         }
-    }
+    };
+    sweep(names_, &SceneObject::name);
+    sweep(tags_, &SceneObject::tag);
     runDestroyHooks(subtree);
     std::unordered_set<const Behaviour*> goneB;
     for (SceneObject* o : subtree)
@@ -370,6 +392,7 @@ void Scene::clear() {
     objects_.clear();
     roots_.clear();
     names_.clear();
+    tags_.clear();
 }
 
 void Scene::transferTo(SceneObject& object, Scene& other) {
@@ -383,8 +406,8 @@ void Scene::transferTo(SceneObject& object, Scene& other) {
         for (auto& b : o->behaviours_) movingB.insert(b.get());
     for (auto it = objects_.begin(); it != objects_.end();) {
         if (moving.count(it->get())) {
-            unindexName(**it, (*it)->name());
-            other.indexName(**it);
+            unindexObject(**it);
+            other.indexObject(**it);
             (*it)->scene_ = &other;
             other.objects_.push_back(std::move(*it));
             it = objects_.erase(it);
@@ -472,12 +495,31 @@ static void tagged(const std::vector<SceneObject*>& list, std::string_view tag, 
 
 SceneObject* Scene::findWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
+    if (tag != kDefaultTag) {
+        // As with names: the walk reaches exactly the live objects; it only has to decide the order
+        // when several of them carry the tag.
+        const auto it = tags_.find(tag);
+        if (it == tags_.end()) return nullptr;
+        SceneObject* only = nullptr;
+        int live = 0;
+        for (SceneObject* o : it->second)
+            if (o->activeInHierarchy() && ++live == 1) only = o;
+        if (live <= 1) return only;
+    }
     tagged(roots_, tag, out, true);
     return out.empty() ? nullptr : out.front();
 }
 
 std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
+    if (tag != kDefaultTag) {
+        const auto it = tags_.find(tag);
+        if (it == tags_.end()) return out;
+        for (SceneObject* o : it->second)
+            if (o->activeInHierarchy()) out.push_back(o);
+        if (out.size() <= 1) return out;
+        out.clear();
+    }
     tagged(roots_, tag, out, false);
     return out;
 }

@@ -74,6 +74,7 @@ public:
     void dropHook(Behaviour& b, std::uint8_t hook);
     void onActiveChanged(SceneObject& object);
     void renamed(SceneObject& object, const std::string& oldName);
+    void retagged(SceneObject& object, const std::string& oldTag);
     void addRoot(SceneObject& object);
     void removeRoot(SceneObject& object);
     /// Moves an object (a root) and its subtree into another scene (the kept-across-loads scene).
@@ -123,14 +124,16 @@ private:
     static void compact(HookList& list);
     void queueStart(Behaviour& b);
 
-    // Every object of the scene by name (live or not), so that finding a name looks at the few
-    // objects that carry it rather than the whole tree.
+    // Every object of the scene by name and by tag (live or not), so that finding a name or a tag
+    // looks at the few objects that carry it rather than the whole tree.
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    void indexName(SceneObject& object);
-    void unindexName(SceneObject& object, std::string_view name);
+    void indexObject(SceneObject& object);
+    void unindexObject(SceneObject& object);
+    using ObjectIndex = std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>>;
+    static void unindex(ObjectIndex& index, SceneObject& object, std::string_view key);
 
     void destroyNow(SceneObject& object);
     /// Destroys the trees under `tops` in one sweep of the scene's lists; `wholeScene` (every root,
@@ -156,7 +159,8 @@ private:
     HookList physicsHooks_{Behaviour::kPhysicsHook, {}};
     HookList guiHooks_{Behaviour::kGuiHook, {}};
     mutable std::vector<std::unique_ptr<KindIndex>> kinds_;
-    std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>> names_;
+    ObjectIndex names_;
+    ObjectIndex tags_;
 };
 
 template <class T> std::vector<T*> Scene::findBehaviours() const {

@@ -20,6 +20,13 @@ void SceneObject::setName(std::string name) {
     if (scene_ && !destroyed_) scene_->renamed(*this, old);
 }
 
+void SceneObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::move(tag_);
+    tag_ = std::move(tag);
+    if (scene_ && !destroyed_) scene_->retagged(*this, old);
+}
+
 void SceneObject::setLayer(int layer) {
     if (layer < 0 || layer > 31) {
         log::warning("Object \"" + name_ + "\": layer " + std::to_string(layer) + " is outside 0 to 31; kept " +

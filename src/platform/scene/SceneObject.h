@@ -26,7 +26,7 @@ public:
     void setName(std::string name);
     /// Compared exactly and case-sensitively. New objects carry "Untagged".
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     /// Physics and ray-cast layer, 0 to 31.
     int layer() const { return layer_; }

@@ -86,6 +86,51 @@ TEST(SceneTree, FindFollowsRenamesDestructionAndRepeatedNames) {
     EXPECT_EQ(h.scenes().persistent().find("Twin"), second);
 }
 
+// Tags are looked up through an index too: it must follow tags changed at run time (to and from the
+// default), objects created, destroyed and kept across loads, and with several live carriers still
+// answer in tree order.
+TEST(SceneTree, FindWithTagFollowsRetagsDestructionAndTreeOrder) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Top", "children": [{"name": "Inner", "tag": "Cam"}]},
+      {"name": "Outer", "tag": "Cam"},
+      {"name": "Plain"}]})"))
+        << h.lastError();
+    Scene& s = *h.scene();
+    SceneObject* inner = s.find("Inner");
+    SceneObject* outer = s.find("Outer");
+    SceneObject* plain = s.find("Plain");
+    EXPECT_EQ(s.findWithTag("Cam"), inner) << "depth first: the child of the first root";
+    EXPECT_EQ(s.findAllWithTag("Cam"), (std::vector<SceneObject*>{inner, outer}));
+    s.find("Top")->setActive(false);
+    EXPECT_EQ(s.findWithTag("Cam"), outer) << "the only live one";
+    EXPECT_EQ(s.findAllWithTag("Cam"), (std::vector<SceneObject*>{outer}));
+    s.roots()[0]->setActive(true);
+
+    // Retagged as a camera switch does: the old one to the default, the next one to the tag.
+    inner->setTag("Untagged");
+    plain->setTag("Cam");
+    EXPECT_EQ(s.findWithTag("Cam"), outer);
+    EXPECT_EQ(s.findAllWithTag("Cam"), (std::vector<SceneObject*>{outer, plain}));
+    EXPECT_EQ(s.findAllWithTag("Untagged").size(), 2u) << "Top and Inner";
+    outer->setTag("Other");
+    EXPECT_EQ(s.findWithTag("Cam"), plain);
+    EXPECT_EQ(s.findWithTag("Other"), outer);
+    EXPECT_EQ(s.findWithTag("Nobody"), nullptr);
+
+    SceneObject& added = s.createObject("Added", plain);
+    added.setTag("Other");
+    EXPECT_EQ(s.findAllWithTag("Other"), (std::vector<SceneObject*>{outer, &added}));
+    s.destroy(plain);
+    h.step();
+    EXPECT_EQ(s.findWithTag("Cam"), nullptr);
+    EXPECT_EQ(s.findAllWithTag("Other"), (std::vector<SceneObject*>{outer})) << "gone with its parent";
+
+    h.scenes().keepAcrossLoads(*outer);
+    EXPECT_EQ(s.findWithTag("Other"), nullptr) << "the kept one left this scene";
+    EXPECT_EQ(h.scenes().persistent().findWithTag("Other"), outer);
+}
+
 TEST(SceneTree, WorldAndLocalTransformsStayConsistent) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
