@@ -33,6 +33,16 @@ void PlanarShadow::onStart() {
     m_nVertex = m_shadowMesh->vertexCount();
     m_shadowVerts.assign(static_cast<size_t>(m_nVertex), Vec3{});
 
+    // The flattening runs when the shadow mesh is read (drawn, mostly), with the matrix of the last
+    // frame that cast the shadow: headless nothing reads it. The writer holds what it needs, so it
+    // outlives this behaviour and the occluder safely.
+    deferred_ = std::make_shared<Deferred>();
+    deferred_->occluder = _occluderObject->getBehaviour<MeshFilter>()->drawnMesh();
+    m_shadowMesh->setPositionWriter([d = deferred_](Vec3* out, size_t count) {
+        const std::vector<Vec3>& in = d->occluder->positions();
+        flattenWith(d->final, d->lift, in.data(), out, std::min(count, in.size()));
+    });
+
     const Transform& receiver = _receiverPlaneObject->transform();
     setReceiverPlane(receiver.up(), receiver.position());
 
@@ -81,9 +91,11 @@ void PlanarShadow::onFrame() {
     m_originalVerts = &m_originalMesh->positions();
     // The occluder is expected to keep its vertex count; if it shrinks, only what is there is read.
     const size_t n = std::min(m_shadowVerts.size(), m_originalVerts->size());
-    if (m_shadowMesh->vertexCount() == m_nVertex) {
-        // Written straight into the shadow mesh: one pass, no allocation, no copy.
-        flatten(m_originalVerts->data(), m_shadowMesh->editPositions(), n, _shadowBias);
+    if (m_shadowMesh->vertexCount() == m_nVertex && deferred_->occluder.get() == m_originalMesh) {
+        // Written straight into the shadow mesh when it is next read: one pass, no allocation, no copy.
+        deferred_->final = m_final;
+        deferred_->lift = m_receiverPlane.normal * _shadowBias;
+        m_shadowMesh->requestPositions();
     } else {
         flatten(m_originalVerts->data(), m_shadowVerts.data(), n, _shadowBias);
         m_shadowMesh->setPositions(m_shadowVerts);

@@ -1,9 +1,11 @@
 // A shadow drawn as geometry: every frame the occluder's mesh is flattened onto a receiver plane along
-// the light and written into a second mesh (the shadow mesh), which the scene draws as the shadow. It
+// the light and written into a second mesh (the shadow mesh), which the scene draws as the shadow (the
+// vertices are written when the mesh is next read, so a frame nobody draws costs no flattening). It
 // follows the occluder's movement, rotation and any change of its vertices. The behaviour sits on an
 // object other than the shadow object, since it hides and shows that object.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "effects/PlanarShadowMath.h"
@@ -43,6 +45,13 @@ class PlanarShadow : public Behaviour, public PlanarShadowMath {
     MeshBounds m_shadowMeshBounds;
 
   private:
+    // What the shadow mesh's deferred flattening reads: the occluder's mesh and the last frame's pass.
+    struct Deferred {
+        std::shared_ptr<const Mesh> occluder;
+        Mat4 final;
+        Vec3 lift{};
+    };
+    std::shared_ptr<Deferred> deferred_;
     bool active_ = false;
 };
 

@@ -30,10 +30,13 @@ class PlanarShadowMath {
     /// Rows 0 to 2 of M applied to (v, 1), with no division by the fourth row; the additions are
     /// grouped exactly as written so results match to the bit. Also stored in m_affineMultRet.
     Vec3 AffineMult(const Mat4& M, Vec3 v) {
-        m_affineMultRet.x = M(0, 3) + ((v.x * M(0, 0) + v.y * M(0, 1)) + v.z * M(0, 2));
-        m_affineMultRet.y = M(1, 3) + ((v.x * M(1, 0) + v.y * M(1, 1)) + v.z * M(1, 2));
-        m_affineMultRet.z = M(2, 3) + ((v.x * M(2, 0) + v.y * M(2, 1)) + v.z * M(2, 2));
+        m_affineMultRet = affine(M, v);
         return m_affineMultRet;
+    }
+    static Vec3 affine(const Mat4& M, Vec3 v) {
+        return {M(0, 3) + ((v.x * M(0, 0) + v.y * M(0, 1)) + v.z * M(0, 2)),
+                M(1, 3) + ((v.x * M(1, 0) + v.y * M(1, 1)) + v.z * M(1, 2)),
+                M(2, 3) + ((v.x * M(2, 0) + v.y * M(2, 1)) + v.z * M(2, 2))};
     }
 
     /// The plane through `point` with normal `up` (the receiver's world up axis, unit).
@@ -102,9 +105,14 @@ class PlanarShadowMath {
 
     /// The per-frame pass: out[i] = AffineMult(m_final, in[i]) + n × bias. P is any x, y, z point type.
     template <class In, class Out> void flatten(const In* in, Out* out, std::size_t count, float bias) {
-        const Vec3 lift = m_receiverPlane.normal * bias;
+        flattenWith(m_final, m_receiverPlane.normal * bias, in, out, count);
+    }
+    /// The same pass with a matrix and a lift kept from an earlier frame (a flattening put off until
+    /// the shadow is read).
+    template <class In, class Out>
+    static void flattenWith(const Mat4& final, Vec3 lift, const In* in, Out* out, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            const Vec3 p = AffineMult(m_final, Vec3{in[i].x, in[i].y, in[i].z}) + lift;
+            const Vec3 p = affine(final, Vec3{in[i].x, in[i].y, in[i].z}) + lift;
             out[i] = Out{p.x, p.y, p.z};
         }
     }

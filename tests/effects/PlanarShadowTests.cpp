@@ -94,6 +94,31 @@ TEST(PlanarShadow, AStraightUpLightHidesTheShadowUntilItShinesDownAgain) {
     EXPECT_NEAR(mesh.positions()[0].x, before[0].x + 5, 1e-4f) << "and follows the occluder again";
 }
 
+// The flattening waits until the shadow mesh is read: read late, it must give the last frame that cast
+// the shadow (not a frame that hid it), and stay readable once the caster and the occluder are gone.
+TEST(PlanarShadow, AShadowReadLateHoldsItsLastCastFrame) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(sceneJson(kSunDown, "[0, 12, 0]"))) << h.lastError();
+    h.step();
+    const Mesh& out = meshOf(h, "Shadow");
+    const float x0 = out.positions()[0].x;
+    h.find("Plane")->transform().setPosition({3, 12, 0});
+    h.step();
+    h.find("Plane")->transform().setPosition({6, 12, 0});
+    h.step(); // cast, not read
+    h.find("Sun")->transform().setEulerAngles({-90, 0, 0});
+    h.find("Plane")->transform().setPosition({50, 12, 0});
+    h.step(); // hidden: the last cast frame stands
+    EXPECT_NEAR(out.positions()[0].x, x0 + 6, 1e-4f);
+
+    h.find("Sun")->transform().setEulerAngles({90, 0, 0});
+    h.step();
+    h.scene()->destroy(h.find("Caster"));
+    h.scene()->destroy(h.find("Plane"));
+    h.step();
+    EXPECT_NEAR(out.positions()[0].x, x0 + 50, 1e-4f);
+}
+
 TEST(PlanarShadow, PointLightShadowsFadeWithDistanceAndCollapseToOnePoint) {
     struct Case {
         float distance; // occluder straight below the light, range 10

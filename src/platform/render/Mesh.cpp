@@ -15,13 +15,14 @@ uint64_t nextMeshId() {
 Mesh::Mesh() : id_(nextMeshId()) {}
 
 Mesh::Mesh(const Mesh& other)
-    : name_(other.name_), positions_(other.positions_), normals_(other.normals_), uvs_(other.uvs_),
+    : name_(other.name_), positions_(other.positions()), normals_(other.normals_), uvs_(other.uvs_),
       indices_(other.indices_), bounds_(other.bounds_), id_(nextMeshId()) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
     name_ = other.name_;
-    positions_ = other.positions_;
+    positions_ = other.positions();
+    writePending_ = false;
     normals_ = other.normals_;
     uvs_ = other.uvs_;
     indices_ = other.indices_;
@@ -30,7 +31,13 @@ Mesh& Mesh::operator=(const Mesh& other) {
     return *this;
 }
 
+void Mesh::runPositionWriter() const {
+    writePending_ = false;
+    writer_(positions_.data(), positions_.size());
+}
+
 void Mesh::setPositions(std::vector<Vec3> positions) {
+    writePending_ = false;
     if (positions.size() != positions_.size()) {
         if (normals_.size() != positions.size()) normals_.clear();
         if (uvs_.size() != positions.size()) uvs_.clear();
@@ -56,6 +63,7 @@ void Mesh::setIndices(std::vector<uint32_t> indices) {
 }
 
 void Mesh::recalculateNormals() {
+    positions();
     std::vector<Vec3> n(positions_.size());
     for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
         const uint32_t a = indices_[i], b = indices_[i + 1], c = indices_[i + 2];
@@ -73,6 +81,7 @@ void Mesh::recalculateNormals() {
 }
 
 void Mesh::recalculateBounds() {
+    positions();
     if (positions_.empty()) {
         bounds_ = {};
         return;
@@ -86,6 +95,8 @@ void Mesh::recalculateBounds() {
 }
 
 void Mesh::append(const Mesh& other, const Mat4& transform) {
+    positions();
+    other.positions();
     const auto base = static_cast<uint32_t>(positions_.size());
     const bool keepNormals =
         normals_.size() == positions_.size() && other.normals_.size() == other.positions_.size();

@@ -3,7 +3,9 @@
 // whenever its version changes (after any setter).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,11 @@ class Mesh {
     void setName(std::string name) { name_ = std::move(name); }
 
     int vertexCount() const { return static_cast<int>(positions_.size()); }
-    const std::vector<Vec3>& positions() const { return positions_; }
+    /// The vertex positions; runs a pending position writer first (see requestPositions).
+    const std::vector<Vec3>& positions() const {
+        if (writePending_) runPositionWriter();
+        return positions_;
+    }
     const std::vector<Vec3>& normals() const { return normals_; }
     const std::vector<Vec2>& uvs() const { return uvs_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
@@ -43,8 +49,25 @@ class Mesh {
     /// The positions to overwrite in place, keeping their count (no allocation): for meshes rewritten
     /// every frame. Bounds are not recomputed; set them (setBounds) or call recalculateBounds.
     Vec3* editPositions() {
+        if (writePending_) runPositionWriter();
         ++version_;
         return positions_.data();
+    }
+
+    /// Overwrites the positions in place (their count given, unchanged), run by requestPositions.
+    using PositionWriter = std::function<void(Vec3* positions, std::size_t count)>;
+    /// For a mesh rewritten every frame that nothing may read in that frame (a shadow drawn only
+    /// with a window): the writer is kept, and each requestPositions marks the mesh changed and runs
+    /// it at the first read of the positions after (positions(), editPositions, copies, appends, the
+    /// renderer's upload), so a frame nobody looks at costs nothing. A request not run yet is
+    /// dropped by setPositions and by another request.
+    void setPositionWriter(PositionWriter writer) {
+        writer_ = std::move(writer);
+        writePending_ = false;
+    }
+    void requestPositions() {
+        writePending_ = static_cast<bool>(writer_);
+        ++version_;
     }
     void setNormals(std::vector<Vec3> normals);
     void setUvs(std::vector<Vec2> uvs);
@@ -69,14 +92,19 @@ class Mesh {
     void append(const Mesh& other, const Mat4& transform);
 
   private:
+    void runPositionWriter() const;
+
     std::string name_;
-    std::vector<Vec3> positions_;
+    // Mutable for the deferred writer only: a pending write happens at the first read.
+    mutable std::vector<Vec3> positions_;
     std::vector<Vec3> normals_;
     std::vector<Vec2> uvs_;
     std::vector<uint32_t> indices_;
     MeshBounds bounds_;
     uint64_t id_;
     uint64_t version_ = 1;
+    PositionWriter writer_;
+    mutable bool writePending_ = false;
 };
 
 /// Mesh files: Wavefront OBJ (v, vt, vn, f; polygons are fanned into triangles; coordinates are taken

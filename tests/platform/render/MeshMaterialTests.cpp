@@ -167,5 +167,52 @@ TEST_F(RenderAssetsTest, EditingOneObjectsMeshOrMaterialLeavesTheSharedOnesAlone
     EXPECT_FLOAT_EQ(ra->worldBounds().max.y, 2.0f);
 }
 
+// A deferred position writer runs once per request, at the first read after it, and whatever reads the
+// positions (copies and appends included) sees the written ones; a request replaced by new positions
+// never runs.
+TEST(MeshPositionWriter, RunsOncePerRequestAtTheFirstRead) {
+    Mesh mesh;
+    mesh.setPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    int runs = 0;
+    float y = 5;
+    mesh.setPositionWriter([&](Vec3* p, std::size_t n) {
+        ++runs;
+        for (std::size_t i = 0; i < n; ++i) p[i].y = y;
+    });
+    const uint64_t v0 = mesh.version();
+    mesh.requestPositions();
+    mesh.requestPositions();
+    EXPECT_GT(mesh.version(), v0) << "a request marks the mesh changed for the renderer";
+    EXPECT_EQ(runs, 0) << "nothing has read the positions yet";
+    EXPECT_EQ(mesh.positions()[2].y, 5.0f);
+    EXPECT_EQ(mesh.positions()[0].y, 5.0f);
+    EXPECT_EQ(runs, 1) << "two requests, one read: written once";
+
+    y = 7;
+    mesh.requestPositions();
+    const Mesh copy(mesh);
+    EXPECT_EQ(copy.positions()[1].y, 7.0f) << "a copy takes the written positions";
+    EXPECT_EQ(runs, 2);
+    y = 9;
+    mesh.requestPositions();
+    Mesh built;
+    built.append(mesh, Mat4::identity());
+    EXPECT_EQ(built.positions()[1].y, 9.0f);
+    y = 11;
+    mesh.requestPositions();
+    mesh.recalculateBounds();
+    EXPECT_EQ(mesh.bounds().min.y, 11.0f);
+    EXPECT_EQ(runs, 4);
+
+    mesh.requestPositions();
+    mesh.setPositions({{2, 2, 2}});
+    EXPECT_EQ(mesh.positions()[0].y, 2.0f) << "replaced before it was read: the request is dropped";
+    EXPECT_EQ(runs, 4);
+    y = 3;
+    mesh.requestPositions();
+    EXPECT_EQ(mesh.editPositions()[0].y, 3.0f) << "edits start from the written positions";
+    EXPECT_EQ(runs, 5);
+}
+
 } // namespace
 } // namespace kestrel
