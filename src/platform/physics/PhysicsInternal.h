@@ -48,6 +48,13 @@ struct ColliderSlot {
     int childIndex = -1;
     /// Pose of the shape's origin in the body frame (colliders of a body).
     btTransform local = btTransform::getIdentity();
+    /// What `local` was worked out from (solid colliders of a body): the largest local stamp of
+    /// the transforms from the collider's object up to the body's, the scene's shape and the body's
+    /// scale. While all three stay, `local` stands.
+    bool localKnown = false;
+    std::uint64_t localStamp = 0;
+    std::uint64_t localStructure = 0;
+    Vec3 localBodyScale{0, 0, 0};
     /// Statics and triggers on bodies have an object of their own.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;

@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace kestrel {
@@ -32,6 +33,13 @@ btTransform poseWithin(const SceneObject& from, const SceneObject& to, Vec3 poin
     }
     p = Vec3::scale(to.transform().lossyScale(), p);
     return toBt(p, q.normalized());
+}
+
+// The latest local stamp of the poses poseWithin(from, to, ...) reads, but for the scale of `to`.
+std::uint64_t chainStamp(const SceneObject& from, const SceneObject& to) {
+    std::uint64_t stamp = 0;
+    for (const SceneObject* x = &from; x && x != &to; x = x->parent()) stamp = std::max(stamp, x->transform().localStamp());
+    return stamp;
 }
 
 btTransform worldPoseOf(const SceneObject& o, Vec3 point) {
@@ -347,6 +355,7 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
         refreshDesc(*c);
         if (!buildShape(*c, true)) continue;
         c->local = poseWithin(c->owner->object(), bodyObject, c->center) * c->shape->offset;
+        c->localKnown = false;
         b.parts.push_back(c);
     }
 
@@ -518,6 +527,10 @@ void PhysicsWorld::syncBody(BodySlot& b) {
     // Colliders that changed within the body.
     if (!b.needsRebuild) {
         const SceneObject& bodyObject = rb.object();
+        // A part's pose within the body is worked out again only when a pose it depends on was set
+        // (the body's own moves every step do not count) or the tree changed.
+        const std::uint64_t structure = bodyObject.scene() ? bodyObject.scene()->structureVersion() : 0;
+        const Vec3 bodyScale = bodyObject.transform().lossyScale();
         bool moved = false;
         for (ColliderSlot* c : b.solids) {
             if (refreshDesc(*c)) {
@@ -525,12 +538,20 @@ void PhysicsWorld::syncBody(BodySlot& b) {
                 break;
             }
             if (!c->shape) continue;
+            const std::uint64_t stamp = chainStamp(c->owner->object(), bodyObject);
+            if (c->localKnown && stamp == c->localStamp && structure == c->localStructure &&
+                bodyScale == c->localBodyScale)
+                continue;
             const btTransform local =
                 poseWithin(c->owner->object(), bodyObject, c->center) * c->shape->offset;
             if (!(local == c->local)) {
                 c->local = local;
                 moved = true;
             }
+            c->localKnown = true;
+            c->localStamp = stamp;
+            c->localStructure = structure;
+            c->localBodyScale = bodyScale;
         }
         for (ColliderSlot* c : b.triggers) {
             if (refreshDesc(*c)) {

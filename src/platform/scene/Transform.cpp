@@ -6,16 +6,19 @@ namespace kestrel {
 
 void Transform::setLocalPosition(Vec3 p) {
     localPosition_ = p;
+    localStamp_ = ++localClock_;
     markWorldDirty();
 }
 
 void Transform::setLocalRotation(Quat q) {
     localRotation_ = q.normalized();
+    localStamp_ = ++localClock_;
     markWorldDirty();
 }
 
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
+    localStamp_ = ++localClock_;
     markWorldDirty();
 }
 

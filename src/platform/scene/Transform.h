@@ -75,6 +75,10 @@ public:
     std::uint64_t version() const { return version_; }
     /// Grows with every change of any transform.
     static std::uint64_t globalVersion() { return globalVersion_; }
+    /// When the local pose (position, rotation or scale) was last set: a stamp from one clock shared
+    /// by all transforms, so that the largest stamp along a chain of parents tells whether any pose
+    /// of the chain relative to its top was set since. 0: never set.
+    std::uint64_t localStamp() const { return localStamp_; }
 
 private:
     void updateWorld() const;
@@ -87,6 +91,8 @@ private:
     mutable bool worldDirty_ = true;
     mutable std::uint64_t version_ = 0;
     static inline std::uint64_t globalVersion_ = 0;
+    std::uint64_t localStamp_ = 0;
+    static inline std::uint64_t localClock_ = 0;
     mutable Mat4 localToWorld_ = Mat4::identity();
     mutable Quat worldRotation_ = Quat::identity();
     mutable Vec3 worldPosition_{0, 0, 0};

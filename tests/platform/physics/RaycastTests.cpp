@@ -258,6 +258,42 @@ TEST(Raycast, SeesCollidersWhereTheyAreNowAndSkipsTheOneItStartsIn) {
     EXPECT_NEAR(part->point.y, y + 0.5f, 1e-3f);
 }
 
+// The parts of a body are placed within it again only when a pose between the part and the body was
+// set: a pose set in the middle of the chain right after the body itself moved, a turn, and a part
+// moved to another parent must all be seen by the next ray.
+TEST(Raycast, APartMovedWithinItsBodyIsHitWhereItIsNow) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(R"(
+        {"name": "Body", "position": [0, 20, 0], "behaviours": [{"type": "RigidBody", "useGravity": false}],
+         "children": [{"name": "Arm", "children": [
+            {"name": "Tip", "position": [3, 0, 0], "behaviours": [{"type": "SphereCollider", "radius": 0.5}]}]}]})")));
+    PhysicsWorld& w = physicsOf(h);
+    h.step(1, kStep);
+    auto hitTopOf = [&](Vec3 at) {
+        auto hit = w.raycast(Vec3{at.x, 100, at.z}, Vec3{0, -1, 0});
+        return hit ? hit->point.y : -1.0f;
+    };
+    EXPECT_NEAR(hitTopOf({3, 0, 0}), 20.5f, 1e-3f);
+
+    h.find("Body")->transform().setPosition({0, 30, 0});
+    h.find("Arm")->transform().setLocalPosition({0, 0, 4});
+    EXPECT_NEAR(hitTopOf({3, 0, 4}), 30.5f, 1e-3f);
+    EXPECT_EQ(hitTopOf({3, 0, 0}), -1.0f);
+    h.step(1, kStep);
+    EXPECT_NEAR(hitTopOf({3, 0, 4}), 30.5f, 1e-3f) << "nothing set: the part stays";
+
+    h.find("Arm")->transform().setLocalRotation(Quat::angleAxis(90, {0, 1, 0}));
+    const Vec3 turned = h.find("Tip")->transform().position();
+    EXPECT_GT(std::fabs(turned.z - 4), 2.5f) << "the turn moved the tip";
+    EXPECT_NEAR(hitTopOf(turned), 30.5f, 1e-3f);
+    h.step(1, kStep);
+    EXPECT_NEAR(hitTopOf(turned), 30.5f, 1e-3f);
+
+    h.find("Tip")->setParent(h.find("Body"), false);
+    EXPECT_NEAR(hitTopOf({3, 0, 0}), 30.5f, 1e-3f) << "its own pose, now straight under the body";
+    EXPECT_EQ(hitTopOf(turned), -1.0f);
+}
+
 TEST(Raycast, ADegenerateRayHitsNothing) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(scene(wall("Near", 5, 0))));
