@@ -111,6 +111,48 @@ float LevelTerrain::maxSlope() const {
     return 1.25f * (noiseSlope + hillsSlope + seaSlope + blendSlope);
 }
 
+float LevelTerrain::slopeWithin(float x0, float z0, float x1, float z1) const {
+    // The same parts as maxSlope, each taken at its steepest within the rectangle only.
+    const float noiseSlope = std::fabs(noiseHeight) * (2.0f / 0.9375f) * 4.0f * 0.5f * 1.5f * std::sqrt(2.0f) /
+                             std::fabs(noiseScale);
+    // Distance from c to the interval lo..hi, and to its far end.
+    auto nearest = [](float c, float lo, float hi) { return std::max({lo - c, c - hi, 0.0f}); };
+    auto farthest = [](float c, float lo, float hi) { return std::max(std::fabs(c - lo), std::fabs(c - hi)); };
+    float hillsSlope = 0.0f, highest = std::fabs(baseHeight) + std::fabs(noiseHeight);
+    for (const TerrainHill& hill : hills) {
+        // The bell's slope 2 d / r² e^(-d²/r²) |height| rises up to d = r / sqrt(2), then falls.
+        const float r = std::max(hill.radius, 1.0f);
+        const float dx0 = nearest(hill.centre.x, x0, x1), dz0 = nearest(hill.centre.y, z0, z1);
+        const float dx1 = farthest(hill.centre.x, x0, x1), dz1 = farthest(hill.centre.y, z0, z1);
+        const float d = std::clamp(r / std::sqrt(2.0f), std::sqrt(dx0 * dx0 + dz0 * dz0),
+                                   std::sqrt(dx1 * dx1 + dz1 * dz1));
+        hillsSlope += std::fabs(hill.height) * 2.0f * d / (r * r) * std::exp(-(d * d) / (r * r));
+        highest += std::fabs(hill.height);
+    }
+    float seaSlope = 0.0f;
+    const float seaLen = std::sqrt(seaDirection.x * seaDirection.x + seaDirection.y * seaDirection.y);
+    if (seaLen > 1e-5f) {
+        highest += std::fabs(seaDepth);
+        // How far out to sea the corners lie; the shore bends the ground only within its band.
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (int k = 0; k < 4; ++k) {
+            const float x = k & 1 ? x1 : x0, z = k & 2 ? z1 : z0;
+            const float out = ((x - seaPoint.x) * seaDirection.x + (z - seaPoint.y) * seaDirection.y) / seaLen;
+            lo = std::min(lo, out);
+            hi = std::max(hi, out);
+        }
+        const float half = 0.5f * std::fabs(shoreWidth);
+        if (hi >= -half && lo <= half) seaSlope = std::fabs(seaDepth) * 1.5f / std::fabs(shoreWidth);
+    }
+    // The runway's blend changes the ground only closer to the strip than its width.
+    const float blend = std::max(flatBlend, 1.0f);
+    const float ox = std::max(nearest(flatCentre.x, x0, x1) - flatHalfSize.x, 0.0f);
+    const float oz = std::max(nearest(flatCentre.y, z0, z1) - flatHalfSize.y, 0.0f);
+    const float blendSlope = std::sqrt(ox * ox + oz * oz) >= blend ? 0.0f : 1.5f / blend * highest;
+    const float s = 1.25f * (noiseSlope + hillsSlope + seaSlope + blendSlope);
+    return std::isfinite(s) ? s : std::numeric_limits<float>::infinity();
+}
+
 float LevelTerrain::heightBound(float x, float z) const {
     constexpr float kInfinite = std::numeric_limits<float>::infinity();
     if (!grid_ || !std::isfinite(slope_)) return kInfinite;
@@ -118,13 +160,14 @@ float LevelTerrain::heightBound(float x, float z) const {
     const float fx = (x + 0.5f * size.x) / g.cellSize.x, fz = (z + 0.5f * size.y) / g.cellSize.z;
     if (!(fx >= 0.0f && fz >= 0.0f && fx <= float(g.columns - 1) && fz <= float(g.rows - 1))) return kInfinite;
     const int c = std::min(int(fx), g.columns - 2), r = std::min(int(fz), g.rows - 2);
-    // From each corner of the cell the ground can rise at most `slope_` per metre.
+    // From each corner of the cell the ground can rise at most the cell's slope per metre.
+    const float slope = cellSlopes_[std::size_t(r) * std::size_t(g.columns - 1) + std::size_t(c)];
     float bound = kInfinite;
     for (int k = 0; k < 4; ++k) {
         const int cc = c + (k & 1), rr = r + (k >> 1);
         const float dx = (fx - float(cc)) * g.cellSize.x, dz = (fz - float(rr)) * g.cellSize.z;
         const float h = g.heights[std::size_t(rr) * std::size_t(g.columns) + std::size_t(cc)];
-        bound = std::min(bound, h + slope_ * std::sqrt(dx * dx + dz * dz));
+        bound = std::min(bound, h + slope * std::sqrt(dx * dx + dz * dz));
     }
     return bound + 0.1f + 1e-4f * std::fabs(bound);
 }
@@ -214,6 +257,17 @@ void LevelTerrain::onLoad() {
     collider.setHeightField(field);
     grid_ = field;
     slope_ = maxSlope();
+    // Each cell a little larger than it is, for the rounding of the cell's bounds.
+    const int cellsX = n - 1, cellsZ = n - 1;
+    cellSlopes_.assign(std::size_t(cellsX) * std::size_t(cellsZ), slope_);
+    const float padX = 0.01f * field->cellSize.x, padZ = 0.01f * field->cellSize.z;
+    for (int r = 0; r < cellsZ; ++r)
+        for (int c = 0; c < cellsX; ++c) {
+            const float x0 = -0.5f * size.x + float(c) * field->cellSize.x - padX;
+            const float z0 = -0.5f * size.y + float(r) * field->cellSize.z - padZ;
+            const float s = slopeWithin(x0, z0, x0 + field->cellSize.x + 2 * padX, z0 + field->cellSize.z + 2 * padZ);
+            if (s < slope_) cellSlopes_[std::size_t(r) * std::size_t(cellsX) + std::size_t(c)] = s;
+        }
 
     if (water) {
         // The map lies over the terrain's extent in world x and z; beyond it the edge texels repeat.

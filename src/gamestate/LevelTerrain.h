@@ -72,7 +72,7 @@ class LevelTerrain : public Behaviour {
     /// Ground height (metres, terrain frame) at x, z of the terrain frame.
     float heightAt(float x, float z) const;
     /// A height (metres, terrain frame) that heightAt(x, z) never exceeds, from the samples stored
-    /// at load and a bound on how steep the ground can be between them: a cheap first look for
+    /// at load and a bound on how steep the ground can be between them (cell by cell): a cheap first look for
     /// checks that only need to know the ground is well below. Infinite off the grid or before load.
     float heightBound(float x, float z) const;
 
@@ -84,9 +84,15 @@ class LevelTerrain : public Behaviour {
     std::shared_ptr<Texture> shoreMap(const std::vector<float>& heights, int samples, float waterY) const;
     /// The largest slope heightAt can have anywhere (metres per metre), from the settings.
     float maxSlope() const;
+    /// The largest slope heightAt can have within the rectangle x0..x1, z0..z1 of the terrain frame:
+    /// each part counts only where it is not flat (a hill by its distance, the shore in its band,
+    /// the runway's blend in its ring).
+    float slopeWithin(float x0, float z0, float x1, float z1) const;
 
     std::shared_ptr<const HeightFieldData> grid_;
     float slope_ = 0.0f;
+    /// slopeWithin for each cell of the grid (row by row), no more than slope_.
+    std::vector<float> cellSlopes_;
 };
 
 } // namespace kestrel

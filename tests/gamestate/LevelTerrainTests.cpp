@@ -59,6 +59,12 @@ TEST(LevelTerrain, HeightBoundNeverFallsBelowTheGround) {
         {"narrow shore", R"("seaPoint": [0, -500], "seaDirection": [0.3, -1], "seaDepth": 60, "shoreWidth": 20)"},
         {"shore width given negative", R"("seaPoint": [0, -500], "seaDirection": [0, -1], "seaDepth": 60, "shoreWidth": -20)"},
         {"sharp runway blend", R"("noiseHeight": 30, "noiseScale": 90, "flatBlend": 5, "flatHalfSize": [40, 300])"},
+        // Each cell's slope counts only the parts that bend the ground there: a hill straddling
+        // the runway's blend and the shore, a hill given a radius under 1 m, and a tall narrow one.
+        {"everything at once", R"("noiseHeight": 20, "noiseScale": 150, "flatCentre": [0, -300], "flatHalfSize": [60, 300],
+            "flatBlend": 120, "seaPoint": [0, 100], "seaDirection": [0, 1], "seaDepth": 45, "shoreWidth": 80,
+            "hills": [{"centre": [150, 60], "radius": 90, "height": 220}, {"centre": [-500, 500], "radius": 0.2, "height": 30},
+                      {"centre": [520, -610], "radius": 25, "height": 300}])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
