@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     kestrel::CommandLine cl;
     cl.addEngineOptions();
-    std::string error;
-    if (!cl.parse(args, error)) {
+    const kestrel::Status parsed = cl.parse(args);
+    if (!parsed.ok()) {
+        const std::string& error = parsed.error();
         if (error.empty() || error.find('\n') != std::string::npos) std::abort(); // one line saying why
         return 0;
     }
