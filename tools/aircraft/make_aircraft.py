@@ -206,11 +206,16 @@ def write_parts():
         "_comment": "The pilot's controls, seen from a seat 0.6 m behind the panel: the control column "
                     "slides back for nose up and turns for roll, the pedals slide for yaw, the throttle "
                     "lever at the left tilts forward with power. The instance sits on the cockpit floor "
-                    "below the pilot's eye; point ThrottleLever's controller at the engine's throttle "
+                    "below the pilot's eye (its floor plate and the firewall under the panel hide the "
+                    "ground beneath the cabin); point ThrottleLever's controller at the engine's throttle "
                     "latch (Reflected ThrottleLatch: forward at full power, back at idle).",
         "root": {
             "name": "Cockpit",
             "children": [
+                # The cabin's floor and the firewall under the panel: without them the runway shows
+                # through the cockpit's open bottom.
+                shape_object("Floor", "Box", "#2b2e33", (0, 0.0, 0.1), size=(0.86, 0.03, 1.5)),
+                shape_object("Firewall", "Box", "#26292d", (0, 0.31, 0.72), size=(0.86, 0.62, 0.03)),
                 shape_object("Seat", "Box", "#3b3430", (0, 0.25, -0.25), size=(0.46, 0.12, 0.46)),
                 shape_object("SeatBack", "Box", "#3b3430", (0, 0.58, -0.5), rotation=(-12, 0, 0),
                              size=(0.46, 0.62, 0.1)),
