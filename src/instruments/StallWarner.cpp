@@ -4,19 +4,22 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 
 namespace kestrel {
 
 namespace {
-// Below this speed (m/s) the warning does not start.
-constexpr float kMinSpeedToWarn = 0.1f;
+// Below this speed (m/s) the warning does not start: far under any aeroplane's stall speed, far
+// above the speed of a body settling or being nudged.
+constexpr float kMinSpeedToWarn = 5.0f;
 } // namespace
 
 void StallWarner::onStart() {
     Parent = object().root().getBehaviour<RigidBody>();
     AttachedWing = object().getBehaviour<Wing>();
+    Wheels = object().root().getBehavioursInChildren<WheelCollider>();
     if (!AttachedWing)
         log::warning("StallWarner \"" + object().name() +
                      "\": no Wing on the same object; the warner stays silent.");
@@ -35,7 +38,9 @@ void StallWarner::onStart() {
 
 void StallWarner::onFrame() {
     if (!AttachedWing || !StallWarnerSource) return;
-    if (AttachedWing->AngleOfAttack >= AngleOfAttackToTrigger) {
+    bool onWheels = false;
+    for (const WheelCollider* w : Wheels) onWheels = onWheels || (w->enabled() && w->isGrounded());
+    if (AttachedWing->AngleOfAttack >= AngleOfAttackToTrigger && !onWheels) {
         // The speed only gates the start: a horn that sounds goes on while the aircraft slows.
         const float speed = Parent ? Parent->velocity().length() : 0.0f;
         if (!StallWarnerSource->isPlaying() && speed > kMinSpeedToWarn) StallWarnerSource->play();

@@ -79,29 +79,36 @@ TEST(StallWarner, SetsUpALoopedSilentSourceAtStart) {
     EXPECT_EQ(w.Parent, p.body);
 }
 
-TEST(StallWarner, SoundsFromTheThresholdOnlyWhenMovingAndStopsBelowIt) {
+TEST(StallWarner, SoundsFromTheThresholdOnlyInTheAirAboveTaxiSpeedAndStopsBelowIt) {
     Plane p;
     AudioSource& horn = p.source("LeftWing");
+    constexpr float kGround = 1.5f, kAir = 50.0f;
     struct Step {
-        float alpha, speed;
+        float alpha, speed, height;
         bool sounding;
         const char* why;
     };
-    for (const Step& s : {Step{90, 0, false, "at rest the horn does not start, whatever the wing says"},
-                          Step{90, 0.1f, false, "0.1 m/s is not above the gate"},
-                          Step{12, 20, true, "exactly the threshold at 20 m/s starts it"},
-                          Step{30, 0, true, "once sounding the speed no longer matters"},
-                          Step{11.9f, 0, false, "below the threshold it stops"},
-                          Step{11.9f, 50, false, "below the threshold it stays silent at any speed"},
-                          Step{-40, 50, false, "a negative angle is below the threshold"},
-                          Step{15, 0.2f, true, "just above the gate starts it again"}}) {
+    for (const Step& s : {
+             Step{90, 0, kAir, false, "at rest the horn does not start, whatever the wing says"},
+             Step{40, 0.9f, kGround, false, "settling onto the wheels, the air from below"},
+             Step{20, 4, kGround, false, "taxiing slowly tail down"},
+             Step{20, 20, kGround, false, "rolling fast on the wheels"},
+             Step{20, 4.9f, kAir, false, "4.9 m/s is under the gate even in the air"},
+             Step{12, 20, kAir, true, "exactly the threshold at 20 m/s in the air starts it"},
+             Step{30, 0, kAir, true, "once sounding the speed no longer matters"},
+             Step{11.9f, 0, kAir, false, "below the threshold it stops"},
+             Step{11.9f, 50, kAir, false, "below the threshold it stays silent at any speed"},
+             Step{-40, 50, kAir, false, "a negative angle is below the threshold"},
+             Step{15, 24, kAir, true, "airborne near the stall it sounds again"},
+             Step{15, 24, kGround, false, "the wheels touching the ground stop it"},
+             Step{15, 5.5f, kAir, true, "just above the gate in the air starts it"}}) {
         p.wing->AngleOfAttack = s.alpha;
-        p.fly({0, 0, s.speed});
+        p.fly({0, 0, s.speed}, 3, s.height);
         EXPECT_EQ(horn.isPlaying(), s.sounding) << s.why;
     }
     // Sounding on: it is not restarted frame after frame.
     const float t0 = horn.time();
-    p.fly({0, 0, 30}, 30);
+    p.fly({0, 0, 30}, 30, kAir);
     EXPECT_GT(horn.time(), t0);
 }
 
