@@ -379,8 +379,12 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
     objects = flat_setting() + (clouds() if with_clouds else [])
     objects += [
         text("Heading", heading, (0, 3.4, 0), 0.95, heading_color, shadow=True),
-        # Taller with the time lines, so the medal line sits on it too.
-        board("ScoreBoard", (0, 0.35, 0.5) if timed else (0, 0.6, 0.5), (9.5, 5.0) if timed else (9.5, 4.2)),
+        # Taller with the time lines, so the medal line sits on it too, and taller again with the
+        # replay button, which sits inside its lower edge (the board's rim is about 0.3 thick).
+        board("ScoreBoard", *{(False, False): ((0, 0.6, 0.5), (9.5, 4.2)),
+                              (False, True): ((0, 0.35, 0.5), (9.5, 4.7)),
+                              (True, False): ((0, 0.35, 0.5), (9.5, 5.0)),
+                              (True, True): ((0, 0.065, 0.5), (9.5, 5.57))}[(timed, replay)]),
         text("LevelScoreCaption", "LEVEL SCORE", (-2.2, 1.6, 0), 0.42, YELLOW),
         text("lvlScoreTxt", "0", (-2.2, 0.2, 0), 1.3, WHITE),
         text("TotalScoreCaption", "TOTAL SCORE", (2.2, 1.6, 0), 0.42, YELLOW),
@@ -397,12 +401,14 @@ def result_scene(scene, kind, heading, heading_color, buttons, with_clouds=True,
         fields.update({"runTimeTxt": "/runTimeTxt", "bestTimeTxt": "/bestTimeTxt", "medalTxt": "/medalTxt"})
     if replay:
         # The run just flown, played again (ReplayButton), under the scores.
-        objects.append(button("replaybtn", "REPLAY", (0, -1.95, 0), color=BLUE, size=(2.4, 0.62, 0.3),
+        objects.append(button("replaybtn", "REPLAY", (0, -1.79 if timed else -1.1, 0), color=BLUE,
+                              size=(2.4, 0.62, 0.3),
                               label_size=0.34, dispatch=False,
                               extra_behaviours=[{"type": "ReplayButton", "ResultScene": scene}]))
     xs = [-4.2, 0, 4.2] if len(buttons) == 3 else [-3.2, 3.2]
+    row = -3.3 if timed and replay else -3.0  # under the tallest board, a little lower
     for (name, label, color), x in zip(buttons, xs):
-        objects.append(button(name, label, (x, -3.0, 0), color=color))
+        objects.append(button(name, label, (x, row, 0), color=color))
         fields[name] = "/" + name
     if with_clouds:
         fields.update(CLOUD_FIELDS)
