@@ -27,9 +27,11 @@ void PlanarShadowRig::onStart() {
     if (!_receiverPlaneObject) _receiverPlaneObject = context().scenes.find("ShadowPlane");
     if (!_lightSource) _lightSource = firstDirectionalLight(*scene);
     if (!_shadowMaterial) {
-        std::string error;
-        _shadowMaterial = context().assets.load<Material>(kDefaultMaterial, error);
-        if (!_shadowMaterial) log::warning("PlanarShadowRig on \"" + object().name() + "\": " + error);
+        auto material = context().assets.load<Material>(kDefaultMaterial);
+        if (material)
+            _shadowMaterial = material.value();
+        else
+            log::warning("PlanarShadowRig on \"" + object().name() + "\": " + material.error());
     }
     // Prefabs also load into scenes with no ground (tests, tools): said once, quietly.
     if (!_receiverPlaneObject || !_lightSource) {

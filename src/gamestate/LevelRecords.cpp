@@ -77,8 +77,9 @@ double MedalTable::reference(int level, int plane) const {
 
 std::shared_ptr<const MedalTable> medalTable(AssetStore& assets) {
     static const auto kEmpty = std::make_shared<const MedalTable>();
-    std::string error;
-    if (auto table = assets.load<MedalTable>(kMedalTablePath, error)) return table;
+    const auto table = assets.load<MedalTable>(kMedalTablePath);
+    if (table) return table.value();
+    const std::string& error = table.error();
     static std::string reported;
     if (reported != error) {
         log::warning(error + " (no medals are awarded)");
@@ -89,21 +90,16 @@ std::shared_ptr<const MedalTable> medalTable(AssetStore& assets) {
 
 } // namespace records
 
-std::shared_ptr<const records::MedalTable> AssetLoader<records::MedalTable>::load(const std::filesystem::path& file,
-                                                                                 AssetStore&, std::string& error) {
+Result<Asset<records::MedalTable>> AssetLoader<records::MedalTable>::load(const std::filesystem::path& file,
+                                                                         AssetStore&) {
     auto text = readWholeFile(file, 64 * 1024);
-    if (!text.ok()) {
-        error = text.error();
-        return nullptr;
-    }
+    if (!text.ok()) return Error{text.error()};
     if (!text.value()) {
-        error = file.string() + ": no such file";
-        return nullptr;
+        return Error{file.string() + ": no such file"};
     }
     const nlohmann::json j = nlohmann::json::parse(*text.value(), nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("levels") || !j["levels"].is_object()) {
-        error = file.string() + ": expected an object with \"levels\": {\"1\": [five times], ...}";
-        return nullptr;
+        return Error{file.string() + ": expected an object with \"levels\": {\"1\": [five times], ...}"};
     }
     auto table = std::make_shared<records::MedalTable>();
     for (auto it = j["levels"].begin(); it != j["levels"].end(); ++it) {
@@ -113,8 +109,7 @@ std::shared_ptr<const records::MedalTable> AssetLoader<records::MedalTable>::loa
         } catch (...) {
         }
         if (level < 1 || level > 10 || !it->is_array() || it->size() != 5) {
-            error = file.string() + ": /levels/" + it.key() + ": expected a level 1 to 10 with five times";
-            return nullptr;
+            return Error{file.string() + ": /levels/" + it.key() + ": expected a level 1 to 10 with five times"};
         }
         for (int p = 0; p < 5; ++p) {
             const auto& v = (*it)[p];
@@ -122,7 +117,7 @@ std::shared_ptr<const records::MedalTable> AssetLoader<records::MedalTable>::loa
                 table->autopilotSeconds[level - 1][p] = v.get<double>();
         }
     }
-    return table;
+    return Asset<records::MedalTable>(std::move(table));
 }
 
 } // namespace kestrel

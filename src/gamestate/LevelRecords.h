@@ -80,8 +80,7 @@ std::shared_ptr<const MedalTable> medalTable(AssetStore& assets);
 } // namespace records
 
 template <> struct AssetLoader<records::MedalTable> {
-    static std::shared_ptr<const records::MedalTable> load(const std::filesystem::path& file, AssetStore&,
-                                                            std::string& error);
+    static Result<Asset<records::MedalTable>> load(const std::filesystem::path& file, AssetStore&);
 };
 
 } // namespace kestrel

@@ -33,9 +33,9 @@ FigureBars FleetFigures::barsFor(std::string_view name) const {
 }
 
 Result<FleetFigures> parseFleetFigures(std::string_view text, const std::string& file) {
-    nlohmann::json doc;
-    std::string error;
-    if (!parseJsonText(text, file, doc, error)) return Error{error};
+    auto parsed = parseJsonText(text, file);
+    if (!parsed) return Error{parsed.error()};
+    const nlohmann::json& doc = parsed.value();
     const auto planes = doc.is_object() ? doc.find("planes") : doc.end();
     if (!doc.is_object() || planes == doc.end() || !planes->is_array() || planes->empty())
         return Error{file + ": /planes: expected a list of the aeroplanes' figures"};

@@ -263,10 +263,7 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     proj.orthographic = true;
     proj.orthographicSize = 4.5f;
     proj.farClipPlane = 20;
-    {
-        std::string error;
-        proj.material = scene.context().assets.load<Material>("materials/effects/blob0.json", error);
-    }
+    proj.material = scene.context().assets.load<Material>("materials/effects/blob0.json").valueOr(nullptr);
 
     // 30 rings on a climbing, curving path ahead.
     auto gold = b.lit(Color{1.0f, 0.78f, 0.15f, 1}, 0.9f, 60.0f);

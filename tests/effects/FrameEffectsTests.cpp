@@ -79,10 +79,9 @@ TEST(AnimatedLightCookie, CyclesTheCookieOfItsLight) {
         {"type": "AnimatedLightCookie", "_animationInterval": 0.05, "_numAnimationFrames": 2,
          "_cookieTextures": ["textures/effects/cookie0.png", "textures/effects/cookie1.png"]}]}]})"))
         << h.lastError();
-    std::string error;
     const Asset<Texture> frames[] = {
-        h.context().assets.load<Texture>("textures/effects/cookie0.png", error),
-        h.context().assets.load<Texture>("textures/effects/cookie1.png", error)};
+        h.context().assets.load<Texture>("textures/effects/cookie0.png").valueOr(nullptr),
+        h.context().assets.load<Texture>("textures/effects/cookie1.png").valueOr(nullptr)};
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
         h.step(1, 0.05f);

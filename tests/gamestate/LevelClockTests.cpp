@@ -145,11 +145,10 @@ TEST(LevelRecords, BestTimesArePerLevelAndPlaneAndSurviveARestart) {
 
 TEST(LevelRecords, TheCommittedMedalTableHasEveryLevelAndPlane) {
     AssetStore assets(std::filesystem::path(KESTREL_SOURCE_DIR) / "assets");
-    std::string error;
-    auto table = assets.load<records::MedalTable>(records::kMedalTablePath, error);
-    ASSERT_TRUE(table) << error;
+    const auto table = assets.load<records::MedalTable>(records::kMedalTablePath);
+    ASSERT_TRUE(table) << table.error();
     for (int level = 1; level <= 10; ++level)
-        for (int plane = 1; plane <= 5; ++plane) EXPECT_GT(table->reference(level, plane), 10.0) << level << "/" << plane;
+        for (int plane = 1; plane <= 5; ++plane) EXPECT_GT(table.value()->reference(level, plane), 10.0) << level << "/" << plane;
 }
 
 TEST(LevelRecords, ABadMedalTableIsRefusedNamingTheFile) {
@@ -159,8 +158,9 @@ TEST(LevelRecords, ABadMedalTableIsRefusedNamingTheFile) {
                              R"({"levels": {"11": [1, 2, 3, 4, 5]}})", R"({"levels": {"x": [1, 2, 3, 4, 5]}})"}) {
         std::ofstream(folder / "data/autopilot-times.json") << text;
         AssetStore assets(folder);
-        std::string error;
-        EXPECT_FALSE(assets.load<records::MedalTable>(records::kMedalTablePath, error)) << text;
+        const auto table = assets.load<records::MedalTable>(records::kMedalTablePath);
+        EXPECT_FALSE(table) << text;
+        const std::string& error = table.error();
         EXPECT_NE(error.find("autopilot-times.json"), std::string::npos) << error;
         EXPECT_EQ(records::medalTable(assets)->medal(1, 1, 1.0), records::Medal::None);
     }

@@ -27,7 +27,7 @@ constexpr const char* kLayers = R"(
 math
 platform/log         math
 platform/prefs       platform/log
-platform/data
+platform/data        platform/log
 platform/time        platform/log
 platform/scene       math platform/log platform/data platform/time
 platform/tween       math platform/log platform/scene platform/time

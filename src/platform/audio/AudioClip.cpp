@@ -10,9 +10,9 @@
 namespace kestrel {
 
 Result<std::shared_ptr<const AudioClip>> AudioClip::loadWav(const std::filesystem::path& file) {
-    std::string bytes, error;
-    if (!readAssetFile(file, "sound", AssetLimits::kSoundBytes, bytes, error)) return Error{error};
-    return parseWav(bytes.data(), bytes.size(), file.string());
+    const auto bytes = readAssetFile(file, "sound", AssetLimits::kSoundBytes);
+    if (!bytes) return Error{bytes.error()};
+    return parseWav(bytes.value().data(), bytes.value().size(), file.string());
 }
 
 Result<std::shared_ptr<const AudioClip>> AudioClip::parseWav(const void* data, std::size_t size,

@@ -39,11 +39,8 @@ struct AudioClip {
 };
 
 template <> struct AssetLoader<AudioClip> {
-    static std::shared_ptr<const AudioClip> load(const std::filesystem::path& file, AssetStore&,
-                                                 std::string& error) {
-        auto clip = AudioClip::loadWav(file);
-        if (!clip.ok()) error = clip.error();
-        return clip.valueOr(nullptr);
+    static Result<Asset<AudioClip>> load(const std::filesystem::path& file, AssetStore&) {
+        return AudioClip::loadWav(file);
     }
 };
 

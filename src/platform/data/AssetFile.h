@@ -3,6 +3,8 @@
 // instead of a stream exception, a hang or a read that never ends.
 #pragma once
 
+#include "platform/log/Result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,9 +25,9 @@ inline constexpr std::uintmax_t kTextureBytes = 64 * kMiB;
 inline constexpr std::uintmax_t kSoundBytes = 64 * kMiB;
 } // namespace AssetLimits
 
-/// Reads the whole of `file` into `out`. False with `error` ("<file>: <fault>, expected a <kind>
-/// file") when it cannot be opened, is not a regular file, or holds more than `maxBytes`.
-bool readAssetFile(const std::filesystem::path& file, std::string_view kind, std::uintmax_t maxBytes,
-                   std::string& out, std::string& error);
+/// The whole of `file`, or an error ("<file>: <fault>, expected a <kind> file") when it cannot be
+/// opened, is not a regular file, or holds more than `maxBytes`.
+Result<std::string> readAssetFile(const std::filesystem::path& file, std::string_view kind,
+                                  std::uintmax_t maxBytes);
 
 } // namespace kestrel

@@ -2,6 +2,8 @@
 // loadable by specialising AssetLoader<T>; fields of type Asset<T> then read a path in scene data.
 #pragma once
 
+#include "platform/log/Result.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,8 +19,8 @@ template <class T> using Asset = std::shared_ptr<const T>;
 
 class AssetStore;
 
-/// Specialise: `static std::shared_ptr<const T> load(const std::filesystem::path& file, AssetStore&,
-/// std::string& error);` returning null with a message on failure.
+/// Specialise: `static Result<Asset<T>> load(const std::filesystem::path& file, AssetStore&);`
+/// giving the asset, or an error naming the file and the fault.
 template <class T> struct AssetLoader;
 
 class AssetStore {
@@ -44,19 +46,18 @@ public:
     void setGeneratedRoot(std::filesystem::path root) { generatedRoot_ = absoluteRoot(std::move(root)); }
     std::filesystem::path resolveGenerated(std::string_view path) const;
 
-    /// Loads (once) and returns the asset, or null with `error` naming the file and the fault.
-    template <class T> Asset<T> load(std::string_view path, std::string& error) {
+    /// Loads (once) and returns the asset, or an error naming the file and the fault.
+    template <class T> Result<Asset<T>> load(std::string_view path) {
         const auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
-        if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
-        if (auto it = failures_.find(key); it != failures_.end()) {
-            error = it->second;
-            return nullptr;
+        if (auto it = cache_.find(key); it != cache_.end()) return Asset<T>(std::static_pointer_cast<const T>(it->second));
+        if (auto it = failures_.find(key); it != failures_.end()) return Error{it->second};
+        Result<Asset<T>> asset = AssetLoader<T>::load(resolve(path), *this);
+        if (asset) {
+            KESTREL_ASSERT(asset.value() != nullptr, "an asset loader succeeded without an asset: " + std::string(path));
+            cache_[key] = asset.value();
+        } else if (failureScopes_ > 0) {
+            failures_[key] = asset.error();
         }
-        Asset<T> asset = AssetLoader<T>::load(resolve(path), *this, error);
-        if (asset)
-            cache_[key] = asset;
-        else if (failureScopes_ > 0)
-            failures_[key] = error;
         return asset;
     }
 

@@ -132,21 +132,18 @@ int nestingDepth(std::string_view text, int limit) {
 
 } // namespace
 
-bool parseJsonText(std::string_view text, const std::string& label, nlohmann::json& out, std::string& error) {
+Result<nlohmann::json> parseJsonText(std::string_view text, const std::string& label) {
     // The plain parser is the fast path (nesting is checked first: the values it builds are walked
     // recursively by copies and dumps); only a text that fails is read again to find where.
     if (nestingDepth(text, kMaxJsonDepth) <= kMaxJsonDepth) {
         try {
-            out = nlohmann::json::parse(text.begin(), text.end());
-            return true;
+            return nlohmann::json::parse(text.begin(), text.end());
         } catch (const nlohmann::json::exception&) {
         }
     }
-    out = nlohmann::json();
     FaultFinder finder(label);
     nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
-    error = finder.fault.empty() ? label + ": not valid JSON" : finder.fault;
-    return false;
+    return Error{finder.fault.empty() ? label + ": not valid JSON" : finder.fault};
 }
 
 } // namespace kestrel

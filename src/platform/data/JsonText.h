@@ -3,6 +3,8 @@
 // including a number beyond the range of a double, as one message naming the file and where.
 #pragma once
 
+#include "platform/log/Result.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +15,13 @@ namespace kestrel {
 
 inline constexpr int kMaxJsonDepth = 1000;
 
-/// Parses `text` into `out`. False with `error`: "<label>: <JSON path>: <fault>" when the fault is in
+/// Parses `text`. On failure the error is "<label>: <JSON path>: <fault>" when the fault is in
 /// a value (a number out of range, nesting too deep), "<label>: not valid JSON (at byte N): ..." for
 /// broken syntax.
 /// A JSON path ("/objects/2/position") from its parts; a very deep one shows its first and last
 /// levels and how many were left out between them.
 std::string jsonPathText(const std::vector<std::string>& parts);
 
-bool parseJsonText(std::string_view text, const std::string& label, nlohmann::json& out, std::string& error);
+Result<nlohmann::json> parseJsonText(std::string_view text, const std::string& label);
 
 } // namespace kestrel

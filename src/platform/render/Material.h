@@ -99,8 +99,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 /// Every key is optional. shader: Lit, Unlit, Water, Multiply, Additive; blend: Opaque, Transparent,
 /// Additive.
 template <> struct AssetLoader<Material> {
-    static std::shared_ptr<const Material> load(const std::filesystem::path& file, AssetStore& assets,
-                                                std::string& error);
+    static Result<Asset<Material>> load(const std::filesystem::path& file, AssetStore& assets);
 };
 
 } // namespace kestrel

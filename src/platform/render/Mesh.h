@@ -111,8 +111,7 @@ class Mesh {
 /// as they are in the world frame), or JSON {"positions": [x, y, z, ...], "normals": [...], "uvs": [u, v,
 /// ...], "indices": [...]}. Missing normals are computed from the triangles (clockwise seen from outside).
 template <> struct AssetLoader<Mesh> {
-    static std::shared_ptr<const Mesh> load(const std::filesystem::path& file, AssetStore&,
-                                            std::string& error);
+    static Result<Asset<Mesh>> load(const std::filesystem::path& file, AssetStore&);
 };
 
 } // namespace kestrel

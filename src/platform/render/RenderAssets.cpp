@@ -17,26 +17,21 @@
 
 namespace kestrel {
 
-std::shared_ptr<const Texture> AssetLoader<Texture>::load(const std::filesystem::path& file, AssetStore&,
-                                                          std::string& error) {
-    return Texture::load(file, error);
+Result<Asset<Texture>> AssetLoader<Texture>::load(const std::filesystem::path& file, AssetStore&) {
+    auto tex = Texture::load(file);
+    if (!tex) return Error{tex.error()};
+    return Asset<Texture>(std::move(tex).value());
 }
 
-std::shared_ptr<const Sprite> AssetLoader<Sprite>::load(const std::filesystem::path& file, AssetStore& assets,
-                                                        std::string& error) {
-    auto tex = assets.load<Texture>(file.string(), error);
-    if (!tex) return nullptr;
+Result<Asset<Sprite>> AssetLoader<Sprite>::load(const std::filesystem::path& file, AssetStore& assets) {
+    auto tex = assets.load<Texture>(file.string());
+    if (!tex) return Error{tex.error()};
     auto s = std::make_shared<Sprite>();
-    s->texture = tex;
-    return s;
+    s->texture = tex.value();
+    return Asset<Sprite>(std::move(s));
 }
 
 namespace {
-
-bool readText(const std::filesystem::path& file, std::string_view kind, std::uintmax_t maxBytes, std::string& text,
-              std::string& error) {
-    return readAssetFile(file, kind, maxBytes, text, error);
-}
 
 bool readColor(const nlohmann::json& j, Color& out) {
     if (j.is_string()) {
@@ -68,22 +63,18 @@ bool readVec2(const nlohmann::json& j, Vec2& out) {
 
 } // namespace
 
-std::shared_ptr<const Material> AssetLoader<Material>::load(const std::filesystem::path& file,
-                                                            AssetStore& assets, std::string& error) {
-    std::string text;
-    if (!readText(file, "material", AssetLimits::kMaterialBytes, text, error)) return nullptr;
-    nlohmann::json j;
+Result<Asset<Material>> AssetLoader<Material>::load(const std::filesystem::path& file, AssetStore& assets) {
+    const auto text = readAssetFile(file, "material", AssetLimits::kMaterialBytes);
+    if (!text) return Error{text.error()};
     const std::string where = file.string();
-    if (!parseJsonText(text, where, j, error)) return nullptr;
-    if (!j.is_object()) {
-        error = where + ": expected an object";
-        return nullptr;
-    }
+    auto parsed = parseJsonText(text.value(), where);
+    if (!parsed) return Error{parsed.error()};
+    const nlohmann::json& j = parsed.value();
+    if (!j.is_object()) return Error{where + ": expected an object"};
     auto m = std::make_shared<Material>();
     m->name = file.stem().string();
-    auto fail = [&](const std::string& key, const std::string& what) {
-        error = where + ": \"" + key + "\": " + what;
-        return nullptr;
+    auto fail = [&](const std::string& key, const std::string& what) -> Result<Asset<Material>> {
+        return Error{where + ": \"" + key + "\": " + what};
     };
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
@@ -117,10 +108,9 @@ std::shared_ptr<const Material> AssetLoader<Material>::load(const std::filesyste
             if (!list.is_object()) return fail(key, "expected an object of texture names and paths");
             for (auto t = list.begin(); t != list.end(); ++t) {
                 if (!t.value().is_string()) return fail(key, "expected a texture path");
-                std::string texError;
-                auto tex = assets.load<Texture>(t.value().get<std::string>(), texError);
-                if (!tex) return fail(key, texError);
-                m->setTexture(t.key(), tex);
+                auto tex = assets.load<Texture>(t.value().get<std::string>());
+                if (!tex) return fail(key, tex.error());
+                m->setTexture(t.key(), tex.value());
             }
         } else if (key == "offset" || key == "scale") {
             Vec2 o;
@@ -145,7 +135,7 @@ std::shared_ptr<const Material> AssetLoader<Material>::load(const std::filesyste
             return fail(key, "unknown key");
         }
     }
-    return m;
+    return Asset<Material>(std::move(m));
 }
 
 namespace {
@@ -331,15 +321,17 @@ std::shared_ptr<const Mesh> loadJsonMesh(const std::string& text, const std::str
 
 } // namespace
 
-std::shared_ptr<const Mesh> AssetLoader<Mesh>::load(const std::filesystem::path& file, AssetStore&,
-                                                    std::string& error) {
-    std::string text;
-    if (!readText(file, "mesh", AssetLimits::kMeshBytes, text, error)) return nullptr;
+Result<Asset<Mesh>> AssetLoader<Mesh>::load(const std::filesystem::path& file, AssetStore&) {
+    const auto text = readAssetFile(file, "mesh", AssetLimits::kMeshBytes);
+    if (!text) return Error{text.error()};
     const std::string ext = lowerCase(file.extension().string());
-    if (ext == ".obj") return loadObj(text, file.string(), error);
-    if (ext == ".json") return loadJsonMesh(text, file.string(), error);
-    error = file.string() + ": unknown mesh format (expected .obj or .json)";
-    return nullptr;
+    if (ext != ".obj" && ext != ".json") return Error{file.string() + ": unknown mesh format (expected .obj or .json)"};
+    // The parsers below report through `error` and give null on a fault.
+    std::string error;
+    Asset<Mesh> mesh = ext == ".obj" ? loadObj(text.value(), file.string(), error)
+                                     : loadJsonMesh(text.value(), file.string(), error);
+    if (!mesh) return Error{error};
+    return mesh;
 }
 
 } // namespace kestrel

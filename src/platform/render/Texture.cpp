@@ -56,23 +56,22 @@ Color Texture::pixel(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file, std::string& error) {
-    std::string bytes;
-    if (!readAssetFile(file, "texture", AssetLimits::kTextureBytes, bytes, error)) return nullptr;
+Result<std::shared_ptr<Texture>> Texture::load(const std::filesystem::path& file) {
+    const auto read = readAssetFile(file, "texture", AssetLimits::kTextureBytes);
+    if (!read) return Error{read.error()};
+    const std::string& bytes = read.value();
     // The extension is a hint for the formats that carry no signature, as when loading from the path.
     std::string ext = file.extension().string();
     if (!ext.empty()) ext.erase(0, 1);
     SDL_Surface* raw = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
                                         ext.empty() ? nullptr : ext.c_str());
     if (!raw) {
-        error = "cannot read image " + file.string() + ": " + IMG_GetError();
-        return nullptr;
+        return Error{"cannot read image " + file.string() + ": " + IMG_GetError()};
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(raw);
     if (!rgba) {
-        error = "cannot convert image " + file.string() + ": " + SDL_GetError();
-        return nullptr;
+        return Error{"cannot convert image " + file.string() + ": " + SDL_GetError()};
     }
     auto tex = std::make_shared<Texture>(rgba->w, rgba->h);
     tex->setName(file.stem().string());

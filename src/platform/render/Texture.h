@@ -44,8 +44,8 @@ class Texture {
     uint64_t version() const { return version_; }
     void touch() { ++version_; }
 
-    /// Loads a PNG, JPEG or BMP file; nullptr and a message on failure.
-    static std::shared_ptr<Texture> load(const std::filesystem::path& file, std::string& error);
+    /// Loads a PNG, JPEG or BMP file, or gives a message naming the file.
+    static Result<std::shared_ptr<Texture>> load(const std::filesystem::path& file);
     /// A 1×1 texture of one color.
     static std::shared_ptr<Texture> solid(Color color);
 
@@ -71,13 +71,11 @@ struct Sprite {
 
 /// PNG, JPEG or BMP files.
 template <> struct AssetLoader<Texture> {
-    static std::shared_ptr<const Texture> load(const std::filesystem::path& file, AssetStore&,
-                                               std::string& error);
+    static Result<Asset<Texture>> load(const std::filesystem::path& file, AssetStore&);
 };
 /// An image file as a sprite of 100 pixels per metre.
 template <> struct AssetLoader<Sprite> {
-    static std::shared_ptr<const Sprite> load(const std::filesystem::path& file, AssetStore&,
-                                              std::string& error);
+    static Result<Asset<Sprite>> load(const std::filesystem::path& file, AssetStore&);
 };
 
 } // namespace kestrel

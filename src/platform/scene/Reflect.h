@@ -189,9 +189,12 @@ template <class T> struct FieldTraits<std::shared_ptr<const T>> {
         const std::string* path = detail::jsonString(j);
         if (!path) return detail::expected(ctx, "an asset path", j);
         if (!ctx.assets()) return ctx.fail("no asset store to load \"" + *path + "\"");
-        std::string error;
-        out = ctx.assets()->template load<T>(*path, error);
-        if (!out) return ctx.fail(error.empty() ? "cannot load \"" + *path + "\"" : error);
+        auto loaded = ctx.assets()->template load<T>(*path);
+        if (!loaded) {
+            out.reset();
+            return ctx.fail(loaded.error().empty() ? "cannot load \"" + *path + "\"" : loaded.error());
+        }
+        out = std::move(loaded).value();
         return true;
     }
 };

@@ -118,34 +118,32 @@ struct CurveFile {
 };
 
 template <> struct AssetLoader<CurveFile> {
-    static std::shared_ptr<const CurveFile> load(const std::filesystem::path& file, AssetStore&, std::string& error) {
-        std::string text;
-        if (!readAssetFile(file, "curve", AssetLimits::kCurveBytes, text, error)) return nullptr;
-        nlohmann::json j;
-        if (!parseJsonText(text, file.string(), j, error)) return nullptr;
+    static Result<Asset<CurveFile>> load(const std::filesystem::path& file, AssetStore&) {
+        const auto text = readAssetFile(file, "curve", AssetLimits::kCurveBytes);
+        if (!text) return Error{text.error()};
+        auto parsed = parseJsonText(text.value(), file.string());
+        if (!parsed) return Error{parsed.error()};
+        nlohmann::json& j = parsed.value();
         auto out = std::make_shared<CurveFile>();
         if (j.is_object() && j.contains("curves")) {
             if (!j["curves"].is_object()) {
-                error = file.string() + ": /curves: expected an object of named curves";
-                return nullptr;
+                return Error{file.string() + ": /curves: expected an object of named curves"};
             }
             for (auto it = j["curves"].begin(); it != j["curves"].end(); ++it) {
                 KeyCurve c;
                 if (std::string e = KeyCurve::fromJson(*it, c); !e.empty()) {
-                    error = file.string() + ": /curves/" + it.key() + ": " + e;
-                    return nullptr;
+                    return Error{file.string() + ": /curves/" + it.key() + ": " + e};
                 }
                 out->curves[it.key()] = std::move(c);
             }
         } else {
             KeyCurve c;
             if (std::string e = KeyCurve::fromJson(j, c); !e.empty()) {
-                error = file.string() + ": /: " + e;
-                return nullptr;
+                return Error{file.string() + ": /: " + e};
             }
             out->curves[""] = std::move(c);
         }
-        return out;
+        return Asset<CurveFile>(std::move(out));
     }
 };
 
@@ -156,11 +154,10 @@ bool FieldTraits<KeyCurve>::read(KeyCurve& out, const nlohmann::json& j, LoadCon
         const std::string path = ref.substr(0, hash);
         const std::string name = hash == std::string::npos ? std::string() : ref.substr(hash + 1);
         if (!ctx.assets()) return ctx.fail("no asset store to load \"" + ref + "\"");
-        std::string error;
-        auto file = ctx.assets()->load<CurveFile>(path, error);
-        if (!file) return ctx.fail(error);
-        auto it = file->curves.find(name);
-        if (it == file->curves.end()) return ctx.fail("no curve named \"" + name + "\" in " + path);
+        const auto file = ctx.assets()->load<CurveFile>(path);
+        if (!file) return ctx.fail(file.error());
+        auto it = file.value()->curves.find(name);
+        if (it == file.value()->curves.end()) return ctx.fail("no curve named \"" + name + "\" in " + path);
         out = it->second;
         return true;
     }

@@ -22,21 +22,19 @@ struct PrefabDocument {
 };
 
 template <> struct AssetLoader<PrefabDocument> {
-    static std::shared_ptr<const PrefabDocument> load(const std::filesystem::path& file, AssetStore&, std::string& error) {
-        std::string text;
-        if (!readAssetFile(file, "prefab", AssetLimits::kPrefabBytes, text, error)) return nullptr;
-        nlohmann::json j;
-        if (!parseJsonText(text, file.string(), j, error)) return nullptr;
+    static Result<Asset<PrefabDocument>> load(const std::filesystem::path& file, AssetStore&) {
+        const auto text = readAssetFile(file, "prefab", AssetLimits::kPrefabBytes);
+        if (!text) return Error{text.error()};
+        auto parsed = parseJsonText(text.value(), file.string());
+        if (!parsed) return Error{parsed.error()};
+        nlohmann::json& j = parsed.value();
         auto doc = std::make_shared<PrefabDocument>();
         if (j.is_object() && j.contains("root"))
             doc->root = std::move(j["root"]);
         else
             doc->root = std::move(j);
-        if (!doc->root.is_object()) {
-            error = file.string() + ": /: expected a prefab object";
-            return nullptr;
-        }
-        return doc;
+        if (!doc->root.is_object()) return Error{file.string() + ": /: expected a prefab object"};
+        return Asset<PrefabDocument>(std::move(doc));
     }
 };
 
@@ -246,17 +244,16 @@ public:
             ctx.pop();
             return nullptr;
         }
-        std::string error;
-        auto doc = assets_.load<PrefabDocument>(path, error);
+        const auto doc = assets_.load<PrefabDocument>(path);
         if (!doc) {
-            ctx.fail(error);
+            ctx.fail(doc.error());
             ctx.pop();
             return nullptr;
         }
         ctx.pop();
         LoadContext& inner = newContext(assets_.resolve(path).string());
         prefabChain_.emplace_back(file, path);
-        SceneObject* root = buildObject(doc->root, parent, inner, true);
+        SceneObject* root = buildObject(doc.value()->root, parent, inner, true);
         prefabChain_.pop_back();
         if (!root) return nullptr;
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -456,15 +453,21 @@ static bool loadDocument(Scene& scene, const nlohmann::json& doc, const std::str
 
 bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileLabel, AssetStore& assets,
                    std::string& error) {
-    nlohmann::json doc;
-    if (!parseJsonText(json, fileLabel, doc, error)) return false;
-    return loadDocument(scene, doc, fileLabel, assets, error);
+    auto doc = parseJsonText(json, fileLabel);
+    if (!doc) {
+        error = doc.error();
+        return false;
+    }
+    return loadDocument(scene, doc.value(), fileLabel, assets, error);
 }
 
 bool loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& assets, std::string& error) {
-    std::string text;
-    if (!readAssetFile(file, "scene", AssetLimits::kSceneBytes, text, error)) return false;
-    return loadSceneText(scene, text, file.string(), assets, error);
+    const auto text = readAssetFile(file, "scene", AssetLimits::kSceneBytes);
+    if (!text) {
+        error = text.error();
+        return false;
+    }
+    return loadSceneText(scene, text.value(), file.string(), assets, error);
 }
 
 std::size_t setObjectLimit(std::size_t limit) { return std::exchange(maxObjectsPerLoad, limit); }

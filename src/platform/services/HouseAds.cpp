@@ -24,10 +24,12 @@ constexpr const char* kCloseButton = "textures/ads/close.png";
 
 Asset<Texture> loadTexture(AssetStore* assets, const char* path) {
     if (!assets) return nullptr;
-    std::string error;
-    Asset<Texture> t = assets->load<Texture>(path, error);
-    if (!t) log::warning("House ad: " + error);
-    return t;
+    auto t = assets->load<Texture>(path);
+    if (!t) {
+        log::warning("House ad: " + t.error());
+        return nullptr;
+    }
+    return t.value();
 }
 
 // The picture keeps its 16:9 shape inside 80 % of the screen.

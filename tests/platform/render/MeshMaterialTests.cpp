@@ -38,9 +38,9 @@ class RenderAssetsTest : public ::testing::Test {
 };
 
 TEST_F(RenderAssetsTest, ObjAndJsonMeshesLoadWithNormalsFacingOut) {
-    std::string error;
-    auto quad = assets().load<Mesh>("m/quad.obj", error);
-    ASSERT_TRUE(quad) << error;
+    const auto quadResult = assets().load<Mesh>("m/quad.obj");
+    ASSERT_TRUE(quadResult) << quadResult.error();
+    const Asset<Mesh>& quad = quadResult.value();
     EXPECT_EQ(quad->vertexCount(), 4);
     EXPECT_EQ(quad->triangleCount(), 2);
     EXPECT_FLOAT_EQ(quad->bounds().max.z, 1.0f);
@@ -48,14 +48,14 @@ TEST_F(RenderAssetsTest, ObjAndJsonMeshesLoadWithNormalsFacingOut) {
     for (const Vec3& n : quad->normals())
         EXPECT_NEAR(n.y, 1.0f, 1e-5f);
 
-    auto neg = assets().load<Mesh>("m/neg.obj", error);
-    ASSERT_TRUE(neg) << error;
-    EXPECT_EQ(neg->triangleCount(), 1);
+    const auto neg = assets().load<Mesh>("m/neg.obj");
+    ASSERT_TRUE(neg) << neg.error();
+    EXPECT_EQ(neg.value()->triangleCount(), 1);
 
-    auto tri = assets().load<Mesh>("m/tri.json", error);
-    ASSERT_TRUE(tri) << error;
-    EXPECT_FLOAT_EQ(tri->bounds().max.x, 3.0f);
-    EXPECT_FLOAT_EQ(tri->bounds().max.y, 2.0f);
+    const auto tri = assets().load<Mesh>("m/tri.json");
+    ASSERT_TRUE(tri) << tri.error();
+    EXPECT_FLOAT_EQ(tri.value()->bounds().max.x, 3.0f);
+    EXPECT_FLOAT_EQ(tri.value()->bounds().max.y, 2.0f);
 }
 
 TEST_F(RenderAssetsTest, BadFilesNameTheFileAndTheFault) {
@@ -84,9 +84,17 @@ TEST_F(RenderAssetsTest, BadFilesNameTheFileAndTheFault) {
     };
     for (const Case& c : cases) {
         if (c.text) write(c.file, c.text);
+        bool loaded = false;
         std::string error;
-        const bool loaded = c.material ? assets().load<Material>(c.file, error) != nullptr
-                                       : assets().load<Mesh>(c.file, error) != nullptr;
+        if (c.material) {
+            const auto r = assets().load<Material>(c.file);
+            loaded = r.ok();
+            error = r.error();
+        } else {
+            const auto r = assets().load<Mesh>(c.file);
+            loaded = r.ok();
+            error = r.error();
+        }
         EXPECT_FALSE(loaded) << c.file;
         EXPECT_NE(error.find(c.file), std::string::npos) << c.file << ": " << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << c.file << ": " << error;

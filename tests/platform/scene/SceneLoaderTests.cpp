@@ -269,11 +269,10 @@ struct CountedAsset {
 };
 } // namespace
 template <> struct kestrel::AssetLoader<CountedAsset> {
-    static std::shared_ptr<const CountedAsset> load(const std::filesystem::path& file, AssetStore&, std::string& error) {
+    static Result<Asset<CountedAsset>> load(const std::filesystem::path& file, AssetStore&) {
         ++CountedAsset::reads;
-        if (std::filesystem::exists(file)) return std::make_shared<CountedAsset>();
-        error = file.string() + ": no such counted file";
-        return nullptr;
+        if (std::filesystem::exists(file)) return Asset<CountedAsset>(std::make_shared<CountedAsset>());
+        return Error{file.string() + ": no such counted file"};
     }
 };
 namespace {
