@@ -294,8 +294,12 @@ int main(int argc, char** argv) {
         MenuPage::currentLevel = 3;
         s->load("level3");
         s->seconds(1.0f);
+        // The house ads keep a gap of running game before the first one: this run is far shorter.
+        s->engine->services().houseAdPacing().gapSeconds = 0.0f;
         if (GameConfigs::mee) GameConfigs::mee->ShowAd("levelcomplete");
         s->step(2);
+        if (!s->engine->services().houseCard().isOpen())
+            std::fprintf(stderr, "overlay-shots: the house ad did not open; pictures 18-19 show no ad\n");
         s->shoot("18-house-ad.png");
         s->tapPicture("PhotoBtn");
         s->tapPicture("PausePageBtn");
