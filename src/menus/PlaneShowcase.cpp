@@ -54,17 +54,18 @@ void PlaneShowcase::onStart() {
     if (Prefab.empty()) return;
     turntable_ = &object().scene()->createObject("Turntable", &object());
     turntable_->transform().setLocalRotation(Quat::angleAxis(heading_, Vec3::up()));
-    std::string error;
     SceneLoader::SpawnFilter drawnOnly;
     drawnOnly.keepBehaviour = [](std::string_view type) { return type == "MeshFilter" || type == "MeshRenderer"; };
     drawnOnly.keepPrefab = [this](std::string_view prefab) {
         return std::find(LeftOutPrefabs.begin(), LeftOutPrefabs.end(), prefab) == LeftOutPrefabs.end();
     };
-    model_ = SceneLoader::instantiatePrefab(*object().scene(), Prefab, turntable_, ctx.assets, drawnOnly, error);
-    if (!model_) {
-        log::error("PlaneShowcase on \"" + object().name() + "\": " + error);
+    const auto model = SceneLoader::instantiatePrefab(*object().scene(), Prefab, turntable_, ctx.assets, drawnOnly);
+    if (!model) {
+        model_ = nullptr;
+        log::error("PlaneShowcase on \"" + object().name() + "\": " + model.error());
         return;
     }
+    model_ = model.value();
     eachObject(*model_, [&](SceneObject& o) {
         if (std::find(HiddenParts.begin(), HiddenParts.end(), o.name()) != HiddenParts.end()) o.setActive(false);
     });

@@ -41,10 +41,13 @@ void PhotoPageOpener::onFrame() {
 bool PhotoPageOpener::open() {
     const Context& ctx = context();
     if (page_ || ctx.clock.timeScale() == 0.0f) return false;
-    std::string error;
-    page_ = SceneLoader::instantiatePrefab(*object().scene(), Page, nullptr, ctx.assets, error);
-    if (!page_) log::error("Photo page: " + error);
-    return page_ != nullptr;
+    const auto page = SceneLoader::instantiatePrefab(*object().scene(), Page, nullptr, ctx.assets);
+    if (!page) {
+        log::error("Photo page: " + page.error());
+        return false;
+    }
+    page_ = page.value();
+    return true;
 }
 
 void PhotoPageOpener::close() {

@@ -413,12 +413,8 @@ private:
 
 namespace SceneLoader {
 
-static bool loadDocument(Scene& scene, const nlohmann::json& doc, const std::string& label, AssetStore& assets,
-                         std::string& error) {
-    if (!doc.is_object()) {
-        error = label + ": /: expected a scene object with \"objects\"";
-        return false;
-    }
+static Status loadDocument(Scene& scene, const nlohmann::json& doc, const std::string& label, AssetStore& assets) {
+    if (!doc.is_object()) return Error{label + ": /: expected a scene object with \"objects\""};
     scene.beginBatch();
     AssetStore::FailureScope failures(assets);
     Builder builder(scene, assets);
@@ -446,48 +442,42 @@ static bool loadDocument(Scene& scene, const nlohmann::json& doc, const std::str
         }
         ctx.pop();
     }
-    error = builder.finish();
+    std::string error = builder.finish();
     scene.endBatch();
-    return error.empty();
+    if (!error.empty()) return Error{std::move(error)};
+    return Status{};
 }
 
-bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileLabel, AssetStore& assets,
-                   std::string& error) {
-    auto doc = parseJsonText(json, fileLabel);
-    if (!doc) {
-        error = doc.error();
-        return false;
-    }
-    return loadDocument(scene, doc.value(), fileLabel, assets, error);
+Status loadSceneText(Scene& scene, std::string_view json, const std::string& fileLabel, AssetStore& assets) {
+    const auto doc = parseJsonText(json, fileLabel);
+    if (!doc) return Error{doc.error()};
+    return loadDocument(scene, doc.value(), fileLabel, assets);
 }
 
-bool loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& assets, std::string& error) {
+Status loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& assets) {
     const auto text = readAssetFile(file, "scene", AssetLimits::kSceneBytes);
-    if (!text) {
-        error = text.error();
-        return false;
-    }
-    return loadSceneText(scene, text.value(), file.string(), assets, error);
+    if (!text) return Error{text.error()};
+    return loadSceneText(scene, text.value(), file.string(), assets);
 }
 
 std::size_t setObjectLimit(std::size_t limit) { return std::exchange(maxObjectsPerLoad, limit); }
 
-SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
-                               std::string& error) {
-    return instantiatePrefab(scene, prefabPath, parent, assets, SpawnFilter{}, error);
+Result<SceneObject*> instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent,
+                                       AssetStore& assets) {
+    return instantiatePrefab(scene, prefabPath, parent, assets, SpawnFilter{});
 }
 
-SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
-                               const SpawnFilter& filter, std::string& error) {
+Result<SceneObject*> instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent,
+                                       AssetStore& assets, const SpawnFilter& filter) {
     nlohmann::json instance = {{"prefab", std::string(prefabPath)}};
     scene.beginBatch();
     AssetStore::FailureScope failures(assets);
     Builder builder(scene, assets, &filter);
     LoadContext& ctx = builder.newContext("(spawn)");
     SceneObject* root = builder.buildObject(instance, parent, ctx, false);
-    error = builder.finish();
-    if (!error.empty()) root = nullptr;
+    std::string error = builder.finish();
     scene.endBatch();
+    if (!error.empty() || !root) return Error{std::move(error)};
     return root;
 }
 

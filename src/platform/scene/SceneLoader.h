@@ -10,6 +10,8 @@
 // root inside a prefab), "." the root itself.
 #pragma once
 
+#include "platform/log/Result.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -24,15 +26,14 @@ class SceneObject;
 
 namespace SceneLoader {
 
-/// Adds the objects of a scene document to `scene`. On failure nothing is added, and `error` names
+/// Adds the objects of a scene document to `scene`. On failure nothing is added, and the error names
 /// the file, the JSON path and what was expected.
-bool loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& assets, std::string& error);
-bool loadSceneText(Scene& scene, std::string_view json, const std::string& fileLabel, AssetStore& assets,
-                   std::string& error);
+Status loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore& assets);
+Status loadSceneText(Scene& scene, std::string_view json, const std::string& fileLabel, AssetStore& assets);
 
-/// Spawns a prefab (path relative to the assets folder) under `parent`; null with `error` on failure.
-SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
-                               std::string& error);
+/// Spawns a prefab (path relative to the assets folder) under `parent`: its root, or the error.
+Result<SceneObject*> instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent,
+                                       AssetStore& assets);
 
 /// What a filtered spawn builds.
 struct SpawnFilter {
@@ -47,8 +48,8 @@ struct SpawnFilter {
 /// (nested prefabs and their overrides included) are built, the other behaviours are left out and
 /// overrides of their fields skipped. A menu shows an aeroplane's model this way, drawn but not
 /// flown or heard.
-SceneObject* instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent, AssetStore& assets,
-                               const SpawnFilter& filter, std::string& error);
+Result<SceneObject*> instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent,
+                                       AssetStore& assets, const SpawnFilter& filter);
 
 /// The most objects one load may create before it fails (250,000 unless set); returns the limit it
 /// replaces. Tools that load many small inputs (the fuzzer) set a lower one.

@@ -142,12 +142,11 @@ bool SceneManager::applyPendingLoad() {
     auto scene = std::make_unique<Scene>(context_, name);
     // Nothing of the new scene loads until the old one has ended.
     scene->beginBatch();
-    std::string error;
-    const bool ok = req.kind == Request::Text
-                        ? SceneLoader::loadSceneText(*scene, req.text, name, assets_, error)
-                        : SceneLoader::loadSceneFile(*scene, assets_.resolve(file), assets_, error);
-    if (!ok) {
-        lastError_ = "Scene '" + name + "' couldn't be loaded: " + error;
+    const Status loaded = req.kind == Request::Text
+                              ? SceneLoader::loadSceneText(*scene, req.text, name, assets_)
+                              : SceneLoader::loadSceneFile(*scene, assets_.resolve(file), assets_);
+    if (!loaded) {
+        lastError_ = "Scene '" + name + "' couldn't be loaded: " + loaded.error();
         log::error(lastError_);
         ++failedLoads_;
         return false;

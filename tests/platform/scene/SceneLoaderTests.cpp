@@ -100,10 +100,10 @@ TEST_F(LoaderFixture, FilteredSpawnKeepsObjectsAndOnlyTheBehavioursAndPrefabsAsk
     write("prefabs/broken.json", R"({"name": )");
     ASSERT_TRUE(h_->loadSceneJson(R"({"objects": []})")) << h_->lastError();
     Scene& s = *h_->scene();
-    std::string error;
     // Unfiltered, the broken prefab fails the spawn: the filter is what keeps it from being read.
-    EXPECT_EQ(SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets(), error), nullptr);
-    EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+    const auto unfiltered = SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets());
+    EXPECT_FALSE(unfiltered);
+    EXPECT_NE(unfiltered.error().find("broken.json"), std::string::npos) << unfiltered.error();
 
     const auto notBroken = [](std::string_view prefab) { return prefab != "prefabs/broken.json"; };
     struct Case {
@@ -115,10 +115,11 @@ TEST_F(LoaderFixture, FilteredSpawnKeepsObjectsAndOnlyTheBehavioursAndPrefabsAsk
     for (const Case& c : {Case{"no behaviours", {[](std::string_view) { return false; }, notBroken}, 0, -1},
                           Case{"probes kept", {[](std::string_view t) { return t == "Probe"; }, notBroken}, 3, 20}}) {
         SCOPED_TRACE(c.label);
-        error.clear();
-        SceneObject* model = SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets(),
-                                                            c.filter, error);
-        ASSERT_NE(model, nullptr) << error;
+        const auto spawned = SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets(),
+                                                            c.filter);
+        ASSERT_TRUE(spawned) << spawned.error();
+        SceneObject* model = spawned.value();
+        ASSERT_NE(model, nullptr);
         EXPECT_EQ(model->children().size(), 1u) << "the left-out prefab builds nothing";
         SceneObject* body = model->findChild("Plane/Body");
         ASSERT_NE(body, nullptr);
