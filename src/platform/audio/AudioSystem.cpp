@@ -22,24 +22,23 @@ void putLe(std::ofstream& out, std::uint32_t v, int bytes) {
 } // namespace
 
 AudioSystem::AudioSystem(AudioOptions options) {
-    std::string error;
     switch (options.output) {
     case AudioOptions::Output::None:
         break;
     case AudioOptions::Output::Device:
-        if (auto d = OpenAlDevice::openOutput(options.deviceName, error)) {
-            log::info("Audio: playing through \"" + d->name() + "\"");
-            device_ = std::move(d);
+        if (auto d = OpenAlDevice::openOutput(options.deviceName)) {
+            log::info("Audio: playing through \"" + d.value()->name() + "\"");
+            device_ = std::move(d).value();
         } else {
-            log::warning("Audio: no sound device (" + error + "); the game runs silent");
+            log::warning("Audio: no sound device (" + d.error() + "); the game runs silent");
         }
         break;
     case AudioOptions::Output::Loopback:
-        if (auto d = OpenAlDevice::openLoopback(options.loopbackRate, options.loopbackChannels, error)) {
-            loopback_ = d.get();
-            device_ = std::move(d);
+        if (auto d = OpenAlDevice::openLoopback(options.loopbackRate, options.loopbackChannels)) {
+            loopback_ = d.value().get();
+            device_ = std::move(d).value();
         } else {
-            log::warning("Audio: no loopback device (" + error + "); nothing is rendered");
+            log::warning("Audio: no loopback device (" + d.error() + "); nothing is rendered");
         }
         break;
     }

@@ -26,39 +26,34 @@ void toAl(Vec3 v, ALfloat out[3]) {
 
 } // namespace
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::openOutput(const std::string& deviceName, std::string& error) {
+Result<std::unique_ptr<OpenAlDevice>> OpenAlDevice::openOutput(const std::string& deviceName) {
     ALCdevice* d = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!d) {
-        error =
-            deviceName.empty() ? "the default output did not open" : "\"" + deviceName + "\" did not open";
-        return nullptr;
+        return Error{deviceName.empty() ? "the default output did not open" : "\"" + deviceName + "\" did not open"};
     }
     std::unique_ptr<OpenAlDevice> out(new OpenAlDevice());
     out->device_ = d;
     const ALCchar* n = alcGetString(d, ALC_ALL_DEVICES_SPECIFIER);
     if (!n || !*n) n = alcGetString(d, ALC_DEVICE_SPECIFIER);
     out->name_ = n ? n : "OpenAL";
-    if (!out->makeContext(nullptr, error)) return nullptr;
+    if (Status made = out->makeContext(nullptr); !made) return Error{made.error()};
     return out;
 }
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, int channels, std::string& error) {
+Result<std::unique_ptr<OpenAlDevice>> OpenAlDevice::openLoopback(int sampleRate, int channels) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-        error = "OpenAL has no loopback devices";
-        return nullptr;
+        return Error{"OpenAL has no loopback devices"};
     }
     auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render =
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLoop || !render) {
-        error = "OpenAL's loopback functions are missing";
-        return nullptr;
+        return Error{"OpenAL's loopback functions are missing"};
     }
     ALCdevice* d = openLoop(nullptr);
     if (!d) {
-        error = "the loopback device did not open";
-        return nullptr;
+        return Error{"the loopback device did not open"};
     }
     std::unique_ptr<OpenAlDevice> out(new OpenAlDevice());
     out->device_ = d;
@@ -76,25 +71,24 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, int cha
                               ALC_HRTF_SOFT,
                               ALC_FALSE,
                               0};
-    if (!out->makeContext(attributes, error)) return nullptr;
+    if (Status made = out->makeContext(attributes); !made) return Error{made.error()};
     return out;
 }
 
-bool OpenAlDevice::makeContext(const int* attributes, std::string& error) {
+Status OpenAlDevice::makeContext(const int* attributes) {
     ALCcontext* c = alcCreateContext(dev(device_), attributes);
     if (!c || !alcMakeContextCurrent(c)) {
-        error = "no OpenAL context on \"" + name_ + "\"";
         if (c) alcDestroyContext(c);
         alcCloseDevice(dev(device_));
         device_ = nullptr;
-        return false;
+        return Error{"no OpenAL context on \"" + name_ + "\""};
     }
     context_ = c;
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alDopplerFactor(1.0f);
     alSpeedOfSound(343.3f);
     alGetError();
-    return true;
+    return Status{};
 }
 
 OpenAlDevice::~OpenAlDevice() {

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/log/Result.h"
 
 namespace kestrel {
 
 class OpenAlDevice : public AudioDevice {
   public:
     /// Opens a real output (empty name: the default one); null and the reason when none opens.
-    static std::unique_ptr<OpenAlDevice> openOutput(const std::string& deviceName, std::string& error);
+    static Result<std::unique_ptr<OpenAlDevice>> openOutput(const std::string& deviceName);
     /// Opens a loopback device mixing `channels` (1 or 2) float samples at `sampleRate`.
-    static std::unique_ptr<OpenAlDevice> openLoopback(int sampleRate, int channels, std::string& error);
+    static Result<std::unique_ptr<OpenAlDevice>> openLoopback(int sampleRate, int channels);
     ~OpenAlDevice() override;
 
     const std::string& name() const override { return name_; }
@@ -39,7 +40,7 @@ class OpenAlDevice : public AudioDevice {
 
   private:
     OpenAlDevice() = default;
-    bool makeContext(const int* attributes, std::string& error);
+    Status makeContext(const int* attributes);
     unsigned bufferFor(const Asset<AudioClip>& clip);
     void apply(unsigned source, const VoiceParams& params);
     void checkError(const char* what);

@@ -346,9 +346,9 @@ int GlDevice::Program::loc(const char* name) {
 
 GlDevice::GlDevice(Window& window) : window_(window) {}
 
-std::unique_ptr<GlDevice> GlDevice::create(Window& window, std::string& error) {
+Result<std::unique_ptr<GlDevice>> GlDevice::create(Window& window) {
     std::unique_ptr<GlDevice> r(new GlDevice(window));
-    if (!r->init(error)) return nullptr;
+    if (Status ready = r->init(); !ready) return Error{ready.error()};
     return r;
 }
 
@@ -363,7 +363,9 @@ bool GlDevice::softwareRenderer(const std::string& name) {
     return false;
 }
 
-bool GlDevice::init(std::string& error) {
+Status GlDevice::init() {
+    // The shader helpers report through `error`.
+    std::string error;
     textureStorage_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     // Anisotropic filtering is an extension before GL 4.6 (the same constant either way).
     const bool anisotropic = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
@@ -394,23 +396,23 @@ bool GlDevice::init(std::string& error) {
     // The plain lit surface is built up front, so a broken shader fails here and not mid-frame.
     if (!surfaceProgram(0).id) {
         error = lastError_;
-        return false;
+        return Error{error};
     }
     // The full-screen sky is for orthographic views only: built when one first shows the sky.
     skyDome_.id = link(glsl::kSkyDomeVertex, glsl::kColorFragment, error);
-    if (!skyDome_.id) return false;
+    if (!skyDome_.id) return Error{error};
     sun_.id = link(glsl::kSunVertex, glsl::kSunFragment, error);
-    if (!sun_.id) return false;
+    if (!sun_.id) return Error{error};
     overlay_.id = link(glsl::kOverlayVertex, glsl::kOverlayFragment, error);
-    if (!overlay_.id) return false;
+    if (!overlay_.id) return Error{error};
     line_.id = link(glsl::kLineVertex, glsl::kLineFragment, error);
-    if (!line_.id) return false;
+    if (!line_.id) return Error{error};
     for (int pass = 0; pass < 2; ++pass) {
         Program& prog = pass == 0 ? edgeMark_ : smooth_;
         const std::string fs =
             "#version 330 core\n#define EDGE_PASS " + std::to_string(pass) + "\n" + glsl::kSmoothFragment;
         prog.id = link(glsl::kSkyVertex, fs.c_str(), error);
-        if (!prog.id) return false;
+        if (!prog.id) return Error{error};
         glUseProgram(prog.id);
         glUniform1i(prog.loc("uTex"), 0);
     }
@@ -451,7 +453,7 @@ bool GlDevice::init(std::string& error) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     atlasKey_ = std::make_shared<const Texture>();
     resetAtlas();
-    return true;
+    return Status{};
 }
 
 void GlDevice::resetAtlas() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/Result.h"
 #include "platform/render/RenderDevice.h"
 
 namespace kestrel {
@@ -18,7 +19,7 @@ class Window;
 class GlDevice final : public RenderDevice {
   public:
     /// Needs the window's context to be current. Fails (nullptr and a message) if the shaders do not build.
-    static std::unique_ptr<GlDevice> create(Window& window, std::string& error);
+    static Result<std::unique_ptr<GlDevice>> create(Window& window);
     ~GlDevice() override;
 
     std::string description() const override;
@@ -49,7 +50,7 @@ class GlDevice final : public RenderDevice {
 
   private:
     explicit GlDevice(Window& window);
-    bool init(std::string& error);
+    Status init();
     std::string lastError_;
     bool textureStorage_ = false; ///< glTexStorage2D is there (GL 4.2 or its extension)
 

@@ -77,13 +77,12 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
 }
 
 Status Renderer::openWindow(const WindowOptions& options) {
-    std::string error;
-    auto window = Window::create(options, error);
-    if (!window) return Error{error};
-    auto device = GlDevice::create(*window, error);
-    if (!device) return Error{error};
+    auto window = Window::create(options);
+    if (!window) return Error{window.error()};
+    auto device = GlDevice::create(*window.value());
+    if (!device) return Error{device.error()};
     std::destroy_at(this);
-    std::construct_at(this, std::move(device), std::move(window));
+    std::construct_at(this, std::move(device).value(), std::move(window).value());
     return {};
 }
 

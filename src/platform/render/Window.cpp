@@ -28,18 +28,19 @@ bool Window::displayAvailable() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string& error) {
+Result<std::unique_ptr<Window>> Window::create(const WindowOptions& options) {
+    std::string error;
     if (options.offscreen) {
         // Set explicitly: SDL's own fallback reaches the offscreen driver only after a misleading error.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     } else if (!displayAvailable()) {
         error = kNoDisplay;
-        return nullptr;
+        return Error{error};
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = options.offscreen ? std::string("cannot start the offscreen video driver: ") + SDL_GetError()
                                   : std::string(kNoDisplay) + " (" + SDL_GetError() + ")";
-        return nullptr;
+        return Error{error};
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!options.offscreen && driver &&
@@ -47,7 +48,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         !std::getenv("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = kNoDisplay;
-        return nullptr;
+        return Error{error};
     }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -77,7 +78,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     if (!w->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return Error{error};
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
@@ -85,7 +86,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return Error{error};
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
     // Under Xvfb and offscreen a swap interval may be refused; that is harmless.

@@ -3,6 +3,8 @@
 // benchmarks. Creation fails with one clear line when no display is available.
 #pragma once
 
+#include "platform/log/Result.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,7 +27,7 @@ struct WindowOptions {
 class Window {
   public:
     /// Opens the window and its GL context; nullptr and a one-line message when that is impossible.
-    static std::unique_ptr<Window> create(const WindowOptions& options, std::string& error);
+    static Result<std::unique_ptr<Window>> create(const WindowOptions& options);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
