@@ -67,21 +67,16 @@ void addToolOptions(CommandLine& cl) {
                          "resident memory stays within 5 % of the first pass's; exit 0 when all is well");
     cl.addValue("--passes", "N", "passes of the soak (default 2)", CommandLine::checkPositiveInt);
     cl.addValue("--levels", "LIST", "levels of each soak pass, such as 1,2 or 1-10 (default 1-10)",
-                [](std::string_view v) {
-                    std::string why;
-                    parseLevelList(std::string(v), why);
-                    return why;
-                });
+                [](std::string_view v) { return parseLevelList(std::string(v)).error(); });
     cl.addFlag("--list-types", "print every behaviour type scene data can name, with the source file that defines it");
     cl.addFlag("--bench", "print the time from process start to the first presented frame, the first scene's "
                           "load time, the resident memory at the end and, with a window, the frame rate");
 }
 
 int runSoakMode(HostEngine& engine, const CommandLine& cl) {
-    std::string error;
     SoakOptions soak;
     if (auto v = cl.value("--passes")) soak.passes = std::stoi(*v);
-    if (auto v = cl.value("--levels")) soak.levels = *parseLevelList(*v, error);
+    if (auto v = cl.value("--levels")) soak.levels = parseLevelList(*v).value(); // checked when parsed
     if (auto v = cl.value("--plane")) soak.plane = std::stoi(*v);
     if (auto v = cl.value("--frame-dt")) soak.frameDt = static_cast<float>(*CommandLine::parseNumber(*v));
     const SoakReport report = runSoak(engine, soak, std::cout);

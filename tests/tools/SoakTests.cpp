@@ -26,15 +26,14 @@ TEST(SoakLevelList, ListsAndRanges) {
     };
     for (const Case& c : {Case{"1", {1}}, Case{"1,2", {1, 2}}, Case{"1-10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                           Case{"3,7-9", {3, 7, 8, 9}}, Case{"10,1", {10, 1}}, Case{"2,2", {2, 2}}}) {
-        std::string error;
-        const auto levels = parseLevelList(c.text, error);
-        ASSERT_TRUE(levels) << c.text << ": " << error;
-        EXPECT_EQ(*levels, c.levels) << c.text;
+        const auto levels = parseLevelList(c.text);
+        ASSERT_TRUE(levels) << c.text << ": " << levels.error();
+        EXPECT_EQ(levels.value(), c.levels) << c.text;
     }
     for (const char* bad : {"", "0", "11", "1,,2", "5-3", "1-", "-4", "a", "1.5", "1-100", " 1", "007"}) {
-        std::string error;
-        EXPECT_FALSE(parseLevelList(bad, error)) << "\"" << bad << "\" accepted";
-        EXPECT_FALSE(error.empty()) << bad;
+        const auto levels = parseLevelList(bad);
+        EXPECT_FALSE(levels) << "\"" << bad << "\" accepted";
+        EXPECT_FALSE(levels.error().empty()) << bad;
     }
 }
 

@@ -346,7 +346,7 @@ SoakReport runSoak(HostEngine& engine, const SoakOptions& options, std::ostream&
     return report;
 }
 
-std::optional<std::vector<int>> parseLevelList(const std::string& text, std::string& error) {
+Result<std::vector<int>> parseLevelList(const std::string& text) {
     std::vector<int> levels;
     std::istringstream in(text);
     std::string item;
@@ -361,15 +361,11 @@ std::optional<std::vector<int>> parseLevelList(const std::string& text, std::str
         const auto first = number(item.substr(0, dash));
         const auto last = dash == std::string::npos ? first : number(item.substr(dash + 1));
         if (!first || !last || *last < *first) {
-            error = "\"" + item + "\" is not a level from 1 to 10 nor a range of them such as 3-7";
-            return std::nullopt;
+            return Error{"\"" + item + "\" is not a level from 1 to 10 nor a range of them such as 3-7"};
         }
         for (int n = *first; n <= *last; ++n) levels.push_back(n);
     }
-    if (levels.empty()) {
-        error = "no levels given";
-        return std::nullopt;
-    }
+    if (levels.empty()) return Error{"no levels given"};
     return levels;
 }
 

@@ -10,6 +10,8 @@
 //     report.ok();   // every level won, every page reached, memory within the bound
 #pragma once
 
+#include "platform/log/Result.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -74,8 +76,8 @@ struct SoakReport {
 /// folder of its own (SoakDataFolder), never the player's. Prints each step to `out`.
 SoakReport runSoak(HostEngine& engine, const SoakOptions& options, std::ostream& out);
 
-/// "1,2,5" or "1-10" or "3,7-9": level numbers from 1 to 10; nullopt (with the reason) otherwise.
-std::optional<std::vector<int>> parseLevelList(const std::string& text, std::string& error);
+/// "1,2,5" or "1-10" or "3,7-9": level numbers from 1 to 10, or the reason they are not.
+Result<std::vector<int>> parseLevelList(const std::string& text);
 
 /// A fresh folder under the system's temporary folder for a soak's saved progress, removed with
 /// everything in it when this goes.
