@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 #include "platform/scene/LoadContext.h"
 #include "platform/scene/Reflection.h"
@@ -103,6 +104,7 @@ void Scene::registerBehaviour(Behaviour& b) {
 }
 
 void Scene::endBatch() {
+    KESTREL_ASSERT(batch_ > 0, "Scene::endBatch without a matching beginBatch");
     if (batch_ > 0 && --batch_ == 0) runPendingLoads();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/log/Assert.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
 #include "support/Probe.h"
@@ -49,6 +50,27 @@ TEST(SceneTree, FindSeesOnlyLiveObjectsAndMatchesExactly) {
 // Names are looked up through an index the scene keeps: it must follow renames, destruction, objects
 // added and kept across loads, and with several objects of one name still give the first live one in
 // tree order.
+// Batches nest; closing one that was never opened is a programming error, reported once, and leaves
+// the scene as it was.
+TEST(SceneTree, AnEndBatchWithoutABeginBatchIsAnAssertion) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(kTree)) << h.lastError();
+    Scene& s = *h.scene();
+    std::vector<std::string> failures;
+    {
+        ScopedAssertHandler handler([&](const AssertFailure& f) { failures.emplace_back(f.message); });
+        s.beginBatch();
+        s.beginBatch();
+        s.endBatch();
+        s.endBatch();
+        EXPECT_TRUE(failures.empty()) << "balanced batches assert nothing";
+        s.endBatch();
+    }
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("endBatch"), std::string::npos) << failures[0];
+    EXPECT_NE(s.find("Root/Shown"), nullptr);
+}
+
 TEST(SceneTree, FindFollowsRenamesDestructionAndRepeatedNames) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
