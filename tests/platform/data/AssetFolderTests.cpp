@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 namespace {
@@ -73,6 +74,26 @@ TEST(AssetStore, ARelativeFolderIsMadeAbsoluteSoAResolvedPathResolvesToItself) {
     EXPECT_EQ(store.resolve(once.string()), once);
     store.setRoot("other/../assets2");
     EXPECT_EQ(store.root(), (fs::current_path() / "assets2").lexically_normal());
+}
+
+// A loader that answers success without an asset (its own bug).
+struct HollowAsset {};
+
+} // namespace
+
+template <> struct AssetLoader<HollowAsset> {
+    static Result<Asset<HollowAsset>> load(const std::filesystem::path&, AssetStore&) { return Asset<HollowAsset>(); }
+};
+
+namespace {
+
+TEST(AssetStore, ALoaderThatSucceedsWithoutAnAssetIsAnAssertion) {
+    AssetStore store(fs::temp_directory_path());
+    std::vector<std::string> failures;
+    ScopedAssertHandler handler([&](const AssertFailure& f) { failures.emplace_back(f.message); });
+    (void)store.load<HollowAsset>("hollow.json");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("hollow.json"), std::string::npos) << failures[0];
 }
 
 } // namespace
