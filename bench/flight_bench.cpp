@@ -113,7 +113,8 @@ void BM_TrainerStepNearGround(benchmark::State& state) {
 
 /// The prefab's own section counts (0), then 10, 20, 40 and 80 sections per wing.
 static void sectionCounts(benchmark::internal::Benchmark* b) {
-    for (int sections : {0, 10, 20, 40, 80}) b->Arg(sections);
+    for (int sections : {0, 10, 20, 40, 80})
+        b->Arg(sections);
     b->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 

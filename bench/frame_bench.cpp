@@ -92,14 +92,20 @@ void WholeFrame(benchmark::State& state) {
         timedFrame(fleet.h.engine());
     }
     state.counters["planes"] = count;
-    state.counters["per_plane"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_plane"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
 }
 
 // A fixed count of frames (one flight, 25 s): how the aeroplanes fly changes along the flight, so a
 // count chosen from the time taken would make two builds' instruction counts differ for nothing.
-BENCHMARK(WholeFrame)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerFlight - 1)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(WholeFrame)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFramesPerFlight - 1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "tools/autopilot/Autopilot.h"
 #include "gamestate/GhostTrack.h"
 #include "platform/log/Log.h"
 #include "testsupport/Harness.h"
+#include "tools/autopilot/Autopilot.h"
 
 using namespace kestrel;
 
@@ -30,7 +30,8 @@ void WholeLevel(benchmark::State& state) {
         std::ostringstream out;
         Autopilot pilot(h.engine(), out);
         pilot.begin({scene, 1, 900.0});
-        while (!pilot.finished()) h.engine().runFrame(1.0f / 60.0f);
+        while (!pilot.finished())
+            h.engine().runFrame(1.0f / 60.0f);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         game += pilot.result().gameTime;
         if (!pilot.result().won) state.SkipWithError(pilot.result().reason.c_str());
@@ -39,7 +40,12 @@ void WholeLevel(benchmark::State& state) {
     state.counters["x_real_time"] = wall > 0 ? game / wall : 0.0;
 }
 
-BENCHMARK(WholeLevel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+BENCHMARK(WholeLevel)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The same with the ghost of an earlier run of the level flying beside the aeroplane: the data folder
@@ -47,7 +53,8 @@ BENCHMARK(WholeLevel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iteration
 void WholeLevelWithGhost(benchmark::State& state) {
     log::setStderrLevel(LogLevel::Error);
     const std::string scene = "LEVEL" + std::to_string(state.range(0));
-    const auto data = std::filesystem::temp_directory_path() / ("kestrel-bench-ghost-" + std::to_string(::getpid()));
+    const auto data =
+        std::filesystem::temp_directory_path() / ("kestrel-bench-ghost-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     HarnessOptions options;
     options.dataDir = data;
@@ -56,11 +63,13 @@ void WholeLevelWithGhost(benchmark::State& state) {
         std::ostringstream out;
         Autopilot pilot(h.engine(), out);
         pilot.begin({scene, 1, 900.0});
-        while (!pilot.finished()) h.engine().runFrame(1.0f / 60.0f);
+        while (!pilot.finished())
+            h.engine().runFrame(1.0f / 60.0f);
         return pilot.result();
     };
     flyOnce();
-    if (!std::filesystem::exists(ghostFilePath(data, state.range(0), 1))) state.SkipWithError("no ghost was saved");
+    if (!std::filesystem::exists(ghostFilePath(data, state.range(0), 1)))
+        state.SkipWithError("no ghost was saved");
     double game = 0.0, wall = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -74,7 +83,12 @@ void WholeLevelWithGhost(benchmark::State& state) {
     state.counters["x_real_time"] = wall > 0 ? game / wall : 0.0;
 }
 
-BENCHMARK(WholeLevelWithGhost)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+BENCHMARK(WholeLevelWithGhost)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -123,8 +123,8 @@ struct BareReference {
                                      inv(0, 1) * v.x + inv(1, 1) * v.y + inv(2, 1) * v.z,
                                      inv(0, 2) * v.x + inv(1, 2) * v.y + inv(2, 2) * v.z}
                                     .normalized();
-                verts.insert(verts.end(), {w.x, w.y, w.z, wn.x, wn.y, wn.z, mat->color.r, mat->color.g,
-                                           mat->color.b});
+                verts.insert(verts.end(),
+                             {w.x, w.y, w.z, wn.x, wn.y, wn.z, mat->color.r, mat->color.g, mat->color.b});
             }
             for (uint32_t i : mesh->indices())
                 idx.push_back(base + i);
@@ -138,7 +138,8 @@ struct BareReference {
             glCompileShader(s);
             return s;
         };
-        const GLuint vs = compile(GL_VERTEX_SHADER, kBareVertex), fs = compile(GL_FRAGMENT_SHADER, kBareFragment);
+        const GLuint vs = compile(GL_VERTEX_SHADER, kBareVertex),
+                     fs = compile(GL_FRAGMENT_SHADER, kBareFragment);
         program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
@@ -157,12 +158,13 @@ struct BareReference {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
         const GLsizei stride = 9 * sizeof(float);
         for (GLuint a = 0; a < 3; ++a) {
             glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a * 3 * sizeof(float)));
+            glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(a * 3 * sizeof(float)));
         }
         glBindVertexArray(0);
         return true;
@@ -318,8 +320,9 @@ void PassCost(benchmark::State& state) {
     const int pass = static_cast<int>(state.range(2));
     buildLevelLikeScene(*h->scene());
     hide(*h->scene(), "Terrain,Water,Runway,Plane,Ring,BlobShadow");
-    if (pass != 3) hide(*h->scene(), "AccelerationKey,UpKey,DownKey,LeftKey,RightKey,BrakeKey,CamerazoomKey,"
-                                     "GearRodKey,GearBox,GUIAirspeed,GUIAltitude,Counter");
+    if (pass != 3)
+        hide(*h->scene(), "AccelerationKey,UpKey,DownKey,LeftKey,RightKey,BrakeKey,CamerazoomKey,"
+                          "GearRodKey,GearBox,GUIAirspeed,GUIAltitude,Counter");
     // A frame with no surface at all goes straight to the window without the edge pass: one far,
     // small ring keeps it.
     if (pass == 2)

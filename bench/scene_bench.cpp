@@ -15,7 +15,7 @@ using namespace kestrel;
 namespace {
 
 class Idle : public Behaviour {
-public:
+  public:
     float value = 0.0f;
     void onFrame() override {}
 };
@@ -54,7 +54,8 @@ void BM_TransformHierarchyUpdate(benchmark::State& state) {
             SceneObject* o = stack.back();
             stack.pop_back();
             all.push_back(o);
-            for (SceneObject* c : o->children()) stack.push_back(c);
+            for (SceneObject* c : o->children())
+                stack.push_back(c);
         }
     }
     float angle = 0.0f;
@@ -64,7 +65,8 @@ void BM_TransformHierarchyUpdate(benchmark::State& state) {
             root->transform().setPositionAndRotation({angle, 0, 0}, Quat::euler({angle, angle * 0.5f, 0}));
         }
         Vec3 sum{};
-        for (SceneObject* o : all) sum += o->transform().position();
+        for (SceneObject* o : all)
+            sum += o->transform().position();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(all.size()));
@@ -81,7 +83,8 @@ std::string bigSceneJson(int objects) {
                 std::to_string(g) + R"(, 2, 3], "children": [)";
         for (int c = 0; c < 9; ++c) {
             if (c) json += ',';
-            json += R"({"name": "Item)" + std::to_string(c) + R"(", "rotation": [0, 90, 0], "scale": [1, 2, 1])";
+            json +=
+                R"({"name": "Item)" + std::to_string(c) + R"(", "rotation": [0, 90, 0], "scale": [1, 2, 1])";
             if (c % 3 == 0) json += R"(, "behaviours": [{"type": "BenchIdle", "value": 1.5}])";
             json += '}';
         }
@@ -123,7 +126,12 @@ void BM_LoadLargeScene(benchmark::State& state) {
     }
     state.counters["objects"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_LoadLargeScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_LoadLargeScene)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 void BM_UnloadLargeScene(benchmark::State& state) {
     log::setStderrEnabled(false);
@@ -140,7 +148,12 @@ void BM_UnloadLargeScene(benchmark::State& state) {
     }
     state.counters["objects"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_UnloadLargeScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_UnloadLargeScene)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 // One whole engine frame (headless) with 1,000 live behaviours that do nothing: the engine's own cost.
 void BM_FrameWith1000IdleBehaviours(benchmark::State& state) {
@@ -155,7 +168,8 @@ void BM_FrameWith1000IdleBehaviours(benchmark::State& state) {
         state.SkipWithError("the scene did not load");
         return;
     }
-    for (auto _ : state) h.step(1, 1.0f / 60.0f);
+    for (auto _ : state)
+        h.step(1, 1.0f / 60.0f);
     state.counters["behaviours"] = static_cast<double>(h.scene()->behaviourCount());
 }
 BENCHMARK(BM_FrameWith1000IdleBehaviours)->Unit(benchmark::kMicrosecond);

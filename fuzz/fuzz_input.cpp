@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto parsed = kestrel::parseInputSettings(text, "fuzz.json");
-    const auto again = kestrel::parseInputSettings(kestrel::inputSettingsToJson(parsed.settings), "again.json");
+    const auto again =
+        kestrel::parseInputSettings(kestrel::inputSettingsToJson(parsed.settings), "again.json");
     if (!again.ok() || !(again.settings == parsed.settings)) std::abort();
     return 0;
 }

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "platform/scene/SceneLoader.h"
 #include "platform/log/Log.h"
+#include "platform/scene/SceneLoader.h"
 #include "testsupport/Harness.h"
 
 namespace {
@@ -25,7 +25,8 @@ struct World {
         // The cap on objects per load is what is checked, not how long 250,000 objects take under
         // the sanitizers.
         kestrel::SceneLoader::setObjectLimit(20000);
-        assets = std::filesystem::temp_directory_path() / ("kestrel-fuzz-scene-" + std::to_string(::getpid()));
+        assets =
+            std::filesystem::temp_directory_path() / ("kestrel-fuzz-scene-" + std::to_string(::getpid()));
         std::filesystem::create_directories(assets / "prefabs");
         std::ofstream(assets / "buildlist.json") << R"({"scenes": []})";
         std::ofstream(assets / "prefabs" / "fixed.json")
@@ -51,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         prefab = text.substr(split + 5);
         text = text.substr(0, split);
     }
-    std::ofstream(world.assets / "prefabs" / "fuzz.json", std::ios::binary | std::ios::trunc)
-        << prefab;
+    std::ofstream(world.assets / "prefabs" / "fuzz.json", std::ios::binary | std::ios::trunc) << prefab;
     // Cached prefab documents would hide the new text.
     world.harness->engine().assets().clear();
     world.harness->loadSceneJson(std::string(text), "Fuzz");

@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
     if (auto v = cl.value("--log-level")) log::setStderrLevel(*log::parseLevel(*v));
     if (auto v = cl.value("--log-file")) {
         if (auto st = log::openFile(*v); !st.ok()) {
-            std::fprintf(stderr, "kestrel: cannot write the log file %s: %s\n", v->c_str(), st.error().c_str());
+            std::fprintf(stderr, "kestrel: cannot write the log file %s: %s\n", v->c_str(),
+                         st.error().c_str());
             return 2;
         }
     }

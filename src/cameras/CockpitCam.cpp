@@ -53,8 +53,8 @@ void CockpitCam::onFrame() {
     const float dt = ctx.clock.deltaTime();
     const Vec3 mouse = pointer(ctx);
 
-    const bool centre = doubleTap || (ctx.input.hasButton("CentreLook") &&
-                                      ctx.input.buttonDown("CentreLook"));
+    const bool centre =
+        doubleTap || (ctx.input.hasButton("CentreLook") && ctx.input.buttonDown("CentreLook"));
     if (centre) {
         centreLook();
     } else if (ctx.input.pointerHeld() && !pressOnControl_) {

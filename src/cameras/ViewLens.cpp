@@ -29,8 +29,7 @@ void copyLens(const Camera& from, Camera& to) {
 void zoomAndClamp(const Behaviour& view, Camera& own, const std::string& zoomAxis, float zoomSpeed,
                   float minFov, float maxFov) {
     const Context& ctx = view.context();
-    if (!zoomAxis.empty())
-        own.fieldOfView -= ctx.input.axis(zoomAxis) * zoomSpeed * ctx.clock.deltaTime();
+    if (!zoomAxis.empty()) own.fieldOfView -= ctx.input.axis(zoomAxis) * zoomSpeed * ctx.clock.deltaTime();
     // Lower bound first, so that a MinFOV above MaxFOV in scene data ends at MaxFOV instead of
     // being undefined.
     if (own.fieldOfView < minFov) own.fieldOfView = minFov;

@@ -19,7 +19,9 @@
 
 namespace kestrel {
 
-bool easycontrols::on(const Context& context) { return context.prefs && context.prefs->getInt(kKey) == 1; }
+bool easycontrols::on(const Context& context) {
+    return context.prefs && context.prefs->getInt(kKey) == 1;
+}
 
 void easycontrols::set(const Context& context, bool on) {
     if (context.prefs) context.prefs->setInt(kKey, on ? 1 : 0);
@@ -90,7 +92,9 @@ void EasyControls::release() {
         }
 }
 
-void EasyControls::onDisable() { release(); }
+void EasyControls::onDisable() {
+    release();
+}
 
 float EasyControls::intent(Axis& axis, float dt) {
     const Input& in = context().input;
@@ -139,7 +143,8 @@ void EasyControls::onFrame() {
     const float pitch = std::asin(clamp(fwd.y, -1.0f, 1.0f)) * kRad2Deg;
     const float rollRate = -Vec3::dot(w, fwd) * kRad2Deg;
     // How fast the nose rises over the horizon; near zero in a level banked turn.
-    const float noseRise = Vec3::cross(w, fwd).y / std::max(std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z), 0.2f) * kRad2Deg;
+    const float noseRise =
+        Vec3::cross(w, fwd).y / std::max(std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z), 0.2f) * kRad2Deg;
     const bool flying = airborne();
 
     constexpr float kReleased = 0.02f;
@@ -156,8 +161,9 @@ void EasyControls::onFrame() {
     if (std::fabs(pitchIn) >= kReleased) {
         holdingPitch_ = false;
         const float span = std::max(FullAuthoritySpeed - LowSpeed, 0.1f);
-        const float authority =
-            flying ? LowSpeedAuthority + (1.0f - LowSpeedAuthority) * clamp((speed - LowSpeed) / span, 0.0f, 1.0f) : 1.0f;
+        const float authority = flying ? LowSpeedAuthority + (1.0f - LowSpeedAuthority) *
+                                                                 clamp((speed - LowSpeed) / span, 0.0f, 1.0f)
+                                       : 1.0f;
         elevator = pitchIn * authority;
     } else if (flying && std::fabs(bank) < 75.0f) {
         // The nose goes towards level flight: an attitude that holds the height, trimmed slowly.

@@ -17,7 +17,7 @@ void BurstEffect::onFrame() {
     const float dt = context().clock.deltaTime();
     age_ += dt;
     const float t = growTime > 0 ? std::clamp(age_ / growTime, 0.0f, 1.0f) : 1.0f;
-    const float e = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);  // ease out
+    const float e = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t); // ease out
     transform().setLocalScale(startScale + (endScale - startScale) * e);
     if (riseSpeed != 0.0f) transform().setPosition(transform().position() + Vec3{0, riseSpeed * dt, 0});
     if (lifetime > 0.0f && age_ >= lifetime) object().scene()->destroy(&object());

@@ -12,7 +12,9 @@
 
 namespace kestrel {
 
-int ParticleBurst::total() const { return std::clamp(count, 0, kMaxParticles); }
+int ParticleBurst::total() const {
+    return std::clamp(count, 0, kMaxParticles);
+}
 
 float ParticleBurst::random01() {
     // xorshift32: small, and the same sequence on every machine for a seed.
@@ -60,7 +62,9 @@ void ParticleBurst::birth(Particle& p) {
     p.angle = random01() * 2.0f * kPi;
     p.spin = (2.0f * random01() - 1.0f) * spinDegrees * kDeg2Rad;
     const int cells = std::max(1, columns) * std::max(1, rows);
-    p.cell = std::min(cells - 1, static_cast<int>(random01() * static_cast<float>(frames > 0 ? std::min(frames, cells) : cells)));
+    p.cell = std::min(
+        cells - 1,
+        static_cast<int>(random01() * static_cast<float>(frames > 0 ? std::min(frames, cells) : cells)));
     p.age = 0.0f;
     p.alive = true;
 }
@@ -71,7 +75,8 @@ void ParticleBurst::onFrame() {
     const int n = total();
     if (age_ >= startDelay && born_ < n) {
         const float t = age_ - startDelay;
-        const int due = emitTime > 0.0f ? std::min(n, static_cast<int>(t / emitTime * static_cast<float>(n)) + 1) : n;
+        const int due =
+            emitTime > 0.0f ? std::min(n, static_cast<int>(t / emitTime * static_cast<float>(n)) + 1) : n;
         while (born_ < due)
             birth(particles_[static_cast<size_t>(born_++)]);
     }
@@ -89,10 +94,13 @@ void ParticleBurst::onFrame() {
 }
 
 int ParticleBurst::liveCount() const {
-    return static_cast<int>(std::count_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.alive; }));
+    return static_cast<int>(
+        std::count_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.alive; }));
 }
 
-bool ParticleBurst::finished() const { return born_ >= total() && liveCount() == 0; }
+bool ParticleBurst::finished() const {
+    return born_ >= total() && liveCount() == 0;
+}
 
 void ParticleBurst::submit(FrameBuilder& builder) {
     const RenderFrame& frame = builder.frame;
@@ -145,14 +153,16 @@ void ParticleBurst::submit(FrameBuilder& builder) {
         }
         const Vec3 r = right * half, u = up * half;
         const uint32_t base = static_cast<uint32_t>(positions_.size());
-        const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+        const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
+                                 p.position - r + u};
         for (const Vec3& c : corners) {
             positions_.push_back(c);
             normals_.push_back(normal);
             lo = Vec3::min(lo, c);
             hi = Vec3::max(hi, c);
         }
-        const int cell = randomFrame ? p.cell : std::min(cells - 1, static_cast<int>(f * static_cast<float>(cells)));
+        const int cell =
+            randomFrame ? p.cell : std::min(cells - 1, static_cast<int>(f * static_cast<float>(cells)));
         const float u0 = static_cast<float>(cell % cols) / static_cast<float>(cols);
         const float u1 = u0 + 1.0f / static_cast<float>(cols);
         // Rows are counted from the top of the sheet; texture coordinates from its bottom.

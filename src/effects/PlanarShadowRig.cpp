@@ -36,8 +36,8 @@ void PlanarShadowRig::onStart() {
     // Prefabs also load into scenes with no ground (tests, tools): said once, quietly.
     if (!_receiverPlaneObject || !_lightSource) {
         log::info("PlanarShadowRig on \"" + object().name() + "\": no " +
-                     (_receiverPlaneObject ? "directional light" : "object named \"ShadowPlane\"") +
-                     " to cast onto; no shadow");
+                  (_receiverPlaneObject ? "directional light" : "object named \"ShadowPlane\"") +
+                  " to cast onto; no shadow");
         return;
     }
 

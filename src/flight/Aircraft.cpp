@@ -106,7 +106,8 @@ void Aircraft::checkEngines() const {
     const auto below = object().getBehavioursInChildren<Engine>(true);
     engineHere_.assign(AircraftEngines.size(), false);
     for (std::size_t i = 0; i < AircraftEngines.size(); ++i)
-        engineHere_[i] = AircraftEngines[i] && std::find(below.begin(), below.end(), AircraftEngines[i]) != below.end();
+        engineHere_[i] =
+            AircraftEngines[i] && std::find(below.begin(), below.end(), AircraftEngines[i]) != below.end();
     checkedEngines_ = AircraftEngines;
     checkedScene_ = scene;
     checkedVersion_ = version;
@@ -117,7 +118,8 @@ float Aircraft::GetEngineRPM(int engineIndex) const {
     const int i = std::clamp(engineIndex, 0, static_cast<int>(AircraftEngines.size()) - 1);
     // The list holds what start found; an engine destroyed since then reads 0.
     checkEngines();
-    return engineHere_[static_cast<std::size_t>(i)] ? AircraftEngines[static_cast<std::size_t>(i)]->CurrentRPM : 0.0f;
+    return engineHere_[static_cast<std::size_t>(i)] ? AircraftEngines[static_cast<std::size_t>(i)]->CurrentRPM
+                                                    : 0.0f;
 }
 
 KESTREL_BEHAVIOUR(AircraftAttachment, "AircraftAttachment",

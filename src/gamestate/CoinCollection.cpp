@@ -28,6 +28,7 @@ void CoinCollection::onTriggerEnter(Collider& other) {
     log::info("hitting Coins................" + floatText(MenuPage::lvlcoins));
 }
 
-KESTREL_BEHAVIOUR(CoinCollection, "CoinCollection", [](auto& t) { t.field("coinhitbool", &CoinCollection::coinhitbool); });
+KESTREL_BEHAVIOUR(CoinCollection, "CoinCollection",
+                  [](auto& t) { t.field("coinhitbool", &CoinCollection::coinhitbool); });
 
 } // namespace kestrel

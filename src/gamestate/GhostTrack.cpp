@@ -23,7 +23,7 @@ std::size_t sampleBytes(std::uint32_t surfaces, std::uint32_t engines) {
 
 template <class T> void put(std::string& out, T value) {
     char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));  // the game's platforms are little-endian
+    std::memcpy(bytes, &value, sizeof(T)); // the game's platforms are little-endian
     out.append(bytes, sizeof(T));
 }
 
@@ -42,7 +42,8 @@ void GhostTrack::add(const GhostSample& sample, const std::vector<float>& sample
     samples.push_back(sample);
     for (std::uint32_t i = 0; i < surfaces; ++i)
         deflections.push_back(i < sampleDeflections.size() ? sampleDeflections[i] : 0.0f);
-    for (std::uint32_t i = 0; i < engines; ++i) rpm.push_back(i < sampleRpm.size() ? sampleRpm[i] : 0.0f);
+    for (std::uint32_t i = 0; i < engines; ++i)
+        rpm.push_back(i < sampleRpm.size() ? sampleRpm[i] : 0.0f);
 }
 
 GhostPose GhostTrack::poseAt(double t) const {
@@ -56,7 +57,8 @@ GhostPose GhostTrack::poseAt(double t) const {
     pose.rotation = Quat::slerp(samples[i].rotation, samples[j].rotation, f);
     pose.deflections.resize(surfaces);
     for (std::uint32_t s = 0; s < surfaces; ++s)
-        pose.deflections[s] = deflections[i * surfaces + s] + f * (deflections[j * surfaces + s] - deflections[i * surfaces + s]);
+        pose.deflections[s] = deflections[i * surfaces + s] +
+                              f * (deflections[j * surfaces + s] - deflections[i * surfaces + s]);
     pose.rpm.resize(engines);
     for (std::uint32_t e = 0; e < engines; ++e)
         pose.rpm[e] = rpm[i * engines + e] + f * (rpm[j * engines + e] - rpm[i * engines + e]);
@@ -81,10 +83,13 @@ std::string encodeGhost(const GhostTrack& track) {
     put<double>(out, track.seconds);
     for (std::size_t i = 0; i < track.samples.size(); ++i) {
         const GhostSample& s = track.samples[i];
-        for (float v : {s.position.x, s.position.y, s.position.z, s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w})
+        for (float v : {s.position.x, s.position.y, s.position.z, s.rotation.x, s.rotation.y, s.rotation.z,
+                        s.rotation.w})
             put<float>(out, v);
-        for (std::uint32_t k = 0; k < track.surfaces; ++k) put<float>(out, track.deflections[i * track.surfaces + k]);
-        for (std::uint32_t k = 0; k < track.engines; ++k) put<float>(out, track.rpm[i * track.engines + k]);
+        for (std::uint32_t k = 0; k < track.surfaces; ++k)
+            put<float>(out, track.deflections[i * track.surfaces + k]);
+        for (std::uint32_t k = 0; k < track.engines; ++k)
+            put<float>(out, track.rpm[i * track.engines + k]);
     }
     return out;
 }
@@ -92,7 +97,8 @@ std::string encodeGhost(const GhostTrack& track) {
 Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source, int level, int plane) {
     const auto fail = [&](const std::string& why) { return Error{source + ": " + why}; };
     if (bytes.size() < kHeaderBytes) return fail("not a ghost file (too short for its header)");
-    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return fail("not a ghost file (wrong signature)");
+    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return fail("not a ghost file (wrong signature)");
     std::size_t at = sizeof kMagic;
     const auto version = get<std::uint32_t>(bytes, at);
     if (version != GhostTrack::kVersion)
@@ -107,15 +113,18 @@ Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source
     track.targets = get<std::uint32_t>(bytes, at);
     track.seconds = get<double>(bytes, at);
     if ((level > 0 && track.level != level) || (plane > 0 && track.plane != plane))
-        return fail("a ghost of level " + std::to_string(track.level) + " with plane " + std::to_string(track.plane) +
-                    ", expected level " + std::to_string(level) + " with plane " + std::to_string(plane));
-    if (track.surfaces > GhostTrack::kMaxParts || track.engines > GhostTrack::kMaxParts || count > GhostTrack::kMaxSamples ||
-        count < 2 || track.targets > 1000 || !std::isfinite(track.seconds) || track.seconds < 0.0)
+        return fail("a ghost of level " + std::to_string(track.level) + " with plane " +
+                    std::to_string(track.plane) + ", expected level " + std::to_string(level) +
+                    " with plane " + std::to_string(plane));
+    if (track.surfaces > GhostTrack::kMaxParts || track.engines > GhostTrack::kMaxParts ||
+        count > GhostTrack::kMaxSamples || count < 2 || track.targets > 1000 ||
+        !std::isfinite(track.seconds) || track.seconds < 0.0)
         return fail("the header's counts are out of range");
-    const std::size_t expected = kHeaderBytes + std::size_t(count) * sampleBytes(track.surfaces, track.engines);
+    const std::size_t expected =
+        kHeaderBytes + std::size_t(count) * sampleBytes(track.surfaces, track.engines);
     if (bytes.size() != expected)
-        return fail(std::to_string(bytes.size()) + " bytes where its header promises " + std::to_string(expected) +
-                    " (truncated or padded)");
+        return fail(std::to_string(bytes.size()) + " bytes where its header promises " +
+                    std::to_string(expected) + " (truncated or padded)");
     track.samples.resize(count);
     track.deflections.resize(std::size_t(count) * track.surfaces);
     track.rpm.resize(std::size_t(count) * track.engines);
@@ -133,11 +142,14 @@ Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source
                                      s.rotation.z * s.rotation.z + s.rotation.w * s.rotation.w);
         if (!isFinite(s.position) || !(std::fabs(norm - 1.0f) < 0.01f))
             return fail("sample " + std::to_string(i) + " is not a position and rotation");
-        for (std::uint32_t k = 0; k < track.surfaces; ++k) track.deflections[i * track.surfaces + k] = get<float>(bytes, at);
-        for (std::uint32_t k = 0; k < track.engines; ++k) track.rpm[i * track.engines + k] = get<float>(bytes, at);
+        for (std::uint32_t k = 0; k < track.surfaces; ++k)
+            track.deflections[i * track.surfaces + k] = get<float>(bytes, at);
+        for (std::uint32_t k = 0; k < track.engines; ++k)
+            track.rpm[i * track.engines + k] = get<float>(bytes, at);
     }
     for (float v : track.deflections)
-        if (!std::isfinite(v) || std::fabs(v) > 180.0f) return fail("a control-surface deflection is out of range");
+        if (!std::isfinite(v) || std::fabs(v) > 180.0f)
+            return fail("a control-surface deflection is out of range");
     for (float v : track.rpm)
         if (!std::isfinite(v) || v < 0.0f || v > 100000.0f) return fail("an engine speed is out of range");
     return track;
@@ -153,11 +165,12 @@ std::string ghostSummary(const GhostTrack& track) {
         top = std::max(top, step * GhostTrack::kRate);
     }
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "level %d, plane %d: %.2f s on the level clock, %u targets, top speed %.0f kt, highest %.0f m, "
-                  "%.2f km flown, %zu samples",
-                  track.level, track.plane, track.seconds, track.targets, top * flight::kKnotsPerMetrePerSecond, track.samples.empty() ? 0.0 : highest,
-                  distance / 1000.0, track.samples.size());
+    std::snprintf(
+        line, sizeof line,
+        "level %d, plane %d: %.2f s on the level clock, %u targets, top speed %.0f kt, highest %.0f m, "
+        "%.2f km flown, %zu samples",
+        track.level, track.plane, track.seconds, track.targets, top * flight::kKnotsPerMetrePerSecond,
+        track.samples.empty() ? 0.0 : highest, distance / 1000.0, track.samples.size());
     return line;
 }
 

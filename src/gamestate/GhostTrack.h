@@ -18,16 +18,16 @@
 namespace kestrel {
 
 struct GhostSample {
-    Vec3 position;  ///< world, metres
-    Quat rotation;  ///< world
+    Vec3 position; ///< world, metres
+    Quat rotation; ///< world
 };
 
 /// Where the aeroplane was at some instant, with its moving parts.
 struct GhostPose {
     Vec3 position;
     Quat rotation;
-    std::vector<float> deflections;  ///< degrees, one per control surface in the aircraft's order
-    std::vector<float> rpm;          ///< one per engine in the aircraft's order
+    std::vector<float> deflections; ///< degrees, one per control surface in the aircraft's order
+    std::vector<float> rpm;         ///< one per engine in the aircraft's order
 };
 
 struct GhostTrack {
@@ -47,10 +47,11 @@ struct GhostTrack {
     std::uint32_t surfaces = 0;
     std::uint32_t engines = 0;
     std::vector<GhostSample> samples;
-    std::vector<float> deflections;  ///< samples x surfaces, degrees
-    std::vector<float> rpm;          ///< samples x engines
+    std::vector<float> deflections; ///< samples x surfaces, degrees
+    std::vector<float> rpm;         ///< samples x engines
 
-    void add(const GhostSample& sample, const std::vector<float>& sampleDeflections, const std::vector<float>& sampleRpm);
+    void add(const GhostSample& sample, const std::vector<float>& sampleDeflections,
+             const std::vector<float>& sampleRpm);
     /// Game seconds from the first sample to the last.
     double duration() const { return samples.size() < 2 ? 0.0 : (samples.size() - 1) / double(kRate); }
     /// The pose at `t` seconds of level-clock time, between the two samples around it (held at the ends).
@@ -64,7 +65,8 @@ std::filesystem::path ghostFilePath(const std::filesystem::path& dataFolder, int
 std::string encodeGhost(const GhostTrack& track);
 /// Reads a ghost file's bytes; `source` names the file in the message. With `level`/`plane` above 0 a
 /// file of another level or plane is refused too.
-Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source, int level = 0, int plane = 0);
+Result<GhostTrack> decodeGhost(std::string_view bytes, const std::string& source, int level = 0,
+                               int plane = 0);
 
 /// One line on a run for people: level, plane, time, targets, top speed, highest point, distance.
 std::string ghostSummary(const GhostTrack& track);
@@ -72,6 +74,7 @@ std::string ghostSummary(const GhostTrack& track);
 /// Writes the track to its file atomically; the message names the file on failure.
 Status saveGhost(const std::filesystem::path& dataFolder, const GhostTrack& track);
 /// Reads the ghost of a level and plane: no value when there is none, an error when it cannot be used.
-Result<GhostTrack> loadGhost(const std::filesystem::path& dataFolder, int level, int plane, bool* exists = nullptr);
+Result<GhostTrack> loadGhost(const std::filesystem::path& dataFolder, int level, int plane,
+                             bool* exists = nullptr);
 
 } // namespace kestrel

@@ -43,12 +43,14 @@ std::string pathBelow(const SceneObject* object, const SceneObject* ancestor) {
 
 void setLayerBelow(SceneObject& object, int layer) {
     object.setLayer(layer);
-    for (SceneObject* c : object.children()) setLayerBelow(*c, layer);
+    for (SceneObject* c : object.children())
+        setLayerBelow(*c, layer);
 }
 
 void showModel(SceneObject* model, bool shown) {
     if (!model) return;
-    for (RenderComponent* r : model->getBehaviours<RenderComponent>()) r->setEnabled(shown);
+    for (RenderComponent* r : model->getBehaviours<RenderComponent>())
+        r->setEnabled(shown);
 }
 
 } // namespace
@@ -75,8 +77,10 @@ void GhostRecorder::onFrame() {
         if (!plane_) return;
         surfaces_ = plane_->getBehavioursInChildren<ControlSurface>();
         engines_ = plane_->getBehavioursInChildren<Engine>();
-        track_->surfaces = static_cast<std::uint32_t>(std::min<std::size_t>(surfaces_.size(), GhostTrack::kMaxParts));
-        track_->engines = static_cast<std::uint32_t>(std::min<std::size_t>(engines_.size(), GhostTrack::kMaxParts));
+        track_->surfaces =
+            static_cast<std::uint32_t>(std::min<std::size_t>(surfaces_.size(), GhostTrack::kMaxParts));
+        track_->engines =
+            static_cast<std::uint32_t>(std::min<std::size_t>(engines_.size(), GhostTrack::kMaxParts));
         surfaces_.resize(track_->surfaces);
         engines_.resize(track_->engines);
     }
@@ -85,8 +89,10 @@ void GhostRecorder::onFrame() {
     const double now = clock_->elapsed();
     GhostSample pose{plane_->transform().position(), plane_->transform().rotation()};
     std::vector<float> deflections, rpm;
-    for (ControlSurface* s : surfaces_) deflections.push_back(s->CurrentDeflection);
-    for (Engine* e : engines_) rpm.push_back(e->CurrentRPM);
+    for (ControlSurface* s : surfaces_)
+        deflections.push_back(s->CurrentDeflection);
+    for (Engine* e : engines_)
+        rpm.push_back(e->CurrentRPM);
     if (prevTime_ < 0.0) {
         prevTime_ = 0.0;
         prev_ = pose;
@@ -97,13 +103,16 @@ void GhostRecorder::onFrame() {
     for (double at = track_->samples.size() / double(GhostTrack::kRate); at <= now + 1e-9;
          at = track_->samples.size() / double(GhostTrack::kRate)) {
         const float f = now > prevTime_ ? static_cast<float>((at - prevTime_) / (now - prevTime_)) : 1.0f;
-        GhostSample s{Vec3::lerpUnclamped(prev_.position, pose.position, f), Quat::slerp(prev_.rotation, pose.rotation, f)};
+        GhostSample s{Vec3::lerpUnclamped(prev_.position, pose.position, f),
+                      Quat::slerp(prev_.rotation, pose.rotation, f)};
         std::vector<float> d(deflections.size()), r(rpm.size());
-        for (std::size_t i = 0; i < d.size(); ++i) d[i] = prevDeflections_[i] + f * (deflections[i] - prevDeflections_[i]);
-        for (std::size_t i = 0; i < r.size(); ++i) r[i] = prevRpm_[i] + f * (rpm[i] - prevRpm_[i]);
+        for (std::size_t i = 0; i < d.size(); ++i)
+            d[i] = prevDeflections_[i] + f * (deflections[i] - prevDeflections_[i]);
+        for (std::size_t i = 0; i < r.size(); ++i)
+            r[i] = prevRpm_[i] + f * (rpm[i] - prevRpm_[i]);
         const std::size_t before = track_->samples.size();
         track_->add(s, d, r);
-        if (track_->samples.size() == before) break;  // full
+        if (track_->samples.size() == before) break; // full
     }
     prevTime_ = now;
     prev_ = pose;
@@ -120,16 +129,18 @@ void GhostRecorder::onFrame() {
 
 void GhostFlight::onStart() {
     clock_ = object().getBehaviour<LevelClock>();
-    if (replay::playing()) return;  // the replay director hands over what to fly
+    if (replay::playing()) return; // the replay director hands over what to fly
     const Context& ctx = context();
     if (ctx.prefs && ctx.prefs->getInt(kGhostsOffKey) == 1) return;
     if (ctx.renderer.dataFolder().empty()) return;
     bool exists = false;
-    auto loaded = loadGhost(ctx.renderer.dataFolder(), MenuPage::currentLevel, MenuPage::planenumber, &exists);
+    auto loaded =
+        loadGhost(ctx.renderer.dataFolder(), MenuPage::currentLevel, MenuPage::planenumber, &exists);
     if (!loaded.ok()) {
         // Said once per file and fault; the next best run replaces the file.
         static std::set<std::string> reported;
-        if (exists && reported.insert(loaded.error()).second) log::warning(loaded.error() + "; the ghost is not flown");
+        if (exists && reported.insert(loaded.error()).second)
+            log::warning(loaded.error() + "; the ghost is not flown");
         return;
     }
     track_ = std::make_shared<const GhostTrack>(std::move(loaded).value());
@@ -150,7 +161,8 @@ void GhostFlight::build(SceneObject& plane) {
     // so it sits where it sits on the aeroplane.
     const auto copy = [&](SceneObject& part) -> SceneObject* {
         std::vector<SceneObject*> chain;
-        for (SceneObject* o = part.parent(); o && o != &plane; o = o->parent()) chain.insert(chain.begin(), o);
+        for (SceneObject* o = part.parent(); o && o != &plane; o = o->parent())
+            chain.insert(chain.begin(), o);
         SceneObject* parent = root_;
         for (SceneObject* o : chain) {
             SceneObject& standIn = scene.createObject(o->name(), parent);
@@ -221,7 +233,8 @@ void GhostFlight::onFrame() {
     root_->transform().setPositionAndRotation(pose.position, pose.rotation);
     if (!renderers_.empty()) {
         const Camera* camera = Camera::main(context());
-        const float d = camera ? Vec3::distance(camera->object().transform().position(), pose.position) : 1e9f;
+        const float d =
+            camera ? Vec3::distance(camera->object().transform().position(), pose.position) : 1e9f;
         const float fade = std::clamp((d - HideWithin) / std::max(FadeRange, 0.01f), 0.0f, 1.0f);
         if (fade != shownFade_) {
             shownFade_ = fade;
@@ -233,7 +246,8 @@ void GhostFlight::onFrame() {
     }
     for (std::size_t i = 0; i < hinges_.size() && i < pose.deflections.size(); ++i)
         if (hinges_[i].object)
-            hinges_[i].object->transform().setLocalRotation(hinges_[i].rest * Quat::angleAxis(pose.deflections[i], hinges_[i].axis));
+            hinges_[i].object->transform().setLocalRotation(
+                hinges_[i].rest * Quat::angleAxis(pose.deflections[i], hinges_[i].axis));
     const float dt = context().clock.deltaTime();
     for (std::size_t i = 0; i < propellers_.size() && i < pose.rpm.size(); ++i) {
         const Propeller& p = propellers_[i];

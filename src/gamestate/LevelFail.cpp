@@ -9,10 +9,14 @@
 namespace kestrel {
 
 namespace {
-const char* boolText(bool b) { return b ? "True" : "False"; }
+const char* boolText(bool b) {
+    return b ? "True" : "False";
+}
 } // namespace
 
-void LevelFail::onStart() { levelFailBool = false; }
+void LevelFail::onStart() {
+    levelFailBool = false;
+}
 
 void LevelFail::onCollisionEnter(const Collision& collision) {
     const std::string& tag = collision.tag();

@@ -40,8 +40,9 @@ Outcome bankRun(PrefsStore& prefs, const Run& run) {
     if (!run.finished || !std::isfinite(run.seconds) || run.seconds <= 0.0) return out;
     // Milliseconds rounded up, so the saved best is never better than the run.
     const double ms = std::ceil(run.seconds * 1000.0);
-    const int saved = ms >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                                  : static_cast<int>(ms);
+    const int saved = ms >= static_cast<double>(std::numeric_limits<int>::max())
+                          ? std::numeric_limits<int>::max()
+                          : static_cast<int>(ms);
     if (out.best < 0.0 || saved < static_cast<int>(std::lround(out.best * 1000.0))) {
         prefs.setInt(bestTimeKey(run.level, run.plane), saved);
         out.best = saved / 1000.0;
@@ -62,10 +63,14 @@ Medal medalFor(double seconds, double autopilotSeconds) {
 
 const char* medalName(Medal medal) {
     switch (medal) {
-    case Medal::Gold: return "GOLD";
-    case Medal::Silver: return "SILVER";
-    case Medal::Bronze: return "BRONZE";
-    case Medal::None: break;
+    case Medal::Gold:
+        return "GOLD";
+    case Medal::Silver:
+        return "SILVER";
+    case Medal::Bronze:
+        return "BRONZE";
+    case Medal::None:
+        break;
     }
     return "";
 }
@@ -91,7 +96,7 @@ std::shared_ptr<const MedalTable> medalTable(AssetStore& assets) {
 } // namespace records
 
 Result<Asset<records::MedalTable>> AssetLoader<records::MedalTable>::load(const std::filesystem::path& file,
-                                                                         AssetStore&) {
+                                                                          AssetStore&) {
     auto text = readWholeFile(file, 64 * 1024);
     if (!text.ok()) return Error{text.error()};
     if (!text.value()) {
@@ -109,7 +114,8 @@ Result<Asset<records::MedalTable>> AssetLoader<records::MedalTable>::load(const 
         } catch (...) {
         }
         if (level < 1 || level > 10 || !it->is_array() || it->size() != 5) {
-            return Error{file.string() + ": /levels/" + it.key() + ": expected a level 1 to 10 with five times"};
+            return Error{file.string() + ": /levels/" + it.key() +
+                         ": expected a level 1 to 10 with five times"};
         }
         for (int p = 0; p < 5; ++p) {
             const auto& v = (*it)[p];

@@ -68,7 +68,9 @@ const char* medalName(Medal medal);
 struct MedalTable {
     std::array<std::array<double, 5>, 10> autopilotSeconds{};
     double reference(int level, int plane) const;
-    Medal medal(int level, int plane, double seconds) const { return medalFor(seconds, reference(level, plane)); }
+    Medal medal(int level, int plane, double seconds) const {
+        return medalFor(seconds, reference(level, plane));
+    }
 };
 
 /// Where the table lives in the assets folder.

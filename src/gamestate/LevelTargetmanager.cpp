@@ -44,7 +44,8 @@ void LevelTargetmanager::onFrame() {
 }
 
 void LevelTargetmanager::onGui() {
-    if (CounterText) CounterText->setText(std::to_string(TargetsFinished) + "/" + std::to_string(LevelTarget));
+    if (CounterText)
+        CounterText->setText(std::to_string(TargetsFinished) + "/" + std::to_string(LevelTarget));
 }
 
 void LevelTargetmanager::FinishLevel() {

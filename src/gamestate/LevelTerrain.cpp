@@ -55,12 +55,14 @@ float sampledHeight(const std::vector<float>& heights, int samples, Vec2 size, f
     const float top = static_cast<float>(samples - 1);
     const float fx = std::clamp((x / size.x + 0.5f) * top, 0.0f, top);
     const float fz = std::clamp((z / size.y + 0.5f) * top, 0.0f, top);
-    const int c = std::min(static_cast<int>(fx), samples - 2), r = std::min(static_cast<int>(fz), samples - 2);
+    const int c = std::min(static_cast<int>(fx), samples - 2),
+              r = std::min(static_cast<int>(fz), samples - 2);
     const float tx = fx - static_cast<float>(c), tz = fz - static_cast<float>(r);
     auto at = [&](int cc, int rr) {
         return heights[static_cast<size_t>(rr) * static_cast<size_t>(samples) + static_cast<size_t>(cc)];
     };
-    return (at(c, r) * (1 - tx) + at(c + 1, r) * tx) * (1 - tz) + (at(c, r + 1) * (1 - tx) + at(c + 1, r + 1) * tx) * tz;
+    return (at(c, r) * (1 - tx) + at(c + 1, r) * tx) * (1 - tz) +
+           (at(c, r + 1) * (1 - tx) + at(c + 1, r + 1) * tx) * tz;
 }
 
 } // namespace
@@ -96,11 +98,12 @@ float LevelTerrain::maxSlope() const {
     // an axis (both axes together: times the square root of 2), summed over the octaves; a hill's
     // bell is steepest at sqrt(2)/r e^(-1/2) of its height; the shore's and the runway blend's
     // smoothsteps at 1.5 over their widths (the blend scales the whole height).
-    const float noiseSlope = std::fabs(noiseHeight) * (2.0f / 0.9375f) * 4.0f * 0.5f * 1.5f * std::sqrt(2.0f) /
-                             std::fabs(noiseScale);
+    const float noiseSlope = std::fabs(noiseHeight) * (2.0f / 0.9375f) * 4.0f * 0.5f * 1.5f *
+                             std::sqrt(2.0f) / std::fabs(noiseScale);
     float hillsSlope = 0.0f, highest = std::fabs(baseHeight) + std::fabs(noiseHeight);
     for (const TerrainHill& hill : hills) {
-        hillsSlope += std::fabs(hill.height) * std::sqrt(2.0f) * std::exp(-0.5f) / std::max(hill.radius, 1.0f);
+        hillsSlope +=
+            std::fabs(hill.height) * std::sqrt(2.0f) * std::exp(-0.5f) / std::max(hill.radius, 1.0f);
         highest += std::fabs(hill.height);
     }
     const bool sea = std::sqrt(seaDirection.x * seaDirection.x + seaDirection.y * seaDirection.y) > 1e-5f;
@@ -113,11 +116,13 @@ float LevelTerrain::maxSlope() const {
 
 float LevelTerrain::slopeWithin(float x0, float z0, float x1, float z1) const {
     // The same parts as maxSlope, each taken at its steepest within the rectangle only.
-    const float noiseSlope = std::fabs(noiseHeight) * (2.0f / 0.9375f) * 4.0f * 0.5f * 1.5f * std::sqrt(2.0f) /
-                             std::fabs(noiseScale);
+    const float noiseSlope = std::fabs(noiseHeight) * (2.0f / 0.9375f) * 4.0f * 0.5f * 1.5f *
+                             std::sqrt(2.0f) / std::fabs(noiseScale);
     // Distance from c to the interval lo..hi, and to its far end.
     auto nearest = [](float c, float lo, float hi) { return std::max({lo - c, c - hi, 0.0f}); };
-    auto farthest = [](float c, float lo, float hi) { return std::max(std::fabs(c - lo), std::fabs(c - hi)); };
+    auto farthest = [](float c, float lo, float hi) {
+        return std::max(std::fabs(c - lo), std::fabs(c - hi));
+    };
     float hillsSlope = 0.0f, highest = std::fabs(baseHeight) + std::fabs(noiseHeight);
     for (const TerrainHill& hill : hills) {
         // The bell's slope 2 d / r² e^(-d²/r²) |height| rises up to d = r / sqrt(2), then falls.
@@ -137,7 +142,8 @@ float LevelTerrain::slopeWithin(float x0, float z0, float x1, float z1) const {
         float lo = std::numeric_limits<float>::infinity(), hi = -lo;
         for (int k = 0; k < 4; ++k) {
             const float x = k & 1 ? x1 : x0, z = k & 2 ? z1 : z0;
-            const float out = ((x - seaPoint.x) * seaDirection.x + (z - seaPoint.y) * seaDirection.y) / seaLen;
+            const float out =
+                ((x - seaPoint.x) * seaDirection.x + (z - seaPoint.y) * seaDirection.y) / seaLen;
             lo = std::min(lo, out);
             hi = std::max(hi, out);
         }
@@ -158,7 +164,8 @@ float LevelTerrain::heightBound(float x, float z) const {
     if (!grid_ || !std::isfinite(slope_)) return kInfinite;
     const HeightFieldData& g = *grid_;
     const float fx = (x + 0.5f * size.x) / g.cellSize.x, fz = (z + 0.5f * size.y) / g.cellSize.z;
-    if (!(fx >= 0.0f && fz >= 0.0f && fx <= float(g.columns - 1) && fz <= float(g.rows - 1))) return kInfinite;
+    if (!(fx >= 0.0f && fz >= 0.0f && fx <= float(g.columns - 1) && fz <= float(g.rows - 1)))
+        return kInfinite;
     const int c = std::min(int(fx), g.columns - 2), r = std::min(int(fz), g.rows - 2);
     // From each corner of the cell the ground can rise at most the cell's slope per metre.
     const float slope = cellSlopes_[std::size_t(r) * std::size_t(g.columns - 1) + std::size_t(c)];
@@ -192,8 +199,10 @@ std::shared_ptr<Texture> LevelTerrain::paint(const std::vector<float>& heights, 
             const float h = sampled(x, z);
             const float grain = noise(x / 25.0f, z / 25.0f, seed + 7);
             Color c = Color::lerp(sandColor, grassColor, smoothstep(sandHeight - 1.5f, sandHeight + 2.0f, h));
-            c = Color::lerp(c, rockColor, smoothstep(rockHeight - 30.0f, rockHeight + 30.0f, h + 40.0f * (grain - 0.5f)));
-            c = Color::lerp(c, snowColor, smoothstep(snowHeight - 15.0f, snowHeight + 15.0f, h + 30.0f * (grain - 0.5f)));
+            c = Color::lerp(c, rockColor,
+                            smoothstep(rockHeight - 30.0f, rockHeight + 30.0f, h + 40.0f * (grain - 0.5f)));
+            c = Color::lerp(c, snowColor,
+                            smoothstep(snowHeight - 15.0f, snowHeight + 15.0f, h + 30.0f * (grain - 0.5f)));
             const float k = 0.85f + 0.3f * grain;
             uint8_t* p = &px[(static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)) * 4];
             p[0] = static_cast<uint8_t>(std::clamp(c.r * k, 0.0f, 1.0f) * 255.0f);
@@ -205,7 +214,8 @@ std::shared_ptr<Texture> LevelTerrain::paint(const std::vector<float>& heights, 
     return tex;
 }
 
-std::shared_ptr<Texture> LevelTerrain::shoreMap(const std::vector<float>& heights, int samples, float waterY) const {
+std::shared_ptr<Texture> LevelTerrain::shoreMap(const std::vector<float>& heights, int samples,
+                                                float waterY) const {
     const int n = std::clamp(shoreMapSize, 16, 2048);
     auto tex = std::make_shared<Texture>(n, n);
     tex->setName("LevelTerrain:" + object().name() + ":shore");
@@ -218,7 +228,8 @@ std::shared_ptr<Texture> LevelTerrain::shoreMap(const std::vector<float>& height
         for (int i = 0; i < n; ++i) {
             const float x = ((static_cast<float>(i) + 0.5f) / static_cast<float>(n) - 0.5f) * size.x;
             const float z = ((static_cast<float>(j) + 0.5f) / static_cast<float>(n) - 0.5f) * size.y;
-            const float depth = std::clamp((waterY - sampledHeight(heights, samples, size, x, z)) * depthScale, 0.0f, 1.0f);
+            const float depth =
+                std::clamp((waterY - sampledHeight(heights, samples, size, x, z)) * depthScale, 0.0f, 1.0f);
             uint8_t* p = &px[(static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)) * 4];
             p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(depth * 255.0f));
             p[3] = 255;
@@ -228,7 +239,8 @@ std::shared_ptr<Texture> LevelTerrain::shoreMap(const std::vector<float>& height
 
 void LevelTerrain::onLoad() {
     if (samples < 2 || size.x <= 0 || size.y <= 0) {
-        log::warning("LevelTerrain on \"" + object().name() + "\": needs at least 2 samples and a positive size");
+        log::warning("LevelTerrain on \"" + object().name() +
+                     "\": needs at least 2 samples and a positive size");
         return;
     }
     const int n = std::min(samples, 1025);
@@ -244,14 +256,15 @@ void LevelTerrain::onLoad() {
                          -0.5f * size.y + static_cast<float>(r) * field->cellSize.z);
 
     auto& filter = object().getBehaviour<MeshFilter>() ? *object().getBehaviour<MeshFilter>()
-                                                        : object().addBehaviour<MeshFilter>();
-    filter.setSharedMesh(std::make_shared<const Mesh>(shapes::terrain(field->heights, n, n, size.x, size.y, size.x)));
+                                                       : object().addBehaviour<MeshFilter>();
+    filter.setSharedMesh(
+        std::make_shared<const Mesh>(shapes::terrain(field->heights, n, n, size.x, size.y, size.x)));
     auto& renderer = object().getBehaviour<MeshRenderer>() ? *object().getBehaviour<MeshRenderer>()
-                                                            : object().addBehaviour<MeshRenderer>();
+                                                           : object().addBehaviour<MeshRenderer>();
     renderer.texture = paint(field->heights, n);
 
     auto& collider = object().getBehaviour<TerrainCollider>() ? *object().getBehaviour<TerrainCollider>()
-                                                               : object().addBehaviour<TerrainCollider>();
+                                                              : object().addBehaviour<TerrainCollider>();
     // The height field puts its first sample at the collider's origin; the mesh is centred.
     collider.center = {-0.5f * size.x, 0.0f, -0.5f * size.y};
     collider.setHeightField(field);
@@ -265,7 +278,8 @@ void LevelTerrain::onLoad() {
         for (int c = 0; c < cellsX; ++c) {
             const float x0 = -0.5f * size.x + float(c) * field->cellSize.x - padX;
             const float z0 = -0.5f * size.y + float(r) * field->cellSize.z - padZ;
-            const float s = slopeWithin(x0, z0, x0 + field->cellSize.x + 2 * padX, z0 + field->cellSize.z + 2 * padZ);
+            const float s =
+                slopeWithin(x0, z0, x0 + field->cellSize.x + 2 * padX, z0 + field->cellSize.z + 2 * padZ);
             if (s < slope_) cellSlopes_[std::size_t(r) * std::size_t(cellsX) + std::size_t(c)] = s;
         }
 

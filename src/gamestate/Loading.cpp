@@ -1,8 +1,8 @@
 #include "gamestate/Loading.h"
 
 #include "platform/scene/Reflect.h"
-#include "platform/time/Clock.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/time/Clock.h"
 
 namespace kestrel {
 

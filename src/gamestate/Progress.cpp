@@ -52,7 +52,8 @@ int saturatingAdd(int a, int b) {
 
 void bankLevelScore(PrefsStore& prefs) {
     // The total stops at the largest int rather than wrapping round to a negative one.
-    prefs.setInt(GameEnums::Totalscore, saturatingAdd(prefs.getInt(GameEnums::Totalscore), MenuPage::lvlscore));
+    prefs.setInt(GameEnums::Totalscore,
+                 saturatingAdd(prefs.getInt(GameEnums::Totalscore), MenuPage::lvlscore));
     MenuPage::totalscore = prefs.getInt(GameEnums::Totalscore);
 }
 

@@ -69,7 +69,8 @@ namespace {
 
 bool isGameplay(Behaviour& b) {
     return dynamic_cast<LevelTargetmanager*>(&b) || dynamic_cast<Newcoincollection*>(&b) ||
-           dynamic_cast<CoinCollection*>(&b) || dynamic_cast<LevelFail*>(&b) || dynamic_cast<planeactive*>(&b);
+           dynamic_cast<CoinCollection*>(&b) || dynamic_cast<LevelFail*>(&b) ||
+           dynamic_cast<planeactive*>(&b);
 }
 
 bool below(const SceneObject* o, const SceneObject* ancestor) {
@@ -82,18 +83,37 @@ bool below(const SceneObject* o, const SceneObject* ancestor) {
 /// finger's margin around it).
 bool pressedOn(const ScreenText* text, const Input& input) {
     if (!text || !input.pointerDown() || !text->isLive()) return false;
-    const float w = 0.62f * float(text->fontSize) * float(text->text.size()), h = 1.3f * float(text->fontSize);
+    const float w = 0.62f * float(text->fontSize) * float(text->text.size()),
+                h = 1.3f * float(text->fontSize);
     const Vec2 a = text->screenPoint();
     float x = a.x, y = a.y;
     switch (text->anchor) {
-    case TextAnchor::LowerRight: case TextAnchor::MiddleRight: case TextAnchor::UpperRight: x -= w; break;
-    case TextAnchor::LowerCenter: case TextAnchor::MiddleCenter: case TextAnchor::UpperCenter: x -= 0.5f * w; break;
-    default: break;
+    case TextAnchor::LowerRight:
+    case TextAnchor::MiddleRight:
+    case TextAnchor::UpperRight:
+        x -= w;
+        break;
+    case TextAnchor::LowerCenter:
+    case TextAnchor::MiddleCenter:
+    case TextAnchor::UpperCenter:
+        x -= 0.5f * w;
+        break;
+    default:
+        break;
     }
     switch (text->anchor) {
-    case TextAnchor::UpperLeft: case TextAnchor::UpperCenter: case TextAnchor::UpperRight: y -= h; break;
-    case TextAnchor::MiddleLeft: case TextAnchor::MiddleCenter: case TextAnchor::MiddleRight: y -= 0.5f * h; break;
-    default: break;
+    case TextAnchor::UpperLeft:
+    case TextAnchor::UpperCenter:
+    case TextAnchor::UpperRight:
+        y -= h;
+        break;
+    case TextAnchor::MiddleLeft:
+    case TextAnchor::MiddleCenter:
+    case TextAnchor::MiddleRight:
+        y -= 0.5f * h;
+        break;
+    default:
+        break;
     }
     const float m = 12.0f;
     return PixelRect{x - m, y - m, w + 2 * m, h + 2 * m}.contains(input.pointerPosition());
@@ -137,8 +157,11 @@ void ReplayDirector::onStart() {
     for (const char* page : {"HelpPopup", "PausePage", "PhotoPage", "TargetGuide", "HUD"})
         if (SceneObject* o = scene.find(page)) o->setActive(false);
     context().clock.setTimeScale(1.0f);
-    if (flight_ && plane) flight_->play(track_, *plane, 1.0f);
-    else log::warning("Replay: the level has no aeroplane of slot " + std::to_string(slot) + " to fly the run with");
+    if (flight_ && plane)
+        flight_->play(track_, *plane, 1.0f);
+    else
+        log::warning("Replay: the level has no aeroplane of slot " + std::to_string(slot) +
+                     " to fly the run with");
     rings_ = scene.findAllWithTag("Coins");
     const GhostPose first = track_->poseAt(0.0);
     towerPoint_ = first.position + first.rotation * Vec3(-30.0f, 10.0f, 25.0f);
@@ -214,7 +237,8 @@ void ReplayDirector::onFrame() {
     }
 }
 
-KESTREL_BEHAVIOUR(ReplayButton, "ReplayButton", [](auto& t) { t.field("ResultScene", &ReplayButton::ResultScene); });
+KESTREL_BEHAVIOUR(ReplayButton, "ReplayButton",
+                  [](auto& t) { t.field("ResultScene", &ReplayButton::ResultScene); });
 KESTREL_BEHAVIOUR(ReplayDirector, "ReplayDirector", [](auto& t) {
     t.field("TitleText", &ReplayDirector::TitleText);
     t.field("CameraText", &ReplayDirector::CameraText);

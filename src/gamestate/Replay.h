@@ -47,7 +47,9 @@ struct Request {
 /// The one request of this process.
 Request& request();
 /// Whether the level being started is a replay.
-inline bool playing() { return request().playing; }
+inline bool playing() {
+    return request().playing;
+}
 /// A result screen opening: true (once) when it is the return from a replay, so it banks nothing.
 bool takeReturn();
 /// Starts a replay of `track` from the result scene `resultScene`; false when there is nothing to play.

@@ -9,12 +9,18 @@ namespace kestrel {
 
 SceneObject* planeactive::plane(int number) const {
     switch (number) {
-    case 1: return planeactive1;
-    case 2: return planeactive2;
-    case 3: return planeactive3;
-    case 4: return planeactive4;
-    case 5: return planeactive5;
-    default: return nullptr;
+    case 1:
+        return planeactive1;
+    case 2:
+        return planeactive2;
+    case 3:
+        return planeactive3;
+    case 4:
+        return planeactive4;
+    case 5:
+        return planeactive5;
+    default:
+        return nullptr;
     }
 }
 
@@ -23,7 +29,8 @@ void planeactive::onStart() {
     SceneObject** slots[5] = {&planeactive1, &planeactive2, &planeactive3, &planeactive4, &planeactive5};
     for (int i = 0; i < 5; ++i) {
         *slots[i] = object().scene()->find(kPlaneNames[i]);
-        if (!*slots[i]) log::warning(std::string("planeactive: no active aeroplane named \"") + kPlaneNames[i] + "\"");
+        if (!*slots[i])
+            log::warning(std::string("planeactive: no active aeroplane named \"") + kPlaneNames[i] + "\"");
     }
     for (int i = 0; i < 5; ++i)
         if (*slots[i]) (*slots[i])->setActive(i == 0);

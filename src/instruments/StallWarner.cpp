@@ -39,7 +39,8 @@ void StallWarner::onStart() {
 void StallWarner::onFrame() {
     if (!AttachedWing || !StallWarnerSource) return;
     bool onWheels = false;
-    for (const WheelCollider* w : Wheels) onWheels = onWheels || (w->enabled() && w->isGrounded());
+    for (const WheelCollider* w : Wheels)
+        onWheels = onWheels || (w->enabled() && w->isGrounded());
     if (AttachedWing->AngleOfAttack >= AngleOfAttackToTrigger && !onWheels) {
         // The speed only gates the start: a horn that sounds goes on while the aircraft slows.
         const float speed = Parent ? Parent->velocity().length() : 0.0f;

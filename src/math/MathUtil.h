@@ -67,8 +67,10 @@ inline float deltaAngle(float current, float target) {
 /// The angle moved into [-180, 180] degrees by whole turns (unchanged when already there). Unlike
 /// deltaAngle it adds or takes 360 one turn at a time, so an angle in range comes back bit for bit.
 inline float wrap180(float deg) {
-    while (deg > 180.0f) deg -= 360.0f;
-    while (deg < -180.0f) deg += 360.0f;
+    while (deg > 180.0f)
+        deg -= 360.0f;
+    while (deg < -180.0f)
+        deg += 360.0f;
     return deg;
 }
 

@@ -15,7 +15,8 @@ inline char lowerCaseChar(char c) {
 
 inline std::string lowerCase(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = lowerCaseChar(c);
+    for (char& c : out)
+        c = lowerCaseChar(c);
     return out;
 }
 

@@ -6,9 +6,13 @@
 
 namespace kestrel {
 
-std::string EasyControlsToggle::labelFor(bool on) { return on ? "EASY CONTROLS: ON" : "EASY CONTROLS: OFF"; }
+std::string EasyControlsToggle::labelFor(bool on) {
+    return on ? "EASY CONTROLS: ON" : "EASY CONTROLS: OFF";
+}
 
-void EasyControlsToggle::onStart() { refreshLabel(); }
+void EasyControlsToggle::onStart() {
+    refreshLabel();
+}
 
 void EasyControlsToggle::Toggle() {
     easycontrols::set(context(), !easycontrols::on(context()));

@@ -48,7 +48,8 @@ void FlightFigureBars::onStart() {
 
 void FlightFigureBars::show(const FleetFigures* figures) {
     const PlaneFigures* p = figures ? figures->find(Plane) : nullptr;
-    if (figures && !p) log::warning("FlightFigureBars: the flight figures have no aeroplane \"" + Plane + "\"");
+    if (figures && !p)
+        log::warning("FlightFigureBars: the flight figures have no aeroplane \"" + Plane + "\"");
     if (!p) {
         for (const char* row : {"Speed", "Climb", "Roll"})
             setRow(object(), row, 0.0f, "--");
@@ -57,9 +58,11 @@ void FlightFigureBars::show(const FleetFigures* figures) {
     const FigureBars bars = figures->barsFor(Plane);
     setRow(object(), "Speed", bars.topSpeed, std::to_string(std::lround(p->topSpeedKnots)) + " KT");
     setRow(object(), "Climb", bars.climb, grouped(std::lround(p->climbFpm)) + " FPM");
-    setRow(object(), "Roll", bars.rollRate, std::to_string(std::lround(p->rollRateDegreesPerSecond)) + " DEG/S");
+    setRow(object(), "Roll", bars.rollRate,
+           std::to_string(std::lround(p->rollRateDegreesPerSecond)) + " DEG/S");
 }
 
-KESTREL_BEHAVIOUR(FlightFigureBars, "FlightFigureBars", [](auto& t) { t.field("Plane", &FlightFigureBars::Plane); });
+KESTREL_BEHAVIOUR(FlightFigureBars, "FlightFigureBars",
+                  [](auto& t) { t.field("Plane", &FlightFigureBars::Plane); });
 
 } // namespace kestrel

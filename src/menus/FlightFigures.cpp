@@ -43,7 +43,8 @@ Result<FleetFigures> parseFleetFigures(std::string_view text, const std::string&
     for (std::size_t i = 0; i < planes->size(); ++i) {
         const nlohmann::json& p = (*planes)[i];
         const std::string at = file + ": /planes/" + std::to_string(i);
-        if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty())
+        if (!p.is_object() || !p.contains("name") || !p["name"].is_string() ||
+            p["name"].get<std::string>().empty())
             return Error{at + ": expected an object with the aeroplane's \"name\""};
         PlaneFigures f;
         f.name = p["name"].get<std::string>();
@@ -59,7 +60,8 @@ Result<FleetFigures> parseFleetFigures(std::string_view text, const std::string&
                 return Error{at + "/" + fig.key + ": expected a number (" + f.name + ")"};
             const double d = v->get<double>();
             if (!std::isfinite(d) || d <= 0.0 || d > 1e6)
-                return Error{at + "/" + fig.key + ": expected a figure above 0, got " + v->dump() + " (" + f.name + ")"};
+                return Error{at + "/" + fig.key + ": expected a figure above 0, got " + v->dump() + " (" +
+                             f.name + ")"};
             *fig.value = static_cast<float>(d);
         }
         out.planes.push_back(std::move(f));

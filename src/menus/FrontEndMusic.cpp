@@ -19,7 +19,8 @@ void FrontEndMusic::onLoad() {
     player = this;
     // A game muted in an earlier run starts muted: the title page has no sound icon to say so, and
     // its tune and clicks would play until a page with one opened.
-    if (context().prefs && context().prefs->getString("muteon") == "true") context().audio.setMasterVolume(0.0f);
+    if (context().prefs && context().prefs->getString("muteon") == "true")
+        context().audio.setMasterVolume(0.0f);
     context().scenes.keepAcrossLoads(object());
     AudioSource& s = object().addBehaviour<AudioSource>();
     s.clip = clip;

@@ -28,7 +28,8 @@ void Menu::anim() {
 }
 
 void Menu::rb() {
-    // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs them.
+    // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs
+    // them.
     log::info("klklklkl");
     if (Aeroplane)
         Tweener::moveTo(*Aeroplane, {.y = -1.0f,
@@ -40,7 +41,8 @@ void Menu::rb() {
 }
 
 void Menu::fb() {
-    // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs them.
+    // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs
+    // them.
     log::info("jjjj");
     if (Aeroplane)
         Tweener::moveTo(*Aeroplane, {.y = -1.4f,

@@ -17,10 +17,14 @@ namespace {
 
 Color medalColor(records::Medal medal) {
     switch (medal) {
-    case records::Medal::Gold: return {1.0f, 0.84f, 0.25f, 1.0f};
-    case records::Medal::Silver: return {0.86f, 0.89f, 0.94f, 1.0f};
-    case records::Medal::Bronze: return {0.93f, 0.62f, 0.38f, 1.0f};
-    case records::Medal::None: break;
+    case records::Medal::Gold:
+        return {1.0f, 0.84f, 0.25f, 1.0f};
+    case records::Medal::Silver:
+        return {0.86f, 0.89f, 0.94f, 1.0f};
+    case records::Medal::Bronze:
+        return {0.93f, 0.62f, 0.38f, 1.0f};
+    case records::Medal::None:
+        break;
     }
     return {1, 1, 1, 1};
 }
@@ -49,7 +53,8 @@ void LevelMedalBadges::refresh() {
         }
         const records::Medal medal = table ? table->medal(level, plane, best) : records::Medal::None;
         const std::string time = records::formatTime(best);
-        text->setText(medal == records::Medal::None ? time : std::string(records::medalName(medal)) + " " + time);
+        text->setText(medal == records::Medal::None ? time
+                                                    : std::string(records::medalName(medal)) + " " + time);
         text->color = medalColor(medal);
     }
 }

@@ -3,14 +3,14 @@
 #include "gamestate/Loading.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
-#include "menus/selectlevel.h"
 #include "menus/MenuShared.h"
 #include "menus/ResultScreens.h"
 #include "menus/selectedBikeData.h"
+#include "menus/selectlevel.h"
+#include "online/GameConfigs.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Reflect.h"
 #include "platform/tween/Tweener.h"
-#include "online/GameConfigs.h"
 
 namespace kestrel {
 
@@ -30,7 +30,8 @@ void Onbtnclick::onPressed() {
 void Onbtnclick::btnfun() {
     const Context& ctx = context();
     if (btn == "playbtn") {
-        // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs them.
+        // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log)
+        // needs them.
         log::info("playbtn...");
         menus::loadScene(ctx, "Selectlevel");
     } else if (btn == "settingsbtn") {

@@ -55,11 +55,14 @@ void PlaneShowcase::onStart() {
     turntable_ = &object().scene()->createObject("Turntable", &object());
     turntable_->transform().setLocalRotation(Quat::angleAxis(heading_, Vec3::up()));
     SceneLoader::SpawnFilter drawnOnly;
-    drawnOnly.keepBehaviour = [](std::string_view type) { return type == "MeshFilter" || type == "MeshRenderer"; };
+    drawnOnly.keepBehaviour = [](std::string_view type) {
+        return type == "MeshFilter" || type == "MeshRenderer";
+    };
     drawnOnly.keepPrefab = [this](std::string_view prefab) {
         return std::find(LeftOutPrefabs.begin(), LeftOutPrefabs.end(), prefab) == LeftOutPrefabs.end();
     };
-    const auto model = SceneLoader::instantiatePrefab(*object().scene(), Prefab, turntable_, ctx.assets, drawnOnly);
+    const auto model =
+        SceneLoader::instantiatePrefab(*object().scene(), Prefab, turntable_, ctx.assets, drawnOnly);
     if (!model) {
         model_ = nullptr;
         log::error("PlaneShowcase on \"" + object().name() + "\": " + model.error());
@@ -67,7 +70,8 @@ void PlaneShowcase::onStart() {
     }
     model_ = model.value();
     eachObject(*model_, [&](SceneObject& o) {
-        if (std::find(HiddenParts.begin(), HiddenParts.end(), o.name()) != HiddenParts.end()) o.setActive(false);
+        if (std::find(HiddenParts.begin(), HiddenParts.end(), o.name()) != HiddenParts.end())
+            o.setActive(false);
     });
     // Fitted in the model's own frame, before it is scaled or moved, so the turntable's pose and the
     // page's scale do not change the fit.

@@ -6,9 +6,9 @@
 #include "gamestate/LevelClock.h"
 #include "gamestate/LevelRecords.h"
 #include "gamestate/Loading.h"
-#include "gamestate/Replay.h"
 #include "gamestate/MenuPage.h"
 #include "gamestate/Progress.h"
+#include "gamestate/Replay.h"
 #include "menus/MenuShared.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
@@ -40,7 +40,9 @@ void display(const replay::Shown& shown, WorldText* runText, WorldText* bestText
     if (runText) runText->setText("TIME " + records::formatTime(shown.outcome.seconds));
     if (bestText) bestText->setText("BEST " + records::formatTime(shown.outcome.best));
     if (medalText) {
-        std::string line = shown.medal == records::Medal::None ? "" : std::string(records::medalName(shown.medal)) + " MEDAL";
+        std::string line = shown.medal == records::Medal::None
+                               ? ""
+                               : std::string(records::medalName(shown.medal)) + " MEDAL";
         if (shown.outcome.newBest) line += line.empty() ? "NEW BEST" : "  -  NEW BEST";
         medalText->setText(line);
     }
@@ -58,9 +60,9 @@ void showRun(const Context& context, WorldText* runText, WorldText* bestText, Wo
     // The best run becomes the level's ghost for this plane.
     const auto& track = GhostRecorder::lastTrack;
     // Not while saving is off for this run (a store the game may not write): nothing is written then.
-    if (shown.outcome.newBest && context.prefs->savingOffReason().empty() && track && track->level == run.level &&
-        track->plane == run.plane &&
-        track->samples.size() >= 2 && !context.renderer.dataFolder().empty()) {
+    if (shown.outcome.newBest && context.prefs->savingOffReason().empty() && track &&
+        track->level == run.level && track->plane == run.plane && track->samples.size() >= 2 &&
+        !context.renderer.dataFolder().empty()) {
         track->seconds = run.seconds;
         if (Status saved = saveGhost(context.renderer.dataFolder(), *track); !saved.ok())
             log::warning(saved.error() + "; the run's ghost is not kept");

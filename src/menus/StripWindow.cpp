@@ -24,7 +24,8 @@ void StripWindow::apply() {
     for (size_t i = 0; i < children.size() && i < fullScale_.size(); ++i) {
         Transform& t = children[i]->transform();
         const float outside = std::abs(t.localPosition().x - centre) - halfWidth;
-        const float k = fade > 0 ? std::clamp(1.0f - outside / fade, 0.0f, 1.0f) : (outside <= 0 ? 1.0f : 0.0f);
+        const float k =
+            fade > 0 ? std::clamp(1.0f - outside / fade, 0.0f, 1.0f) : (outside <= 0 ? 1.0f : 0.0f);
         children[i]->setActive(k > 0.0f);
         t.setLocalScale(fullScale_[i] * k);
     }

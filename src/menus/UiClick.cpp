@@ -34,7 +34,8 @@ bool UiClick::pressLandsOnAButton() const {
     const Vec2 at = ctx.input.pointerPosition();
     for (const SceneObject* o : pictureButtons) {
         if (!o || !o->activeInHierarchy()) continue;
-        if (const auto* picture = o->getBehaviour<ScreenImage>(); picture && picture->visible() && picture->hitTest(at))
+        if (const auto* picture = o->getBehaviour<ScreenImage>();
+            picture && picture->visible() && picture->hitTest(at))
             return true;
     }
     if (sceneButtons)

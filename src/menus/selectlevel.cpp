@@ -24,8 +24,7 @@ void selectlevel::onStart() {
 }
 
 void selectlevel::onFrame() {
-    if (context().input.pointerDown())
-        MovementControl(context().input.pointerPosition());
+    if (context().input.pointerDown()) MovementControl(context().input.pointerPosition());
 }
 
 SceneObject* selectlevel::lockFor(int level) const {

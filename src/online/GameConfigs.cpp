@@ -1,11 +1,11 @@
 #include "online/GameConfigs.h"
 
+#include "online/GSConfig.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
-#include "online/GSConfig.h"
 
 namespace kestrel {
 

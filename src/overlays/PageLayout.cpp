@@ -48,7 +48,8 @@ void PageLayout::layOut(const std::vector<ScreenImage*>& pictures, int screenWid
     }
 }
 
-void PageLayout::rememberAuthored(const std::vector<ScreenImage*>& pictures, int screenWidth, int screenHeight) {
+void PageLayout::rememberAuthored(const std::vector<ScreenImage*>& pictures, int screenWidth,
+                                  int screenHeight) {
     authored_.clear();
     for (const ScreenImage* picture : pictures)
         authored_.emplace_back(picture->pixelInset.width, picture->pixelInset.height);

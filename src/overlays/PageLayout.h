@@ -1,7 +1,7 @@
 // Sizing of full-screen pages built from screen pictures, shared by the pause page and the photo
-// page, at start and again when the screen changes size. Pictures are authored in pixels of a 1280-pixel-wide reference screen; laid out, each keeps its
-// aspect ratio, takes the same share of the screen's width and is centred on its anchor. Pictures
-// tagged "bg" (backgrounds) cover the whole screen instead.
+// page, at start and again when the screen changes size. Pictures are authored in pixels of a 1280-pixel-wide
+// reference screen; laid out, each keeps its aspect ratio, takes the same share of the screen's width and is
+// centred on its anchor. Pictures tagged "bg" (backgrounds) cover the whole screen instead.
 #pragma once
 
 #include <utility>

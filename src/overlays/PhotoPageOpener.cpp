@@ -20,7 +20,9 @@ bool pressedOn(const SceneObject* o, Vec2 p) {
     return picture && picture->visible() && picture->hitTest(p);
 }
 
-bool wentDown(const Input& input, const char* name) { return input.hasButton(name) && input.buttonDown(name); }
+bool wentDown(const Input& input, const char* name) {
+    return input.hasButton(name) && input.buttonDown(name);
+}
 
 } // namespace
 

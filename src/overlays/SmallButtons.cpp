@@ -82,8 +82,7 @@ void closemoregames::onFrame() {
     const Context& ctx = context();
     // The close button's picture is disabled while the banner is hidden, so it is tested directly.
     const ScreenImage* own = object().getBehaviour<ScreenImage>();
-    if (ctx.input.pointerDown() && own &&
-        own->screenRect().contains(ctx.input.pointerPosition())) {
+    if (ctx.input.pointerDown() && own && own->screenRect().contains(ctx.input.pointerPosition())) {
         log::info("closing the url");
         setFirstPicture(&object(), false);
         setFirstPicture(findNamed(ctx, "banner"), false);
@@ -120,7 +119,9 @@ void ScreenButton::onFrame() {
     if (picture && !picture->takesPresses && pointerWentDownOn(context(), picture)) fire();
 }
 
-void ScreenButton::onPressed() { fire(); }
+void ScreenButton::onPressed() {
+    fire();
+}
 
 void ScreenButton::fire() {
     if (Operation.empty()) return;

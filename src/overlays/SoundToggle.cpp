@@ -37,8 +37,10 @@ bool mute_sprite::showsNothing() const {
 }
 
 void mute_sprite::show(const Asset<Sprite>& s) {
-    if (spriteRenderer) spriteRenderer->setSprite(s);
-    else if (screenIcon) screenIcon->texture = s ? s->texture : nullptr;
+    if (spriteRenderer)
+        spriteRenderer->setSprite(s);
+    else if (screenIcon)
+        screenIcon->texture = s ? s->texture : nullptr;
 }
 
 void mute_sprite::onStart() {

@@ -30,7 +30,8 @@ bool StuckPrompt::stuckNow() const {
     const RigidBody* body = plane ? plane->getBehaviour<RigidBody>() : nullptr;
     if (!body) return false;
     // A crash ends the level by itself.
-    if (const LevelFail* fail = plane->getBehaviourInChildren<LevelFail>(); fail && fail->levelFailBool) return false;
+    if (const LevelFail* fail = plane->getBehaviourInChildren<LevelFail>(); fail && fail->levelFailBool)
+        return false;
     const float speed = body->velocity().length();
     if (plane->transform().up().y < UprightMinimum && speed < OverturnedSpeed) return true;
     if (speed >= RestSpeed || body->angularVelocity().length() >= RestTurnRate) return false;

@@ -1,8 +1,8 @@
 // The "Stuck? RETRY" prompt of a level. When the flown aeroplane (tagged "Player") has come to rest
-// off the runway, or lies overturned (on its back or side, barely moving), for StuckSeconds of game time, a small button shows; a press on
-// it, or "Submit" (Enter), reloads the level as the pause page's retry does. It hides again as soon as
-// the aeroplane moves or is upright on the runway, while the pause page is open, and after a crash
-// (the level-failed screen follows that on its own).
+// off the runway, or lies overturned (on its back or side, barely moving), for StuckSeconds of game time, a
+// small button shows; a press on it, or "Submit" (Enter), reloads the level as the pause page's retry does.
+// It hides again as soon as the aeroplane moves or is upright on the runway, while the pause page is open,
+// and after a crash (the level-failed screen follows that on its own).
 //
 //     {"name": "StuckPrompt", "behaviours": [{"type": "ScreenImage", ...}, {"type": "StuckPrompt"}],
 //      "children": [{"name": "StuckLabel", "behaviours": [{"type": "ScreenText", "text": "Stuck? RETRY"}]}]}

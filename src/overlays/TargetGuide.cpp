@@ -27,13 +27,16 @@ Vec2 TargetGuide::edgePoint(Vec2 dir, float width, float height, float marginX, 
 
 std::string TargetGuide::distanceLabel(float metres) {
     char text[32];
-    if (metres < 999.5f) std::snprintf(text, sizeof text, "%.0f m", std::max(metres, 0.0f));
-    else std::snprintf(text, sizeof text, "%.1f km", metres / 1000.0f);
+    if (metres < 999.5f)
+        std::snprintf(text, sizeof text, "%.0f m", std::max(metres, 0.0f));
+    else
+        std::snprintf(text, sizeof text, "%.1f km", metres / 1000.0f);
     return text;
 }
 
 void TargetGuide::onStart() {
-    if (!arrow) log::warning("TargetGuide on \"" + object().name() + "\": no arrow picture; the guide stays hidden");
+    if (!arrow)
+        log::warning("TargetGuide on \"" + object().name() + "\": no arrow picture; the guide stays hidden");
     show(false);
 }
 
@@ -44,11 +47,13 @@ void TargetGuide::followRoute() {
     seenVersion_ = scene->structureVersion();
     std::vector<Stop> standing;
     scene->forEachBehaviour<RouteStop>([&](RouteStop& s) { standing.push_back({s.order, &s.object()}); });
-    if (first && standing.empty()) log::warning("TargetGuide: the level's targets carry no RouteStop; nothing to point at");
+    if (first && standing.empty())
+        log::warning("TargetGuide: the level's targets carry no RouteStop; nothing to point at");
     // A stop that has gone since the last look was taken: the route goes on after the furthest one.
     int taken = 0;
     for (const Stop& old : stops_) {
-        const bool still = std::any_of(standing.begin(), standing.end(), [&](const Stop& s) { return s.order == old.order; });
+        const bool still = std::any_of(standing.begin(), standing.end(),
+                                       [&](const Stop& s) { return s.order == old.order; });
         if (!still) taken = std::max(taken, old.order);
     }
     if (taken > 0) lastTaken_ = taken;
@@ -64,7 +69,8 @@ void TargetGuide::onGui() {
     followRoute();
     std::vector<int> orders;
     orders.reserve(stops_.size());
-    for (const Stop& s : stops_) orders.push_back(s.order);
+    for (const Stop& s : stops_)
+        orders.push_back(s.order);
     const int next = RouteStop::next(orders, lastTaken_);
     target_ = nullptr;
     for (const Stop& s : stops_)
@@ -112,8 +118,9 @@ void TargetGuide::onGui() {
     if (distanceText) {
         distanceText->setText(distanceLabel(distance_));
         // Beside the arrow on the side of the screen's centre, so it never leaves the screen.
-        const Vec2 label = onScreen_ ? Vec2{place.x, place.y + 0.75f * size}
-                                     : Vec2{place.x - pointing_.x * 1.1f * size, place.y - pointing_.y * 1.1f * size};
+        const Vec2 label =
+            onScreen_ ? Vec2{place.x, place.y + 0.75f * size}
+                      : Vec2{place.x - pointing_.x * 1.1f * size, place.y - pointing_.y * 1.1f * size};
         const Vec3 t = distanceText->transform().position();
         distanceText->transform().setPosition({label.x / w, label.y / h, t.z});
     }

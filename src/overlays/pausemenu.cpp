@@ -1,5 +1,6 @@
 #include "overlays/pausemenu.h"
 
+#include "online/GameConfigs.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
@@ -7,7 +8,6 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"
-#include "online/GameConfigs.h"
 
 namespace kestrel {
 
@@ -43,11 +43,10 @@ void pausemenu::onFrame() {
 
 void pausemenu::OnButtonClick(const std::string& ButtonName) {
     const Context& ctx = context();
-    auto timeScale = [&](float s) {
-        ctx.clock.setTimeScale(s);
-    };
+    auto timeScale = [&](float s) { ctx.clock.setTimeScale(s); };
     if (ButtonName == "Pause") {
-        // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log) needs them.
+        // Verbatim log lines here and below, spelling and all: the log contract (and tests reading the log)
+        // needs them.
         log::info("pausebtn....");
         showPauseAd();
         timeScale(0.0f);

@@ -13,8 +13,8 @@ static std::filesystem::path freshTempDir() {
     std::random_device rd;
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        auto dir = base / ("kestrel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                           std::to_string(rd() % 100000));
+        auto dir = base / ("kestrel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                           "-" + std::to_string(rd() % 100000));
         std::error_code ec;
         if (std::filesystem::create_directories(dir, ec)) return dir;
     }
@@ -37,7 +37,8 @@ Harness::Harness(HarnessOptions options) {
     eo.fixedDt = options.fixedDt;
     eo.audio = options.audio;
 #ifdef KESTREL_SOURCE_DIR
-    eo.assetsDir = options.assetsDir.empty() ? std::filesystem::path(KESTREL_SOURCE_DIR) / "assets" : options.assetsDir;
+    eo.assetsDir =
+        options.assetsDir.empty() ? std::filesystem::path(KESTREL_SOURCE_DIR) / "assets" : options.assetsDir;
 #else
     eo.assetsDir = options.assetsDir;
 #endif
@@ -68,7 +69,8 @@ bool Harness::loadScene(std::string_view name) {
 }
 
 void Harness::step(int frames, float dt) {
-    for (int i = 0; i < frames; ++i) engine_->runFrame(dt);
+    for (int i = 0; i < frames; ++i)
+        engine_->runFrame(dt);
 }
 
 void Harness::tapKey(Key key) {

@@ -39,7 +39,7 @@ struct HarnessOptions {
 };
 
 class Harness {
-public:
+  public:
     explicit Harness(HarnessOptions options = {});
     ~Harness();
     Harness(const Harness&) = delete;
@@ -79,7 +79,9 @@ public:
     void pressPointer(Vec2 positionPx) { input().injectPointer(positionPx, true); }
     void releasePointer();
     /// A finger on a touch screen; the first one down is the pointer.
-    void touch(std::int64_t finger, Vec2 positionPx, bool down) { input().injectTouch(finger, positionPx, down); }
+    void touch(std::int64_t finger, Vec2 positionPx, bool down) {
+        input().injectTouch(finger, positionPx, down);
+    }
     /// A named axis or button as an on-screen control would set it; it stays until set again.
     void setAxis(std::string_view name, float value) { input().setVirtualAxis(name, value); }
     void setButton(std::string_view name, bool held) { input().setVirtualButton(name, held); }
@@ -88,7 +90,7 @@ public:
     /// The window going to the background (false) or coming to the front again (true).
     void setFocus(bool focused) { input().injectFocus(focused); }
 
-private:
+  private:
     std::filesystem::path dataDir_;
     bool ownsDataDir_ = false;
     std::unique_ptr<LogCapture> capture_;

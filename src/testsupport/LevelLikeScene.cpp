@@ -214,9 +214,9 @@ LevelLikeSceneStats buildLevelLikeScene(Scene& scene) {
     grass->setMainTexture(grassTexture());
     // A level's ground has a detail picture near the camera and its water a shore map: so does this.
     grass->setTexture(Material::kDetailTex, makeTexture(128, 128, [](float u, float v) {
-        const float k = 0.35f + 0.3f * noise(u * 64, v * 64);
-        return Color{k, k, k, 1};
-    }));
+                          const float k = 0.35f + 0.3f * noise(u * 64, v * 64);
+                          return Color{k, k, k, 1};
+                      }));
     grass->setFloat("_DetailScale", 7);
     grass->setFloat("_DetailFade", 260);
     b.mesh(b.object("Terrain", {}), terrain, grass);

@@ -23,11 +23,13 @@ namespace {
 
 // --plots DIR: one picture of the dynamic modes per aeroplane flown, DIR/NAME.png. False (and a
 // message naming the folder or file) when one cannot be written.
-bool writePlots(const std::string& folder, const std::vector<std::pair<std::string, FlightTestReport>>& rows) {
+bool writePlots(const std::string& folder,
+                const std::vector<std::pair<std::string, FlightTestReport>>& rows) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "kestrel: --plots: cannot make the folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "kestrel: --plots: cannot make the folder %s: %s\n", folder.c_str(),
+                     ec.message().c_str());
         return false;
     }
     bool ok = true;
@@ -53,22 +55,27 @@ void addToolOptions(CommandLine& cl) {
     cl.addValue("--plots", "DIR",
                 "with --flight-test: write a picture of each aeroplane's dynamic modes to DIR/NAME.png",
                 CommandLine::checkNonEmpty);
-    cl.addValue("--figures", "FILE",
-                "with --flight-test all: write each aeroplane's top speed, climb and roll rate to FILE as JSON "
-                "(the build writes the plane pages' figures so)",
-                CommandLine::checkNonEmpty);
-    cl.addFlag("--autopilot", "fly the level given by --scene (default LEVEL1) with the plane given by --plane "
-                              "through its targets; headless, exit 0 when it is won");
-    cl.addValue("--plane", "P", "the aeroplane the autopilot flies, 1 to 5 (default 1)", CommandLine::checkIntRange(1, 5));
+    cl.addValue(
+        "--figures", "FILE",
+        "with --flight-test all: write each aeroplane's top speed, climb and roll rate to FILE as JSON "
+        "(the build writes the plane pages' figures so)",
+        CommandLine::checkNonEmpty);
+    cl.addFlag("--autopilot",
+               "fly the level given by --scene (default LEVEL1) with the plane given by --plane "
+               "through its targets; headless, exit 0 when it is won");
+    cl.addValue("--plane", "P", "the aeroplane the autopilot flies, 1 to 5 (default 1)",
+                CommandLine::checkIntRange(1, 5));
     cl.addValue("--time-limit", "S", "game seconds after which the autopilot gives up (default 900)",
                 CommandLine::checkPositiveNumber);
-    cl.addFlag("--soak", "headless, with saved progress in a fresh temporary folder: play the start-up scene, "
-                         "the menus and the levels with the autopilot, --passes times, and check that the "
-                         "resident memory stays within 5 % of the first pass's; exit 0 when all is well");
+    cl.addFlag("--soak",
+               "headless, with saved progress in a fresh temporary folder: play the start-up scene, "
+               "the menus and the levels with the autopilot, --passes times, and check that the "
+               "resident memory stays within 5 % of the first pass's; exit 0 when all is well");
     cl.addValue("--passes", "N", "passes of the soak (default 2)", CommandLine::checkPositiveInt);
     cl.addValue("--levels", "LIST", "levels of each soak pass, such as 1,2 or 1-10 (default 1-10)",
                 [](std::string_view v) { return parseLevelList(std::string(v)).error(); });
-    cl.addFlag("--list-types", "print every behaviour type scene data can name, with the source file that defines it");
+    cl.addFlag("--list-types",
+               "print every behaviour type scene data can name, with the source file that defines it");
     cl.addFlag("--bench", "print the time from process start to the first presented frame, the first scene's "
                           "load time, the resident memory at the end and, with a window, the frame rate");
 }
@@ -81,7 +88,8 @@ int runSoakMode(HostEngine& engine, const CommandLine& cl) {
     if (auto v = cl.value("--frame-dt")) soak.frameDt = static_cast<float>(*CommandLine::parseNumber(*v));
     const SoakReport report = runSoak(engine, soak, std::cout);
     std::cout << report.table();
-    for (const std::string& fault : report.faults) std::cout << "FAULT: " << fault << "\n";
+    for (const std::string& fault : report.faults)
+        std::cout << "FAULT: " << fault << "\n";
     std::cout << (report.ok() ? "soak passed\n" : "soak FAILED\n");
     return report.ok() ? 0 : 1;
 }
@@ -106,9 +114,11 @@ int runFlightTestMode(HostEngine& engine, const CommandLine& cl) {
     FlightTestOptions test = optionsFor(prefab);
     test.screenTakeOff = true;
     const FlightTestReport report = runFlightTest(engine, test);
-    std::cout << "Flight test of " << prefab << " (" << report.simulatedSeconds << " s flown)\n" << report.table();
+    std::cout << "Flight test of " << prefab << " (" << report.simulatedSeconds << " s flown)\n"
+              << report.table();
     const std::string name = std::filesystem::path(prefab).stem().string();
-    const bool plotted = !report.loaded || !cl.value("--plots") || writePlots(*cl.value("--plots"), {{name, report}});
+    const bool plotted =
+        !report.loaded || !cl.value("--plots") || writePlots(*cl.value("--plots"), {{name, report}});
     return report.loaded && plotted ? 0 : 1;
 }
 
@@ -116,10 +126,13 @@ int runAutopilotMode(HostEngine& engine, const CommandLine& cl, bool headless) {
     AutopilotOptions pilot;
     if (auto v = cl.value("--scene")) pilot.scene = *v;
     if (auto v = cl.value("--plane")) pilot.plane = std::stoi(*v);
-    if (auto v = cl.value("--time-limit")) pilot.timeLimit = CommandLine::parseNumber(*v).value_or(pilot.timeLimit);
+    if (auto v = cl.value("--time-limit"))
+        pilot.timeLimit = CommandLine::parseNumber(*v).value_or(pilot.timeLimit);
     float frameDt = 1.0f / 60.0f;
-    if (auto v = cl.value("--frame-dt")) frameDt = static_cast<float>(*CommandLine::parseNumber(*v));
-    else if (!headless) frameDt = 0.0f;  // a window runs at the measured frame rate
+    if (auto v = cl.value("--frame-dt"))
+        frameDt = static_cast<float>(*CommandLine::parseNumber(*v));
+    else if (!headless)
+        frameDt = 0.0f; // a window runs at the measured frame rate
     return runAutopilot(engine, pilot, frameDt, headless, std::cout);
 }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "cameras/CockpitCam.h"
 #include "cameras/OrbitCam.h"
@@ -304,8 +304,8 @@ TEST(TowerCam, LensNarrowsAsTheAircraftGoesAwayWithinItsBounds) {
     };
     float previous = 180.0f;
     // 2 atan(15 / d): 20 m would want 73.7 degrees (clamped to 70), 1 km 1.7 (clamped to 4).
-    for (const Case& c : {Case{20, 70.0f}, Case{60, 28.07f}, Case{200, 8.58f}, Case{400, 4.30f}, Case{1000, 4.0f},
-                          Case{3000, 4.0f}}) {
+    for (const Case& c : {Case{20, 70.0f}, Case{60, 28.07f}, Case{200, 8.58f}, Case{400, 4.30f},
+                          Case{1000, 4.0f}, Case{3000, 4.0f}}) {
         SCOPED_TRACE("aircraft " + std::to_string(c.distance) + " m away");
         v.placePlane(anchor + Vec3{0, 0, c.distance}, Quat::identity());
         v.h.step(1, kFrame);
@@ -353,7 +353,8 @@ TEST(VelocityCam, AlongTheFlightPathTheAircraftPassesClose) {
         v.h.step(1, kFrame);
         setDownAgain = cam.CurrentTime < 0.05f && !vecNear(cam.CurrentPosition, placed, 1.0f);
         if (!setDownAgain)
-            closest = std::min(closest, Vec3::distance(v.h.find("Plane")->transform().position(), cam.CurrentPosition));
+            closest = std::min(
+                closest, Vec3::distance(v.h.find("Plane")->transform().position(), cam.CurrentPosition));
     }
     EXPECT_LT(closest, 20.0f) << "comes by close enough to read";
     EXPECT_GT(closest, 10.0f) << "and does not fly through the camera";
@@ -524,16 +525,47 @@ TEST(CockpitCam, ADoubleTapOnTheViewOrTheCentreInputLooksStraightAheadAgain) {
     };
     const Vec2 p{700, 300};
     const std::vector<Case> cases = {
-        {"a double tap", [p](CockpitInLevel& l) { l.tap(p); l.tap({p.x + 10, p.y - 10}); }, true},
-        {"two taps 0.6 s apart", [p](CockpitInLevel& l) { l.tap(p); l.h.stepSeconds(0.6f, kFrame); l.tap(p); }, false},
-        {"two taps 200 px apart", [p](CockpitInLevel& l) { l.tap(p); l.h.movePointer({p.x + 200, p.y}); l.h.step(1, kFrame); l.tap({p.x + 200, p.y}); }, false},
-        {"a double tap on a button", [](CockpitInLevel& l) { l.tap(l.centreOf("BrakeKey")); l.tap(l.centreOf("BrakeKey")); }, false},
-        {"Home", [](CockpitInLevel& l) { l.h.tapKey(Key::Home); l.h.step(1, kFrame); }, true},
-        {"the gamepad's right stick", [](CockpitInLevel& l) {
+        {"a double tap",
+         [p](CockpitInLevel& l) {
+             l.tap(p);
+             l.tap({p.x + 10, p.y - 10});
+         },
+         true},
+        {"two taps 0.6 s apart",
+         [p](CockpitInLevel& l) {
+             l.tap(p);
+             l.h.stepSeconds(0.6f, kFrame);
+             l.tap(p);
+         },
+         false},
+        {"two taps 200 px apart",
+         [p](CockpitInLevel& l) {
+             l.tap(p);
+             l.h.movePointer({p.x + 200, p.y});
+             l.h.step(1, kFrame);
+             l.tap({p.x + 200, p.y});
+         },
+         false},
+        {"a double tap on a button",
+         [](CockpitInLevel& l) {
+             l.tap(l.centreOf("BrakeKey"));
+             l.tap(l.centreOf("BrakeKey"));
+         },
+         false},
+        {"Home",
+         [](CockpitInLevel& l) {
+             l.h.tapKey(Key::Home);
+             l.h.step(1, kFrame);
+         },
+         true},
+        {"the gamepad's right stick",
+         [](CockpitInLevel& l) {
              l.h.setGamepadButton(GamepadButton::RightStick, true);
              l.h.step(1, kFrame);
              l.h.setGamepadButton(GamepadButton::RightStick, false);
-             l.h.step(1, kFrame); }, true},
+             l.h.step(1, kFrame);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

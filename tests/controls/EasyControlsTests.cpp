@@ -18,8 +18,8 @@
 #include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {
@@ -65,7 +65,7 @@ class Easy : public ::testing::Test {
             body->setAngularVelocity({0, 0, 0});
             if (i == 0) h.step(5, kDt);
         }
-        h.tapKey(Key::T);  // the throttle latch
+        h.tapKey(Key::T); // the throttle latch
     }
     float bank() const {
         const Transform& t = plane->transform();
@@ -120,7 +120,8 @@ TEST_F(Easy, ButtonsEaseInAndOutLikeTheKeyboardAxis) {
     EXPECT_LT(buttons[25], 1.0f);
     EXPECT_FLOAT_EQ(buttons[29], 1.0f) << "full after half a second";
     EXPECT_FLOAT_EQ(buttons[59], 0.0f);
-    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_NEAR(buttons[i], keys[i], 0.02f) << "frame " << i;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_NEAR(buttons[i], keys[i], 0.02f) << "frame " << i;
 }
 
 TEST_F(Easy, ReleasedControlsLevelTheWingsAndTheNose) {
@@ -156,7 +157,8 @@ TEST_F(Easy, ElevatorAuthorityIsEasedWhenSlowInTheAir) {
         bool inAir;
         float elevator;
     };
-    for (const Case& c : {Case{22, true, 0.35f}, Case{38, true, 0.68f}, Case{52, true, 1.0f}, Case{20, false, 1.0f}}) {
+    for (const Case& c :
+         {Case{22, true, 0.35f}, Case{38, true, 0.68f}, Case{52, true, 1.0f}, Case{20, false, 1.0f}}) {
         SCOPED_TRACE(std::to_string(c.speed) + (c.inAir ? " m/s in the air" : " m/s on the runway"));
         load(true);
         if (c.inAir) {
@@ -168,8 +170,7 @@ TEST_F(Easy, ElevatorAuthorityIsEasedWhenSlowInTheAir) {
         h.step(30, kDt);
         // Read while the speed is still near the case's: the elevator scales with the speed now.
         const float speed = plane->getBehaviour<RigidBody>()->velocity().length();
-        const float expected =
-            c.inAir ? 0.35f + 0.65f * clamp((speed - 30.0f) / 16.0f, 0.0f, 1.0f) : 1.0f;
+        const float expected = c.inAir ? 0.35f + 0.65f * clamp((speed - 30.0f) / 16.0f, 0.0f, 1.0f) : 1.0f;
         EXPECT_NEAR(elevator->ManualInput, expected, 0.01f);
         EXPECT_NEAR(elevator->ManualInput, c.elevator, 0.15f);
         h.releasePointer();
@@ -189,8 +190,10 @@ TEST_F(Easy, AHeldRollButtonStopsAddingBankBeforeASpiral) {
             steepest = std::max(steepest, std::fabs(bank()));
         }
         h.releasePointer();
-        if (easy) EXPECT_LT(steepest, 62.0f) << "held for 6 s";
-        else EXPECT_GT(steepest, 80.0f) << "the ordinary controls roll on";
+        if (easy)
+            EXPECT_LT(steepest, 62.0f) << "held for 6 s";
+        else
+            EXPECT_GT(steepest, 80.0f) << "the ordinary controls roll on";
     }
 }
 

@@ -6,8 +6,8 @@
 #include "controls/FlightInputRouter.h"
 #include "flight/InputController.h"
 #include "platform/scene/SceneObject.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -11,9 +11,9 @@
 #include "gamestate/MenuPage.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

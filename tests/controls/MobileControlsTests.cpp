@@ -5,9 +5,9 @@
 #include "controls/MobileControls.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/SceneObject.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/UiSlider.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/NeedsGl.h"
 #include "effects/PlanarShadowRig.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
+#include "support/NeedsGl.h"
 #include "testsupport/Harness.h"
 #include "testsupport/LevelLikeScene.h"
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/NeedsGl.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "support/NeedsGl.h"
 #include "testsupport/Harness.h"
 
 using namespace kestrel;

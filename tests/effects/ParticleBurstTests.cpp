@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "effects/ParticleBurst.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
-#include "platform/render/Fonts.h"
 
 using namespace kestrel;
 
@@ -40,14 +40,15 @@ TEST(ParticleBurst, BirthsFollowTheDelayAndEmitTimeAndTheObjectGoesWhenTheLastEn
     struct Case {
         const char* label;
         std::string fields;
-        int count;        // particles expected in all
-        float allBornBy;  // seconds
-        float allGoneBy;  // seconds
+        int count;       // particles expected in all
+        float allBornBy; // seconds
+        float allGoneBy; // seconds
     };
     const Case cases[] = {
         {"all at once", R"("count": 12, "lifeMin": 0.5, "lifeMax": 1.0)", 12, kDt, 1.0f + 2 * kDt},
-        {"spread over 0.5 s after 0.25 s", R"("count": 30, "startDelay": 0.25, "emitTime": 0.5, "lifeMin": 1, "lifeMax": 1)",
-         30, 0.75f + 2 * kDt, 1.75f + 2 * kDt},
+        {"spread over 0.5 s after 0.25 s",
+         R"("count": 30, "startDelay": 0.25, "emitTime": 0.5, "lifeMin": 1, "lifeMax": 1)", 30,
+         0.75f + 2 * kDt, 1.75f + 2 * kDt},
         {"more than the most a burst holds", R"("count": 5000, "lifeMin": 0.2, "lifeMax": 0.2)",
          ParticleBurst::kMaxParticles, kDt, 0.2f + 2 * kDt},
     };
@@ -80,7 +81,8 @@ TEST(ParticleBurst, BirthsFollowTheDelayAndEmitTimeAndTheObjectGoesWhenTheLastEn
 
     // Kept on request: finished, nothing drawn, the object still there.
     Harness h;
-    ASSERT_TRUE(h.loadSceneJson(burstJson(R"("count": 4, "lifeMin": 0.1, "lifeMax": 0.1, "destroyWhenDone": false)")));
+    ASSERT_TRUE(h.loadSceneJson(
+        burstJson(R"("count": 4, "lifeMin": 0.1, "lifeMax": 0.1, "destroyWhenDone": false)")));
     h.stepSeconds(0.5f, kDt);
     ASSERT_NE(h.find("Burst"), nullptr);
     ParticleBurst* burst = h.find("Burst")->getBehaviour<ParticleBurst>();
@@ -115,7 +117,8 @@ TEST(ParticleBurst, QuadsFaceTheCameraAndShowTheSheetCellOfTheirAge) {
             const Vec3* p = &mesh.positions()[i];
             const Vec3 centre = (p[0] + p[1] + p[2] + p[3]) * 0.25f;
             const Vec3 n = Vec3::cross(p[1] - p[0], p[3] - p[0]).normalized();
-            EXPECT_GT(std::fabs(Vec3::dot(n, (eye - centre).normalized())), 0.9f) << "quad " << q << " faces the eye";
+            EXPECT_GT(std::fabs(Vec3::dot(n, (eye - centre).normalized())), 0.9f)
+                << "quad " << q << " faces the eye";
             EXPECT_NEAR((p[1] - p[0]).length(), 2.0f, 1e-3f);
             // Inside the 30-degree cone about world up from the object (no gravity, no drag).
             EXPECT_LE(Vec3::angle(centre - Vec3{0, 10, 0}, Vec3::up()), 30.0f + 0.5f);
@@ -133,10 +136,13 @@ TEST(ParticleBurst, QuadsFaceTheCameraAndShowTheSheetCellOfTheirAge) {
 TEST(ParticleBurst, TheSameSeedGivesTheSameBurstAndAnotherSeedAnother) {
     auto finalMesh = [](int seed) {
         Harness h;
-        EXPECT_TRUE(h.loadSceneJson(burstJson(R"("count": 16, "lifeMin": 2, "lifeMax": 2, "spreadDegrees": 180, "gravity": 9.8, "radius": 1, "seed": )" +
-                                              std::to_string(seed))));
+        EXPECT_TRUE(h.loadSceneJson(burstJson(
+            R"("count": 16, "lifeMin": 2, "lifeMax": 2, "spreadDegrees": 180, "gravity": 9.8, "radius": 1, "seed": )" +
+            std::to_string(seed))));
         h.stepSeconds(0.5f, kDt);
-        return drawn(h, *h.find("Burst")->getBehaviour<ParticleBurst>(), {0, 10, -20}).items.at(0).mesh->positions();
+        return drawn(h, *h.find("Burst")->getBehaviour<ParticleBurst>(), {0, 10, -20})
+            .items.at(0)
+            .mesh->positions();
     };
     const auto a = finalMesh(4), b = finalMesh(4), c = finalMesh(5);
     ASSERT_EQ(a.size(), b.size());
@@ -151,7 +157,8 @@ TEST(ParticleBurst, CrashEffectsAreBurstsThatFreeThemselves) {
     for (const char* name : {"Splash", "Explosion"}) {
         SCOPED_TRACE(name);
         Harness h;
-        ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"prefab": "prefabs/level/crash-effects.json"}]})")) << h.lastError();
+        ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"prefab": "prefabs/level/crash-effects.json"}]})"))
+            << h.lastError();
         SceneObject* templ = nullptr;
         h.scene()->forEachObject([&](SceneObject& o) {
             if (o.name() == name) templ = &o;
@@ -176,7 +183,8 @@ TEST(ParticleBurst, CrashEffectsAreBurstsThatFreeThemselves) {
         EXPECT_GT(live, 0) << "something shows in the first frame";
         h.stepSeconds(6.0f, kDt);
         int copies = 0;
-        h.scene()->forEachObject([&](SceneObject& o) { copies += o.name() == name && o.activeInHierarchy(); });
+        h.scene()->forEachObject(
+            [&](SceneObject& o) { copies += o.name() == name && o.activeInHierarchy(); });
         EXPECT_EQ(copies, 0);
         EXPECT_EQ(h.log().count(LogLevel::Warning), 0u);
     }

@@ -9,8 +9,8 @@
 #include "flight/Engine.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Reflect.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenText.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

@@ -13,7 +13,6 @@
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
-#include "tools/flighttest/FlightTest.h"
 #include "flight/PropWash.h"
 #include "flight/Wing.h"
 #include "instruments/AttitudeIndicator.h"
@@ -25,6 +24,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "testsupport/Harness.h"
+#include "tools/flighttest/FlightTest.h"
 
 using namespace kestrel;
 
@@ -176,7 +176,8 @@ TEST_P(Fleet, PropellersShowBladesAtRestAndTheirDiscOnceTheyTurnFast) {
         ASSERT_EQ(mesh.uvs().size(), static_cast<size_t>(mesh.vertexCount())) << "the picture is mapped";
         Vec2 lo{1, 1}, hi{0, 0};
         for (Vec2 uv : mesh.uvs())
-            lo = {std::min(lo.x, uv.x), std::min(lo.y, uv.y)}, hi = {std::max(hi.x, uv.x), std::max(hi.y, uv.y)};
+            lo = {std::min(lo.x, uv.x), std::min(lo.y, uv.y)},
+            hi = {std::max(hi.x, uv.x), std::max(hi.y, uv.y)};
         EXPECT_LT(lo.x, 0.05f);
         EXPECT_GT(hi.x, 0.95f);
         e->ThrottleController.SetInputSource(InputSource::Manual);
@@ -196,7 +197,8 @@ TEST_P(Fleet, PropellersShowBladesAtRestAndTheirDiscOnceTheyTurnFast) {
     }
     for (size_t i = 0; i < engines.size(); ++i) {
         EXPECT_TRUE(shown(engines[i]->FastPropeller)) << "every engine spun up within 1.5 s";
-        EXPECT_GT(Quat::angle(before[i], engines[i]->AnimatedPropellerPivot->transform().localRotation()), 1.0f);
+        EXPECT_GT(Quat::angle(before[i], engines[i]->AnimatedPropellerPivot->transform().localRotation()),
+                  1.0f);
     }
 }
 
@@ -260,8 +262,8 @@ TEST(FleetFlight, EveryAeroplaneMeetsItsBandsTheHandsOffMinuteAndTheCriteria) {
     for (const auto& [name, r] : f.rows) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(r.steadyOk()) << r.table();
-        EXPECT_TRUE(r.handsOffWithinBounds) << r.handsOffAltitudeDeviationFeet << " ft, "
-                                            << r.handsOffMaxBankDegrees << " deg";
+        EXPECT_TRUE(r.handsOffWithinBounds)
+            << r.handsOffAltitudeDeviationFeet << " ft, " << r.handsOffMaxBankDegrees << " deg";
         EXPECT_TRUE(r.modesOk()) << modeTable(r.modes);
     }
     EXPECT_TRUE(f.ok) << f.table();

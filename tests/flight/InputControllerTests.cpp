@@ -3,8 +3,8 @@
 #include "flight/InputController.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Reflect.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

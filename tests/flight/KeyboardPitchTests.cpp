@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/flighttest/FlightTestPilot.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 #include "testsupport/Harness.h"
+#include "tools/flighttest/FlightTestPilot.h"
 
 using namespace kestrel;
 using namespace kestrel::flighttest;
@@ -101,7 +101,8 @@ TapResponse tapResponse(float tapSeconds) {
         const float dvs = std::fabs(tap.vs[i] - base.vs[i]);
         r.peakClimbChangeFpm = std::max(r.peakClimbChangeFpm, dvs);
         r.peakPitchChange = std::max(r.peakPitchChange, std::fabs(tap.pitch[i] - base.pitch[i]));
-        if (static_cast<float>(i) * kStep > kSeconds - 5.0f) r.lateClimbChangeFpm = std::max(r.lateClimbChangeFpm, dvs);
+        if (static_cast<float>(i) * kStep > kSeconds - 5.0f)
+            r.lateClimbChangeFpm = std::max(r.lateClimbChangeFpm, dvs);
     }
     return r;
 }
@@ -125,7 +126,8 @@ TEST(KeyboardPitch, TapsOfUpNudgeTheTrainerAndTheKeyHeldStillClimbs) {
                     c.tapSeconds, r.peakClimbChangeFpm, r.peakPitchChange, r.lateClimbChangeFpm);
         EXPECT_LT(r.peakClimbChangeFpm, c.maxClimbChangeFpm) << c.tapSeconds << " s tap";
         EXPECT_LT(r.peakPitchChange, c.maxPitchChange) << c.tapSeconds << " s tap";
-        EXPECT_LT(r.lateClimbChangeFpm, c.maxLateClimbChangeFpm) << "still bobbing after a " << c.tapSeconds << " s tap";
+        EXPECT_LT(r.lateClimbChangeFpm, c.maxLateClimbChangeFpm)
+            << "still bobbing after a " << c.tapSeconds << " s tap";
     }
     // Full up held for 2 s still pitches the nose well up and climbs hard.
     const TapResponse held = tapResponse(2.0f);

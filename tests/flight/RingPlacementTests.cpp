@@ -7,8 +7,8 @@
 
 #include "math/Quat.h"
 #include "platform/scene/SceneObject.h"
-#include "testsupport/Harness.h"
 #include "platform/time/Clock.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

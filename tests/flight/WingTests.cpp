@@ -222,9 +222,10 @@ TEST(Wing, ControlSurfaceBendsOnlyItsSectionsAndOpposesOnTheMirror) {
 }
 
 TEST(Wing, ZeroSectionsAndZeroAreaApplyNothing) {
-    Rig r(wingJson("None", kRight) + "," + wingJson("Flat", "[0, 1, 2]") + "," + wingJson("Point", "[0, 1, 0]"));
+    Rig r(wingJson("None", kRight) + "," + wingJson("Flat", "[0, 1, 2]") + "," +
+          wingJson("Point", "[0, 1, 0]"));
     r.h.step();
-    r.wing("None")->SectionCount = 0;   // set by code: scene data is clamped to at least one
+    r.wing("None")->SectionCount = 0; // set by code: scene data is clamped to at least one
     r.wing("None")->AngleOfAttack = 12.0f;
     r.body->setVelocity({3, -5, 50});
     r.body->setAngularVelocity({0.3f, 0.2f, 0.1f});
@@ -243,14 +244,16 @@ TEST(Wing, SectionCountFromSceneDataIsClampedWithOneWarning) {
         const char* value;
         int used;
         bool warns;
-    } cases[] = {{"0", 1, true}, {"-3", 1, true}, {"100000", 100, true}, {"1", 1, false}, {"100", 100, false}};
+    } cases[] = {
+        {"0", 1, true}, {"-3", 1, true}, {"100000", 100, true}, {"1", 1, false}, {"100", 100, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         Rig r(wingJson("W", kRight, std::string(R"(, "SectionCount": )") + c.value));
         r.h.step(3);
         EXPECT_EQ(r.wing("W")->SectionCount, c.used);
-        EXPECT_EQ(r.h.log().count("Wing \"W\": SectionCount " + std::string(c.value) + " is outside 1 to 100"),
-                  c.warns ? 1u : 0u);
+        EXPECT_EQ(
+            r.h.log().count("Wing \"W\": SectionCount " + std::string(c.value) + " is outside 1 to 100"),
+            c.warns ? 1u : 0u);
         r.body->setVelocity({0, -5, 50});
         EXPECT_GT(r.forces({"W"}).force.y, 100.0f) << "the wing lifts";
     }

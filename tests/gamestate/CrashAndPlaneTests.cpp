@@ -22,7 +22,8 @@ std::string crashJson(const std::string& groundTag) {
       {"name": "SplashTemplate", "active": false},
       {"name": "BoomTemplate", "active": false},
       {"name": "Ground", "tag": ")" +
-           groundTag + R"(", "behaviours": [{"type": "BoxCollider", "size": [50, 1, 50], "center": [0, -0.5, 0]}]},
+           groundTag +
+           R"(", "behaviours": [{"type": "BoxCollider", "size": [50, 1, 50], "center": [0, -0.5, 0]}]},
       {"name": "Plane", "position": [2, 3, 1], "behaviours": [
         {"type": "RigidBody"}, {"type": "BoxCollider", "size": [2, 1, 2]},
         {"type": "LevelFail", "partical_Obj": "/SplashTemplate", "partical_Exp": "/BoomTemplate"}]}]})";
@@ -143,10 +144,11 @@ class PlaneActivation : public LevelPlay {};
 TEST_F(PlaneActivation, ShowsAndTagsTheSelectedPlaneOnly) {
     struct Case {
         int planenumber;
-        int shown;       // 1 to 5
-        bool tagged;     // the shown plane carries "Player"
+        int shown;   // 1 to 5
+        bool tagged; // the shown plane carries "Player"
     };
-    for (const Case c : {Case{1, 1, true}, Case{3, 3, true}, Case{5, 5, true}, Case{0, 1, false}, Case{6, 1, false}}) {
+    for (const Case c :
+         {Case{1, 1, true}, Case{3, 3, true}, Case{5, 5, true}, Case{0, 1, false}, Case{6, 1, false}}) {
         SCOPED_TRACE("planenumber " + std::to_string(c.planenumber));
         MenuPage::planenumber = c.planenumber;
         load(R"({"objects": [

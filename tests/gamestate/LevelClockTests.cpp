@@ -61,7 +61,7 @@ class LevelClockPlay : public LevelPlay {
         }
         EXPECT_TRUE(stepUntil([] { return LevelClock::lastRun.finished; }, 10.0f));
         const double stopped = clock().elapsed();
-        h->step(10, kDt);  // less than the quarter second before the result screen
+        h->step(10, kDt); // less than the quarter second before the result screen
         EXPECT_EQ(clock().elapsed(), stopped) << "the clock ran on after the last target";
         return LevelClock::lastRun.seconds;
     }
@@ -90,10 +90,10 @@ TEST(LevelRecords, FormatsMinutesSecondsAndTenthsNeverRoundingUp) {
         double seconds;
         const char* text;
     };
-    for (const auto& [seconds, text] : {Case{0.0, "0:00.0"}, Case{5.06, "0:05.0"}, Case{59.99, "0:59.9"},
-                                        Case{60.0, "1:00.0"}, Case{83.45, "1:23.4"}, Case{3725.3, "62:05.3"},
-                                        Case{-1.0, "-:--.-"}, Case{std::nan(""), "-:--.-"},
-                                        Case{std::numeric_limits<double>::infinity(), "-:--.-"}})
+    for (const auto& [seconds, text] :
+         {Case{0.0, "0:00.0"}, Case{5.06, "0:05.0"}, Case{59.99, "0:59.9"}, Case{60.0, "1:00.0"},
+          Case{83.45, "1:23.4"}, Case{3725.3, "62:05.3"}, Case{-1.0, "-:--.-"}, Case{std::nan(""), "-:--.-"},
+          Case{std::numeric_limits<double>::infinity(), "-:--.-"}})
         EXPECT_EQ(records::formatTime(seconds), text) << seconds;
 }
 
@@ -105,14 +105,15 @@ TEST(LevelRecords, MedalsFollowTheOneRule) {
     };
     for (const auto& [seconds, autopilot, medal] :
          {Case{95.0, 100.0, Medal::Gold}, Case{60.0, 100.0, Medal::Gold}, Case{95.01, 100.0, Medal::Silver},
-          Case{115.0, 100.0, Medal::Silver}, Case{115.01, 100.0, Medal::Bronze}, Case{150.0, 100.0, Medal::Bronze},
-          Case{150.01, 100.0, Medal::None}, Case{0.0, 100.0, Medal::None}, Case{90.0, 0.0, Medal::None},
-          Case{std::nan(""), 100.0, Medal::None}})
+          Case{115.0, 100.0, Medal::Silver}, Case{115.01, 100.0, Medal::Bronze},
+          Case{150.0, 100.0, Medal::Bronze}, Case{150.01, 100.0, Medal::None}, Case{0.0, 100.0, Medal::None},
+          Case{90.0, 0.0, Medal::None}, Case{std::nan(""), 100.0, Medal::None}})
         EXPECT_EQ(records::medalFor(seconds, autopilot), medal) << seconds << " against " << autopilot;
 }
 
 TEST(LevelRecords, BestTimesArePerLevelAndPlaneAndSurviveARestart) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / ("kestrel-records-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("kestrel-records-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const auto file = folder / PrefsStore::kFileName;
@@ -148,14 +149,17 @@ TEST(LevelRecords, TheCommittedMedalTableHasEveryLevelAndPlane) {
     const auto table = assets.load<records::MedalTable>(records::kMedalTablePath);
     ASSERT_TRUE(table) << table.error();
     for (int level = 1; level <= 10; ++level)
-        for (int plane = 1; plane <= 5; ++plane) EXPECT_GT(table.value()->reference(level, plane), 10.0) << level << "/" << plane;
+        for (int plane = 1; plane <= 5; ++plane)
+            EXPECT_GT(table.value()->reference(level, plane), 10.0) << level << "/" << plane;
 }
 
 TEST(LevelRecords, ABadMedalTableIsRefusedNamingTheFile) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / ("kestrel-medals-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("kestrel-medals-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "data");
-    for (const char* text : {"", "not json", R"({"levels": []})", R"({"levels": {"1": [1, 2, 3]}})",
-                             R"({"levels": {"11": [1, 2, 3, 4, 5]}})", R"({"levels": {"x": [1, 2, 3, 4, 5]}})"}) {
+    for (const char* text :
+         {"", "not json", R"({"levels": []})", R"({"levels": {"1": [1, 2, 3]}})",
+          R"({"levels": {"11": [1, 2, 3, 4, 5]}})", R"({"levels": {"x": [1, 2, 3, 4, 5]}})"}) {
         std::ofstream(folder / "data/autopilot-times.json") << text;
         AssetStore assets(folder);
         const auto table = assets.load<records::MedalTable>(records::kMedalTablePath);

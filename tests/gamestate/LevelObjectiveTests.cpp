@@ -17,13 +17,15 @@ namespace {
 
 // A 4 m box flying along +z at 10 m/s (no gravity) through rings whose triggers are given as
 // [x, z, tag]; the collector behaviour sits on the box.
-std::string levelJson(const std::string& collector, const std::vector<std::tuple<float, float, std::string>>& rings,
-                      int sceneTarget = 0, bool withManager = true) {
+std::string levelJson(const std::string& collector,
+                      const std::vector<std::tuple<float, float, std::string>>& rings, int sceneTarget = 0,
+                      bool withManager = true) {
     std::string objects = R"({"name": "Counter", "behaviours": [{"type": "ScreenText"}]},
       {"name": "Plane", "position": [0, 10, 0], "behaviours": [
         {"type": "RigidBody", "useGravity": false}, {"type": "BoxCollider", "size": [4, 1, 1]},
-        {"type": ")" + collector + R"(", "coinsound": "sounds/coin.wav"}]})";
-    if (collector == "CoinCollection")  // no sound field there
+        {"type": ")" + collector +
+                          R"(", "coinsound": "sounds/coin.wav"}]})";
+    if (collector == "CoinCollection") // no sound field there
         objects = R"({"name": "Counter", "behaviours": [{"type": "ScreenText"}]},
       {"name": "Plane", "position": [0, 10, 0], "behaviours": [
         {"type": "RigidBody", "useGravity": false}, {"type": "BoxCollider", "size": [4, 1, 1]},
@@ -33,8 +35,8 @@ std::string levelJson(const std::string& collector, const std::vector<std::tuple
                    std::to_string(sceneTarget) + R"(, "CounterText": "/Counter"}]})";
     int i = 0;
     for (const auto& [x, z, tag] : rings)
-        objects += R"(, {"name": "Ring)" + std::to_string(++i) + R"(", "tag": ")" + tag + R"(", "position": [)" +
-                   std::to_string(x) + ", 10, " + std::to_string(z) +
+        objects += R"(, {"name": "Ring)" + std::to_string(++i) + R"(", "tag": ")" + tag +
+                   R"(", "position": [)" + std::to_string(x) + ", 10, " + std::to_string(z) +
                    R"(], "behaviours": [{"type": "BoxCollider", "isTrigger": true, "size": [1.5, 3, 0.5]}]})";
     return R"({"objects": [)" + objects + "]}";
 }
@@ -85,7 +87,7 @@ TEST_F(LevelObjectives, TwoRingsInOneStepBothCountAndEndTheLevelOnce) {
 TEST_F(LevelObjectives, OnlyTheExactCoinsTagCounts) {
     load(levelJson("Newcoincollection", {{0, 5, "coins"}, {0, 8, "COINS"}, {0, 11, "Untagged"}}, 0, false));
     fly();
-    h->step(90, kDt);  // past all three
+    h->step(90, kDt); // past all three
     EXPECT_EQ(LevelTargetmanager::TargetsFinished, 0);
     EXPECT_EQ(MenuPage::lvlscore, 0);
     EXPECT_FALSE(h->log().contains("Coins....."));
@@ -111,9 +113,9 @@ TEST_F(LevelObjectives, TargetNumberFollowsTheLevelInPlay) {
         int sceneTarget;
         int target;
     };
-    for (const Case c : {Case{1, 0, 2}, Case{2, 0, 4}, Case{3, 0, 6}, Case{4, 0, 10}, Case{5, 0, 12}, Case{6, 0, 14},
-                         Case{7, 99, 13}, Case{8, 0, 14}, Case{9, 0, 12}, Case{10, 0, 15}, Case{0, 5, 5},
-                         Case{11, 3, 3}}) {
+    for (const Case c :
+         {Case{1, 0, 2}, Case{2, 0, 4}, Case{3, 0, 6}, Case{4, 0, 10}, Case{5, 0, 12}, Case{6, 0, 14},
+          Case{7, 99, 13}, Case{8, 0, 14}, Case{9, 0, 12}, Case{10, 0, 15}, Case{0, 5, 5}, Case{11, 3, 3}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         MenuPage::currentLevel = c.level;
         load(levelJson("Newcoincollection", {}, c.sceneTarget));
@@ -143,9 +145,9 @@ TEST_F(LevelObjectives, PausingHoldsTheEndOfTheLevel) {
     MenuPage::currentLevel = 1;
     h->step(1, kDt);
     LevelTargetmanager::TargetsFinished = 2;
-    h->step(1, kDt);  // end scheduled
+    h->step(1, kDt); // end scheduled
     ASSERT_TRUE(LevelTargetmanager::LevelCompleted);
-    h->step(6, kDt);  // 0.1 s of the 0.25 s
+    h->step(6, kDt); // 0.1 s of the 0.25 s
     h->clock().setTimeScale(0.0f);
     h->step(180, kDt);
     EXPECT_TRUE(loads.empty()) << "three paused seconds must not end the level";

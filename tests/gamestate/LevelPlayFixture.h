@@ -33,7 +33,8 @@ class LevelPlay : public ::testing::Test {
         fs::create_directories(assets / "sounds");
         fs::copy_file(source / "input/input-settings.json", assets / "input/input-settings.json",
                       fs::copy_options::overwrite_existing);
-        fs::copy_file(source / "sounds/coin.wav", assets / "sounds/coin.wav", fs::copy_options::overwrite_existing);
+        fs::copy_file(source / "sounds/coin.wav", assets / "sounds/coin.wav",
+                      fs::copy_options::overwrite_existing);
         for (const char* name : {"LevelComplete", "LevelFail", "Gamewins"})
             std::ofstream(assets / "scenes" / (std::string(name) + ".json")) << R"({"objects": []})";
         std::ofstream(assets / "buildlist.json")

@@ -9,8 +9,8 @@
 #include "gamestate/MenuPage.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenText.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
@@ -51,7 +51,8 @@ TEST(LevelScenes, EachLevelHasWhatPlayNeeds) {
         EXPECT_EQ(shown, 1);
         SceneObject* player = scene.findWithTag("Player");
         ASSERT_NE(player, nullptr);
-        EXPECT_EQ(player->name(), MenuPage::planenumber == 1 ? "flight" : "flight" + std::to_string(MenuPage::planenumber));
+        EXPECT_EQ(player->name(),
+                  MenuPage::planenumber == 1 ? "flight" : "flight" + std::to_string(MenuPage::planenumber));
 
         ASSERT_NE(LevelTargetmanager::instance, nullptr);
         const int target = LevelTargetmanager::targetForLevel(level);
@@ -75,7 +76,8 @@ TEST(LevelScenes, TheBuildListNamesTheLevelsInOrder) {
         if (f.rfind("scenes/level", 0) == 0) levels.push_back(f);
     }
     ASSERT_EQ(levels.size(), 10u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(levels[static_cast<size_t>(i)], "scenes/level" + std::to_string(i + 1) + ".json");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(levels[static_cast<size_t>(i)], "scenes/level" + std::to_string(i + 1) + ".json");
 }
 
 } // namespace

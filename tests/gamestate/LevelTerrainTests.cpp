@@ -24,7 +24,8 @@ TEST(LevelTerrain, GivesItsWaterAShoreMapOfTheDepthUnderTheSurface) {
          "flatBlend": 1, "hills": [{"centre": [0, 0], "radius": 150, "height": 30}], "shoreDepth": 8,
          "shoreMapSize": 60, "textureSize": 16}]},
       {"name": "Water", "position": [1000, -10, 2000], "behaviours": [{"type": "MeshFilter", "shape": "Plane", "size": [2000, 1, 2000]},
-         {"type": "MeshRenderer", "color": [0.1, 0.25, 0.4, 1]}]}]})")) << h.lastError();
+         {"type": "MeshRenderer", "color": [0.1, 0.25, 0.4, 1]}]}]})"))
+        << h.lastError();
     const auto water = h.find("Water")->getBehaviour<MeshRenderer>()->drawnMaterial();
     const TexturePtr map = water->texture(Material::kShoreTex);
     ASSERT_TRUE(map);
@@ -37,9 +38,11 @@ TEST(LevelTerrain, GivesItsWaterAShoreMapOfTheDepthUnderTheSurface) {
     const LevelTerrain* t = h.find("Terrain")->getBehaviour<LevelTerrain>();
     // Texel (i, j) centres at terrain x, z = ((i + 0.5) / 60 - 0.5) * 600: 5 m off the grid's samples.
     for (auto [i, j] : {std::pair{30, 30}, {30, 42}, {44, 30}, {36, 36}, {2, 50}, {59, 0}}) {
-        const float x = (static_cast<float>(i) + 0.5f) * 10 - 300, z = (static_cast<float>(j) + 0.5f) * 10 - 300;
+        const float x = (static_cast<float>(i) + 0.5f) * 10 - 300,
+                    z = (static_cast<float>(j) + 0.5f) * 10 - 300;
         const float expected = std::clamp((-10.0f - t->heightAt(x, z)) / 8.0f, 0.0f, 1.0f);
-        EXPECT_NEAR(map->pixel(i, j).r, expected, 0.05f) << "texel " << i << ", " << j << " over ground at " << t->heightAt(x, z);
+        EXPECT_NEAR(map->pixel(i, j).r, expected, 0.05f)
+            << "texel " << i << ", " << j << " over ground at " << t->heightAt(x, z);
     }
 }
 
@@ -56,12 +59,16 @@ TEST(LevelTerrain, HeightBoundNeverFallsBelowTheGround) {
         {"rough noise", R"("noiseHeight": 40, "noiseScale": 60, "seed": 7)"},
         {"steep hill and basin", R"("hills": [{"centre": [300, 200], "radius": 60, "height": 250},
                                              {"centre": [-400, -300], "radius": 40, "height": -80}])"},
-        {"narrow shore", R"("seaPoint": [0, -500], "seaDirection": [0.3, -1], "seaDepth": 60, "shoreWidth": 20)"},
-        {"shore width given negative", R"("seaPoint": [0, -500], "seaDirection": [0, -1], "seaDepth": 60, "shoreWidth": -20)"},
-        {"sharp runway blend", R"("noiseHeight": 30, "noiseScale": 90, "flatBlend": 5, "flatHalfSize": [40, 300])"},
+        {"narrow shore",
+         R"("seaPoint": [0, -500], "seaDirection": [0.3, -1], "seaDepth": 60, "shoreWidth": 20)"},
+        {"shore width given negative",
+         R"("seaPoint": [0, -500], "seaDirection": [0, -1], "seaDepth": 60, "shoreWidth": -20)"},
+        {"sharp runway blend",
+         R"("noiseHeight": 30, "noiseScale": 90, "flatBlend": 5, "flatHalfSize": [40, 300])"},
         // Each cell's slope counts only the parts that bend the ground there: a hill straddling
         // the runway's blend and the shore, a hill given a radius under 1 m, and a tall narrow one.
-        {"everything at once", R"("noiseHeight": 20, "noiseScale": 150, "flatCentre": [0, -300], "flatHalfSize": [60, 300],
+        {"everything at once",
+         R"("noiseHeight": 20, "noiseScale": 150, "flatCentre": [0, -300], "flatHalfSize": [60, 300],
             "flatBlend": 120, "seaPoint": [0, 100], "seaDirection": [0, 1], "seaDepth": 45, "shoreWidth": 80,
             "hills": [{"centre": [150, 60], "radius": 90, "height": 220}, {"centre": [-500, 500], "radius": 0.2, "height": 30},
                       {"centre": [520, -610], "radius": 25, "height": 300}])"},
@@ -69,8 +76,10 @@ TEST(LevelTerrain, HeightBoundNeverFallsBelowTheGround) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Harness h;
-        ASSERT_TRUE(h.loadSceneJson(std::string(R"({"objects": [{"name": "T", "behaviours": [{"type": "LevelTerrain",
-            "size": [2000, 2000], "samples": 41, "textureSize": 16, )") + c.settings + "}]}]}"));
+        ASSERT_TRUE(
+            h.loadSceneJson(std::string(R"({"objects": [{"name": "T", "behaviours": [{"type": "LevelTerrain",
+            "size": [2000, 2000], "samples": 41, "textureSize": 16, )") +
+                            c.settings + "}]}]}"));
         const LevelTerrain* t = h.find("T")->getBehaviour<LevelTerrain>();
         ASSERT_NE(t, nullptr);
         float worst = std::numeric_limits<float>::infinity(), slack = 0.0f;

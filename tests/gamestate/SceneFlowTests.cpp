@@ -13,8 +13,8 @@
 #include "gamestate/Progress.h"
 #include "gamestate/loadingScreen.h"
 #include "menus/selectlevel.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;

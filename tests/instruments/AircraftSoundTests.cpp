@@ -88,20 +88,19 @@ TEST(StallWarner, SoundsFromTheThresholdOnlyInTheAirAboveTaxiSpeedAndStopsBelowI
         bool sounding;
         const char* why;
     };
-    for (const Step& s : {
-             Step{90, 0, kAir, false, "at rest the horn does not start, whatever the wing says"},
-             Step{40, 0.9f, kGround, false, "settling onto the wheels, the air from below"},
-             Step{20, 4, kGround, false, "taxiing slowly tail down"},
-             Step{20, 20, kGround, false, "rolling fast on the wheels"},
-             Step{20, 4.9f, kAir, false, "4.9 m/s is under the gate even in the air"},
-             Step{12, 20, kAir, true, "exactly the threshold at 20 m/s in the air starts it"},
-             Step{30, 0, kAir, true, "once sounding the speed no longer matters"},
-             Step{11.9f, 0, kAir, false, "below the threshold it stops"},
-             Step{11.9f, 50, kAir, false, "below the threshold it stays silent at any speed"},
-             Step{-40, 50, kAir, false, "a negative angle is below the threshold"},
-             Step{15, 24, kAir, true, "airborne near the stall it sounds again"},
-             Step{15, 24, kGround, false, "the wheels touching the ground stop it"},
-             Step{15, 5.5f, kAir, true, "just above the gate in the air starts it"}}) {
+    for (const Step& s : {Step{90, 0, kAir, false, "at rest the horn does not start, whatever the wing says"},
+                          Step{40, 0.9f, kGround, false, "settling onto the wheels, the air from below"},
+                          Step{20, 4, kGround, false, "taxiing slowly tail down"},
+                          Step{20, 20, kGround, false, "rolling fast on the wheels"},
+                          Step{20, 4.9f, kAir, false, "4.9 m/s is under the gate even in the air"},
+                          Step{12, 20, kAir, true, "exactly the threshold at 20 m/s in the air starts it"},
+                          Step{30, 0, kAir, true, "once sounding the speed no longer matters"},
+                          Step{11.9f, 0, kAir, false, "below the threshold it stops"},
+                          Step{11.9f, 50, kAir, false, "below the threshold it stays silent at any speed"},
+                          Step{-40, 50, kAir, false, "a negative angle is below the threshold"},
+                          Step{15, 24, kAir, true, "airborne near the stall it sounds again"},
+                          Step{15, 24, kGround, false, "the wheels touching the ground stop it"},
+                          Step{15, 5.5f, kAir, true, "just above the gate in the air starts it"}}) {
         p.wing->AngleOfAttack = s.alpha;
         p.fly({0, 0, s.speed}, 3, s.height);
         EXPECT_EQ(horn.isPlaying(), s.sounding) << s.why;

@@ -5,8 +5,8 @@
 // include, so the dependency lists in the CMake files say what the code does.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -52,9 +52,10 @@ tools                @engine-api platform/engine flight controls gamestate menus
 app                  @engine-api platform/engine gamestate tools
 )";
 
-constexpr const char* kEngineApi = "math platform/log platform/prefs platform/data platform/scene platform/time "
-                                   "platform/tween platform/physics platform/input platform/audio platform/render "
-                                   "platform/ui platform/services";
+constexpr const char* kEngineApi =
+    "math platform/log platform/prefs platform/data platform/scene platform/time "
+    "platform/tween platform/physics platform/input platform/audio platform/render "
+    "platform/ui platform/services";
 
 std::vector<std::vector<std::string>> rows(const char* text) {
     std::vector<std::vector<std::string>> out;
@@ -63,7 +64,8 @@ std::vector<std::vector<std::string>> rows(const char* text) {
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::vector<std::string> row;
-        for (std::string w; words >> w;) row.push_back(w);
+        for (std::string w; words >> w;)
+            row.push_back(w);
         if (!row.empty()) out.push_back(row);
     }
     return out;
@@ -78,13 +80,16 @@ const Table& table() {
     static const Table t = [] {
         Table t;
         std::vector<std::string> api;
-        for (const auto& r : rows(kEngineApi)) api.insert(api.end(), r.begin(), r.end());
+        for (const auto& r : rows(kEngineApi))
+            api.insert(api.end(), r.begin(), r.end());
         for (const auto& r : rows(kLayers)) {
             t.order.push_back(r[0]);
             auto& to = t.allowed[r[0]];
             for (std::size_t i = 1; i < r.size(); ++i) {
-                if (r[i] == "@engine-api") to.insert(api.begin(), api.end());
-                else to.insert(r[i]);
+                if (r[i] == "@engine-api")
+                    to.insert(api.begin(), api.end());
+                else
+                    to.insert(r[i]);
             }
         }
         return t;
@@ -109,7 +114,7 @@ std::string folderOf(const std::string& relative) {
 }
 
 struct Include {
-    std::string file;   // below src/
+    std::string file; // below src/
     int line = 0;
     std::string target; // as written
     std::string from, to;
@@ -139,13 +144,16 @@ const std::vector<Include>& includes() {
     return all;
 }
 
-std::string where(const Include& inc) { return "src/" + inc.file + ":" + std::to_string(inc.line); }
+std::string where(const Include& inc) {
+    return "src/" + inc.file + ":" + std::to_string(inc.line);
+}
 
 TEST(Layering, TheTableIsAcyclicAndNamesOnlyItsOwnFolders) {
     const Table& t = table();
     // Lowest first: a folder may include only folders listed before it.
     std::map<std::string, std::size_t> rank;
-    for (std::size_t i = 0; i < t.order.size(); ++i) rank[t.order[i]] = i;
+    for (std::size_t i = 0; i < t.order.size(); ++i)
+        rank[t.order[i]] = i;
     EXPECT_EQ(rank.size(), t.order.size()) << "a folder is listed twice";
     for (const auto& [from, tos] : t.allowed)
         for (const std::string& to : tos) {
@@ -157,10 +165,12 @@ TEST(Layering, TheTableIsAcyclicAndNamesOnlyItsOwnFolders) {
 TEST(Layering, EveryFolderUnderSrcIsInTheTable) {
     std::set<std::string> seen;
     for (const auto& entry : fs::recursive_directory_iterator(srcRoot()))
-        if (entry.is_regular_file() && (entry.path().extension() == ".cpp" || entry.path().extension() == ".h"))
+        if (entry.is_regular_file() &&
+            (entry.path().extension() == ".cpp" || entry.path().extension() == ".h"))
             seen.insert(folderOf(fs::relative(entry.path(), srcRoot()).generic_string()));
     for (const std::string& f : seen)
-        EXPECT_TRUE(table().allowed.count(f)) << "src/" << f << " holds code but has no line in the layering table";
+        EXPECT_TRUE(table().allowed.count(f))
+            << "src/" << f << " holds code but has no line in the layering table";
 }
 
 TEST(Layering, IncludesPointOnlyAlongAllowedEdges) {
@@ -176,8 +186,8 @@ TEST(Layering, IncludesPointOnlyAlongAllowedEdges) {
         const auto allowed = t.allowed.find(inc.from);
         if (allowed == t.allowed.end()) continue; // reported by EveryFolderUnderSrcIsInTheTable
         if (allowed->second.count(inc.to)) continue;
-        ADD_FAILURE() << where(inc) << ": #include \"" << inc.target << "\": " << inc.from << " may not include "
-                      << inc.to << " (not an edge of the layering table)";
+        ADD_FAILURE() << where(inc) << ": #include \"" << inc.target << "\": " << inc.from
+                      << " may not include " << inc.to << " (not an edge of the layering table)";
     }
 }
 
@@ -203,7 +213,8 @@ TEST(Layering, EachModuleDeclaresTheModulesItIncludes) {
             moduleOfFolder[f] = name;
         }
         auto& d = depsOf[name];
-        for (std::string x; ds >> x;) d.insert(x);
+        for (std::string x; ds >> x;)
+            d.insert(x);
     }
     ASSERT_FALSE(moduleOfFolder.empty()) << file << " lists no module";
 
@@ -219,14 +230,15 @@ TEST(Layering, EachModuleDeclaresTheModulesItIncludes) {
         if (from == to->second) continue;
         used[from].insert(to->second);
         EXPECT_TRUE(depsOf[from].count(to->second))
-            << where(inc) << ": #include \"" << inc.target << "\": " << from << " does not list " << to->second
-            << " among its dependencies";
+            << where(inc) << ": #include \"" << inc.target << "\": " << from << " does not list "
+            << to->second << " among its dependencies";
     }
     // A program may link modules it never includes: the behaviours that scene data names.
     for (const auto& [module, deps] : depsOf) {
         if (module.rfind("program:", 0) == 0) continue;
         for (const std::string& d : deps)
-            EXPECT_TRUE(used[module].count(d)) << module << " lists " << d << ", but none of its files includes it";
+            EXPECT_TRUE(used[module].count(d))
+                << module << " lists " << d << ", but none of its files includes it";
     }
 }
 

@@ -20,15 +20,14 @@
 #include "platform/render/Camera.h"
 
 #include "MenuTestSupport.h"
-#include "tools/autopilot/Autopilot.h"
 #include "controls/FlightInputRouter.h"
 #include "flight/InputController.h"
 #include "gamestate/GameEnums.h"
 #include "gamestate/LevelTargetmanager.h"
 #include "gamestate/LevelTerrain.h"
+#include "menus/MenuStyle.h"
 #include "overlays/PausePages.h"
 #include "overlays/StuckPrompt.h"
-#include "menus/MenuStyle.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -39,6 +38,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
+#include "tools/autopilot/Autopilot.h"
 
 namespace kestrel::test {
 namespace {
@@ -74,7 +74,8 @@ struct SharedDataDir {
 /// A player in front of the game: sees the screen, taps it, or hands the aeroplane to the autopilot.
 class FrontEnd {
   public:
-    explicit FrontEnd(fs::path dataDir = {}, HarnessOptions base = {}) : h_(options(std::move(dataDir), std::move(base))) {
+    explicit FrontEnd(fs::path dataDir = {}, HarnessOptions base = {})
+        : h_(options(std::move(dataDir), std::move(base))) {
         h_.scenes().addLoadListener([this](const std::string& name) { visited.push_back(lower(name)); });
         // These runs check which moments show the house ad, minutes of play apart in a real game.
         h_.engine().services().houseAdPacing().gapSeconds = 0.0f;
@@ -101,8 +102,8 @@ class FrontEnd {
     bool waitForScene(const std::string& name, float maxSeconds = 3.0f) {
         for (float t = 0; scene() != lower(name); t += kFrame) {
             if (t > maxSeconds) {
-                ADD_FAILURE() << "still in " << h_.scenes().currentName() << " " << maxSeconds << " s after waiting for "
-                              << name << " (" << h_.scenes().lastError() << ")";
+                ADD_FAILURE() << "still in " << h_.scenes().currentName() << " " << maxSeconds
+                              << " s after waiting for " << name << " (" << h_.scenes().lastError() << ")";
                 return false;
             }
             h_.step(1, kFrame);
@@ -177,7 +178,8 @@ class FrontEnd {
         HouseAdCard& card = h_.engine().services().houseCard();
         if (!card.isOpen()) return false;
         const Screen& s = h_.context().screen;
-        const PixelRect r = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
+        const PixelRect r =
+            HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
         tapAt({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
         EXPECT_FALSE(card.isOpen()) << "the ad's close button did not close it";
         return true;
@@ -269,8 +271,9 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
         game.press("nextbtn");
         ASSERT_TRUE(game.waitForScene("Menu"));
         EXPECT_TRUE(game.closeAd()) << "the next button shows the level-complete ad";
-        const std::vector<std::string> expected = {"startup", "menu",   "selectlevel",   "loading", "truckselection",
-                                                   "loading", "level1", "levelcomplete", "loading", "menu"};
+        const std::vector<std::string> expected = {
+            "startup", "menu",   "selectlevel",   "loading", "truckselection",
+            "loading", "level1", "levelcomplete", "loading", "menu"};
         EXPECT_EQ(game.visited, expected);
         EXPECT_EQ(MenuPage::lvlscore, 0);
         EXPECT_EQ(game.prefs().getInt(GameEnums::Totalscore), 200);
@@ -288,7 +291,8 @@ TEST_F(FrontEndFlow, FirstLevelWonAndProgressKeptForTheNextRun) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second run failed (status " << status << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the second run failed (status " << status << ")";
 }
 
 // Runs only as the second process of the test above.
@@ -342,8 +346,9 @@ TEST_F(FrontEndFlow, TheRunJustFlownIsReplayedFromTheResultScreenAndBack) {
     const Vec3 start = ghost->transform().position();
     for (int i = 0; i < 30 * 20; ++i) {
         game.h().step(1, 1.0f / 30.0f);
-        nearest = std::min(nearest, Vec3::distance(Camera::main(game.h().context())->object().transform().position(),
-                                                   ghost->transform().position()));
+        nearest = std::min(nearest,
+                           Vec3::distance(Camera::main(game.h().context())->object().transform().position(),
+                                          ghost->transform().position()));
     }
     EXPECT_GT(Vec3::distance(ghost->transform().position(), start), 100.0f) << "the recording flies";
     EXPECT_LT(nearest, 20.0f);
@@ -360,7 +365,8 @@ TEST_F(FrontEndFlow, TheRunJustFlownIsReplayedFromTheResultScreenAndBack) {
     game.h().pressKey(Key::Space);
     game.h().step(60, 1.0f / 30.0f);
     EXPECT_NEAR(replayClock->elapsed() - before, 8.0, 0.2) << "two seconds of frames, four times as fast";
-    while (ring->activeSelf() && replayClock->elapsed() < 120.0) game.h().step(1, 1.0f / 30.0f);
+    while (ring->activeSelf() && replayClock->elapsed() < 120.0)
+        game.h().step(1, 1.0f / 30.0f);
     game.h().releaseKey(Key::Space);
     EXPECT_FALSE(ring->activeSelf()) << "the first ring still stands after the replay passed it";
     EXPECT_GT(replayClock->elapsed(), 50.0) << "the ring went before the aeroplane reached it";
@@ -382,10 +388,10 @@ TEST_F(FrontEndFlow, TheRunJustFlownIsReplayedFromTheResultScreenAndBack) {
 TEST_F(FrontEndFlow, LevelPageShowsTheBestMedalOfEachOpenLevelWithTheSelectedPlane) {
     FrontEnd game;
     game.prefs().setInt(GameEnums::TotalUnlockedLevs, 2);
-    game.prefs().setInt("BestTime_L1_P1", 84000);  // within 1.15 of the autopilot's 85 s: silver
-    game.prefs().setInt("BestTime_L2_P1", 90000);  // well under its 126 s: gold
-    game.prefs().setInt("BestTime_L3_P1", 90000);  // level 3 is still locked
-    game.prefs().setInt("BestTime_L1_P2", 60000);  // another plane's
+    game.prefs().setInt("BestTime_L1_P1", 84000); // within 1.15 of the autopilot's 85 s: silver
+    game.prefs().setInt("BestTime_L2_P1", 90000); // well under its 126 s: gold
+    game.prefs().setInt("BestTime_L3_P1", 90000); // level 3 is still locked
+    game.prefs().setInt("BestTime_L1_P2", 60000); // another plane's
     game.startGame();
     game.press("playbtn");
     ASSERT_TRUE(game.waitForScene("Selectlevel"));
@@ -418,7 +424,8 @@ TEST_F(FrontEndFlow, LevelFlownIntoTheSeaThenRetried) {
         std::ostringstream flight;
         Autopilot pilot(game.h().engine(), flight);
         ASSERT_TRUE(pilot.attach());
-        for (double t = 0; LevelTargetmanager::TargetsFinished < 1 || groundBelow(plane->transform().position()) > -20;
+        for (double t = 0;
+             LevelTargetmanager::TargetsFinished < 1 || groundBelow(plane->transform().position()) > -20;
              t += kFrame) {
             ASSERT_LT(t, 200.0) << "not out over the sea after the first ring\n" << flight.str();
             ASSERT_FALSE(pilot.finished()) << pilot.result().reason << "\n" << flight.str();
@@ -538,7 +545,8 @@ TEST_F(FrontEndFlow, LevelOneRetriedAfterAFailStaysInTheLevelAfterTheAdIsClosed)
         HouseAdCard& card = game.h().engine().services().houseCard();
         ASSERT_TRUE(card.isOpen()) << "the retry button shows the level-failed ad";
         const Screen& s = game.h().context().screen;
-        const PixelRect x = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
+        const PixelRect x =
+            HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
         game.h().pressPointer({x.x + 0.5f * x.width, x.y + 0.5f * x.height});
         game.h().step(4, kFrame);
         game.h().releasePointer();
@@ -573,9 +581,11 @@ struct AssetsWithBrokenLevel {
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         for (const auto& e : fs::directory_iterator(assets))
-            if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), root / e.path().filename());
+            if (e.path().filename() != "scenes")
+                fs::create_directory_symlink(e.path(), root / e.path().filename());
         for (const auto& e : fs::directory_iterator(assets / "scenes"))
-            if (e.path().filename() != "level1.json") fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
+            if (e.path().filename() != "level1.json")
+                fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
         std::ofstream(root / "scenes" / "level1.json") << R"({"objects": [{"name": "Hangar",
             "behaviours": [{"type": "MeshFilter", "mesh": "meshes/level1-hangar.obj"}, {"type": "MeshRenderer"}]}]})";
     }
@@ -627,14 +637,16 @@ TEST_F(FrontEndFlow, LevelThatCannotLoadIsShownOnTheScreenAndLeadsBackToTheMenu)
     EXPECT_NE(shown.find("Scene 'level1' couldn't be loaded"), std::string::npos) << shown;
     EXPECT_NE(shown.find("scenes/level1.json"), std::string::npos) << shown;
     EXPECT_NE(shown.find("meshes/level1-hangar.obj: cannot open"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find(assets.root.string()), std::string::npos) << "paths as the assets know them: " << shown;
+    EXPECT_EQ(shown.find(assets.root.string()), std::string::npos)
+        << "paths as the assets know them: " << shown;
     EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line";
     game.h().step(1, kFrame);
     if (drawing) {
         EXPECT_GT(lightPixelsAcrossTheMiddle(game.h().engine().renderer().lastPicture()), 20)
             << "no text drawn across the screen";
         if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-            writeImageFile(game.h().engine().renderer().lastPicture(), fs::path(dir) / "level-load-failed.png");
+            writeImageFile(game.h().engine().renderer().lastPicture(),
+                           fs::path(dir) / "level-load-failed.png");
         }
     }
     const float failedAt = game.h().clock().time();
@@ -643,7 +655,8 @@ TEST_F(FrontEndFlow, LevelThatCannotLoadIsShownOnTheScreenAndLeadsBackToTheMenu)
 
     ASSERT_TRUE(game.waitForScene("Menu", 3.0f));
     EXPECT_NEAR(game.h().clock().time() - failedAt, Loading::kFailedForwardSeconds, 0.2f);
-    EXPECT_EQ(game.lastVisited(4), (std::vector<std::string>{"loading", "truckselection", "loading", "menu"}));
+    EXPECT_EQ(game.lastVisited(4),
+              (std::vector<std::string>{"loading", "truckselection", "loading", "menu"}));
     // The title page works as before.
     game.press("playbtn");
     EXPECT_TRUE(game.waitForScene("Selectlevel"));
@@ -688,7 +701,8 @@ TEST_F(FrontEndFlow, ThreeDimensionalMenuChosenOnTheSettingsPageStartsALevel) {
         }
         game.press("AirPlane3");
         ASSERT_TRUE(game.waitForScene("level1"));
-        EXPECT_EQ(game.lastVisited(2), (std::vector<std::string>{"menu3d", "level1"})) << "no loading scene between";
+        EXPECT_EQ(game.lastVisited(2), (std::vector<std::string>{"menu3d", "level1"}))
+            << "no loading scene between";
         EXPECT_EQ(MenuPage::planenumber, 3);
         EXPECT_EQ(game.playerName(), "flight3");
     }

@@ -103,7 +103,8 @@ TEST(UiClick, APressOnAButtonClicksAndOneBesideItDoesNot) {
     h.stepSeconds(1.5f);
     UiClick* clicks = h.scene()->findBehaviour<UiClick>();
     ASSERT_NE(clicks, nullptr);
-    const std::vector<std::pair<std::string, bool>> presses = {{"arrowright", true}, {"", false}, {"arrowleft", true}};
+    const std::vector<std::pair<std::string, bool>> presses = {
+        {"arrowright", true}, {"", false}, {"arrowleft", true}};
     int expected = 0;
     for (const auto& [button, clicks_] : presses) {
         SCOPED_TRACE(button.empty() ? "the sky" : button);

@@ -91,7 +91,8 @@ class Player {
         HouseAdCard& card = h.engine().services().houseCard();
         if (!card.isOpen()) return;
         const Screen& s = h.context().screen;
-        const PixelRect r = HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
+        const PixelRect r =
+            HouseAdCard::closeRect(static_cast<float>(s.width()), static_cast<float>(s.height()));
         tapAt({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
     }
     std::string worldText(const std::string& name) {
@@ -129,9 +130,9 @@ class Player {
 };
 
 /// Flies level 1 with the mouse on the HUD buttons, one at a time: the throttle and the camera button
-/// (for the view from behind), up for the climb, then only the arrows towards the guide's arrow. What it sees: the guide, the horizon's tilt and
-/// the nose against it (it lets go of an arrow once the bank or the nose is steep enough), and the
-/// height on the HUD for the climb-out.
+/// (for the view from behind), up for the climb, then only the arrows towards the guide's arrow. What it
+/// sees: the guide, the horizon's tilt and the nose against it (it lets go of an arrow once the bank or the
+/// nose is steep enough), and the height on the HUD for the climb-out.
 class ButtonPilot {
   public:
     explicit ButtonPilot(Harness& h) : h_(h) {}
@@ -155,18 +156,20 @@ class ButtonPilot {
         const float bank = std::atan2(-tr.right().y, tr.up().y) * 57.29578f;
         const float pitch = std::asin(std::clamp(tr.forward().y, -1.0f, 1.0f)) * 57.29578f;
         const float height = tr.position().y;
-        const float climb = plane->getBehaviour<RigidBody>()->velocity().y;  // the HUD's climb rate
+        const float climb = plane->getBehaviour<RigidBody>()->velocity().y; // the HUD's climb rate
         // KESTREL_PILOT_TRACE=1: the flight every two seconds on standard error.
         if (std::getenv("KESTREL_PILOT_TRACE") && std::fmod(t_, 2.0f) < kFrame)
-            std::fprintf(stderr, "t %5.1f pos %6.0f %4.0f %6.0f v %4.1f bank %5.1f pitch %5.1f held %s target %s %.0f m %s\n", t_,
-                         tr.position().x, height, tr.position().z, speed, bank, pitch, held_.c_str(),
-                         guide->target() ? guide->target()->name().c_str() : "-", guide->distance(),
-                         guide->targetOnScreen() ? "on" : "off");
-        if (!engineOn_) {  // the propeller button, once
+            std::fprintf(
+                stderr,
+                "t %5.1f pos %6.0f %4.0f %6.0f v %4.1f bank %5.1f pitch %5.1f held %s target %s %.0f m %s\n",
+                t_, tr.position().x, height, tr.position().z, speed, bank, pitch, held_.c_str(),
+                guide->target() ? guide->target()->name().c_str() : "-", guide->distance(),
+                guide->targetOnScreen() ? "on" : "off");
+        if (!engineOn_) { // the propeller button, once
             engineOn_ = true;
             return hold("AccelerationKey");
         }
-        if (!chaseView_) {  // the camera button, once: from the cockpit to the view from behind
+        if (!chaseView_) { // the camera button, once: from the cockpit to the view from behind
             if (held_ == "CamerazoomKey") chaseView_ = true;
             return hold(held_.empty() ? "CamerazoomKey" : "");
         }
@@ -198,7 +201,8 @@ class ButtonPilot {
             // (as far ahead as the guide says the ring is, so the camera's height above the aeroplane
             // does not lift it)
             const Vec3 aim =
-                Camera::main(h_.context())->worldToScreenPoint(tr.position() + flat * std::max(guide->distance(), 50.0f));
+                Camera::main(h_.context())
+                    ->worldToScreenPoint(tr.position() + flat * std::max(guide->distance(), 50.0f));
             const float dx = r.x + 0.5f * r.width - aim.x;
             dy = r.y + 0.5f * r.height - guide->aboveTarget - aim.y;
             wantBank = std::clamp(0.12f * dx, -40.0f, 40.0f);
@@ -213,7 +217,7 @@ class ButtonPilot {
         }
         std::string want;
         if (!onScreen && height < 50.0f && pitch < 8.0f) {
-            want = "UpKey";  // looking for a ring out of sight: first up, clear of the hills
+            want = "UpKey"; // looking for a ring out of sight: first up, clear of the hills
         } else if (bank < wantBank - 6.0f) {
             want = "RightKey";
         } else if (bank > wantBank + 6.0f) {
@@ -222,8 +226,10 @@ class ButtonPilot {
             // Up or down by how far the ring is above or below the horizon ahead, with an eye on the
             // HUD's climb rate so as not to overshoot; the nose kept within 12 degrees up, 8 down.
             const float wantClimb = std::clamp(0.1f * dy, -5.0f, 5.0f);
-            if (climb < wantClimb - 1.0f && pitch < 12.0f) want = "UpKey";
-            else if (climb > wantClimb + 1.0f && pitch > -8.0f) want = "DownKey";
+            if (climb < wantClimb - 1.0f && pitch < 12.0f)
+                want = "UpKey";
+            else if (climb > wantClimb + 1.0f && pitch > -8.0f)
+                want = "DownKey";
         } else if (!onScreen && std::fabs(d.y) > 0.9f && d.y > 0 && pitch < 12.0f) {
             want = "UpKey";
         }
@@ -238,7 +244,8 @@ class ButtonPilot {
         if (!guide.target() || guide.target()->name() != "Ring01") return;
         const float dist = guide.distance();
         closest_ = std::min(closest_, dist);
-        if (!missedFirstRing && closest_ < 120.0f && dist > closest_ + 60.0f && LevelTargetmanager::TargetsFinished == 0)
+        if (!missedFirstRing && closest_ < 120.0f && dist > closest_ + 60.0f &&
+            LevelTargetmanager::TargetsFinished == 0)
             missedFirstRing = true;
         if (missedFirstRing && !guide.targetOnScreen()) guideShowedItBehind = true;
     }

@@ -4,10 +4,10 @@
 
 #include "MenuTestSupport.h"
 #include "gamestate/GameEnums.h"
+#include "menus/LoadingTitle.h"
 #include "menus/selectedBikeData.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/MeshRenderer.h"
-#include "menus/LoadingTitle.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
 
@@ -43,7 +43,10 @@ TEST_F(LevelPage, LocksFollowTheStoredUnlockedLevel) {
         open(stored);
         // Locked tiles are greyed (darker and without the open tiles' blue), open ones keep it.
         auto colour = [&](int level) {
-            return h.scene()->find("Bikes/level" + std::to_string(level))->getBehaviour<MeshRenderer>()->color;
+            return h.scene()
+                ->find("Bikes/level" + std::to_string(level))
+                ->getBehaviour<MeshRenderer>()
+                ->color;
         };
         const Color open = colour(1);
         for (int level = 2; level <= 10; ++level) {
@@ -234,8 +237,9 @@ TEST(LoadingTitle, NamesTheLevelOrThePlanePage) {
         const char* destination;
         const char* title;
     };
-    for (const Case& c : {Case{"level3", "LEVEL 3"}, Case{"LEVEL10", "LEVEL 10"}, Case{"TruckSelection", "CHOOSE YOUR PLANE"},
-                          Case{"Menu", ""}, Case{"level", ""}, Case{"levelx", ""}, Case{"level03", ""}, Case{"", ""}})
+    for (const Case& c :
+         {Case{"level3", "LEVEL 3"}, Case{"LEVEL10", "LEVEL 10"}, Case{"TruckSelection", "CHOOSE YOUR PLANE"},
+          Case{"Menu", ""}, Case{"level", ""}, Case{"levelx", ""}, Case{"level03", ""}, Case{"", ""}})
         EXPECT_EQ(LoadingTitle::titleFor(c.destination), c.title) << c.destination;
 
     resetGameState();

@@ -11,11 +11,11 @@
 #include "gamestate/MenuPage.h"
 #include "gamestate/Replay.h"
 #include "menus/selectlevel.h"
+#include "online/GameConfigs.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
 #include "testsupport/Harness.h"
-#include "online/GameConfigs.h"
 
 namespace kestrel::test {
 

@@ -86,7 +86,8 @@ Background backgroundOf(Scene& scene, SceneObject* textObject) {
             if (!r || !f || !found.colours.empty()) return;
             const auto material = r->drawnMaterial();
             if (!material || !material->mainTexture() || material->mainTexture()->name() != "board") return;
-            const Vec3 local = o->transform().worldToLocal().multiplyPoint3x4(textObject->transform().position());
+            const Vec3 local =
+                o->transform().worldToLocal().multiplyPoint3x4(textObject->transform().position());
             if (std::abs(local.x) < 0.45f * f->size.x && std::abs(local.y) < 0.45f * f->size.y && local.z < 0)
                 found = {"the board " + o->name(), boardColours(*r)};
         });

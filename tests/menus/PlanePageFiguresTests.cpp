@@ -54,25 +54,30 @@ TEST(FleetFigures, BadFilesAreRefusedWithTheFileAndTheFault) {
         const char* text;
         const char* fault;
     };
-    for (const Case& c : {
-             Case{"", "not valid JSON"},
-             Case{R"({"planes": [)", "not valid JSON"},
-             Case{"[]", "/planes: expected a list"},
-             Case{R"({"planes": []})", "/planes: expected a list"},
-             Case{R"({"planes": [{"topSpeedKnots": 1, "climbFpm": 1, "rollRateDegreesPerSecond": 1}]})",
-                  "/planes/0: expected an object with the aeroplane's \"name\""},
-             Case{R"({"planes": [{"name": "A", "climbFpm": 1, "rollRateDegreesPerSecond": 1}]})",
-                  "/planes/0/topSpeedKnots: expected a number (A)"},
-             Case{R"({"planes": [{"name": "A", "topSpeedKnots": "fast", "climbFpm": 1, "rollRateDegreesPerSecond": 1}]})",
-                  "/planes/0/topSpeedKnots: expected a number"},
-             Case{R"({"planes": [{"name": "A", "topSpeedKnots": 1, "climbFpm": -5, "rollRateDegreesPerSecond": 1}]})",
-                  "/planes/0/climbFpm: expected a figure above 0, got -5"},
-             Case{R"({"planes": [{"name": "A", "topSpeedKnots": 1, "climbFpm": 1, "rollRateDegreesPerSecond": 0}]})",
-                  "/planes/0/rollRateDegreesPerSecond: expected a figure above 0, got 0"},
-             Case{R"({"planes": [{"name": "A", "topSpeedKnots": 1, "climbFpm": 1, "rollRateDegreesPerSecond": 1},
+    for (
+        const Case& c : {
+            Case{"", "not valid JSON"},
+            Case{R"({"planes": [)", "not valid JSON"},
+            Case{"[]", "/planes: expected a list"},
+            Case{R"({"planes": []})", "/planes: expected a list"},
+            Case{R"({"planes": [{"topSpeedKnots": 1, "climbFpm": 1, "rollRateDegreesPerSecond": 1}]})",
+                 "/planes/0: expected an object with the aeroplane's \"name\""},
+            Case{R"({"planes": [{"name": "A", "climbFpm": 1, "rollRateDegreesPerSecond": 1}]})",
+                 "/planes/0/topSpeedKnots: expected a number (A)"},
+            Case{
+                R"({"planes": [{"name": "A", "topSpeedKnots": "fast", "climbFpm": 1, "rollRateDegreesPerSecond": 1}]})",
+                "/planes/0/topSpeedKnots: expected a number"},
+            Case{
+                R"({"planes": [{"name": "A", "topSpeedKnots": 1, "climbFpm": -5, "rollRateDegreesPerSecond": 1}]})",
+                "/planes/0/climbFpm: expected a figure above 0, got -5"},
+            Case{
+                R"({"planes": [{"name": "A", "topSpeedKnots": 1, "climbFpm": 1, "rollRateDegreesPerSecond": 0}]})",
+                "/planes/0/rollRateDegreesPerSecond: expected a figure above 0, got 0"},
+            Case{
+                R"({"planes": [{"name": "A", "topSpeedKnots": 1, "climbFpm": 1, "rollRateDegreesPerSecond": 1},
                                  {"name": "A", "topSpeedKnots": 2, "climbFpm": 2, "rollRateDegreesPerSecond": 2}]})",
-                  "/planes/1: \"A\" is listed twice"},
-         }) {
+                "/planes/1: \"A\" is listed twice"},
+        }) {
         SCOPED_TRACE(c.text);
         const auto r = parseFleetFigures(c.text, "figs.json");
         ASSERT_FALSE(r.ok());
@@ -184,7 +189,7 @@ TEST(PlanePages, CardsShowTheFiguresOfTheirPlane) {
             SceneObject* card = h.find(page.plane(w.plane));
             ASSERT_NE(card, nullptr);
             card = card->parent()->findChild("Figures") ? card->parent()->findChild("Figures")
-                                                         : card->findChild("Figures");
+                                                        : card->findChild("Figures");
             ASSERT_NE(card, nullptr);
             EXPECT_FLOAT_EQ(fillOf(card, "Speed"), w.speed);
             EXPECT_FLOAT_EQ(fillOf(card, "Climb"), w.climb);
@@ -208,9 +213,10 @@ TEST(PlanePages, MissingOrBrokenFiguresLeaveTheBarsEmpty) {
     int n = 0;
     for (const Case& c : {Case{"missing", nullptr, "flight-figures.json: no such file"},
                           Case{"broken", "{\"planes\": [{\"name\": ", "flight-figures.json: not valid JSON"},
-                          Case{"no figures", "{\"planes\": [{\"name\": \"Trainer\"}]}", "topSpeedKnots: expected a number"}}) {
-        const fs::path dir =
-            fs::temp_directory_path() / ("kestrel-figures-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+                          Case{"no figures", "{\"planes\": [{\"name\": \"Trainer\"}]}",
+                               "topSpeedKnots: expected a number"}}) {
+        const fs::path dir = fs::temp_directory_path() /
+                             ("kestrel-figures-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::create_directories(dir / "data");
         if (c.contents) {
             ASSERT_TRUE(writeFileAtomically(dir / kFleetFiguresPath, c.contents).ok());
@@ -258,7 +264,8 @@ TEST(PlanePages, ShowcasesDrawTheLevelsAeroplanesOnlyAndTurn) {
             eachObject(show->model(), [&](SceneObject* o) {
                 for (const auto& b : o->behaviours()) {
                     const std::string type = TypeRegistry::get().typeOf(*b)->name;
-                    if (type != "MeshFilter" && type != "MeshRenderer") others.push_back(o->name() + ": " + type);
+                    if (type != "MeshFilter" && type != "MeshRenderer")
+                        others.push_back(o->name() + ": " + type);
                 }
                 if (auto* f = o->getBehaviour<MeshFilter>(); f && f->meshFile)
                     meshes.push_back(fs::path(f->meshFile->name()).stem().string());

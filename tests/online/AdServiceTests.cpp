@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "online/GSConfig.h"
+#include "online/GameConfigs.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/AddressOpener.h"
 #include "platform/services/Services.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
-#include "online/GSConfig.h"
-#include "online/GameConfigs.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel::test {
 namespace {
@@ -338,14 +338,13 @@ TEST(HouseAds, ShowAtMostOnceAGapAndNeverOnTwoRetriesInARow) {
         bool opens;
     };
     const Step session[] = {
-        {5, "menu", false},         // Settings at once: still in the first 90 s
-        {95, "menu", true},         // Settings again, 100 s in
+        {5, "menu", false},           // Settings at once: still in the first 90 s
+        {95, "menu", true},           // Settings again, 100 s in
         {30, "levelcomplete", false}, // Next, 30 s after the last ad
-        {70, "levelfail", true},    // a retry 101 s after the last ad
-        {100, "levelfail", false},  // the next retry: none, though the gap has passed
-        {5, "levelfail", true},     // and the one after that may again
-        {40, "pause", false},
-        {60, "pause", true},
+        {70, "levelfail", true},      // a retry 101 s after the last ad
+        {100, "levelfail", false},    // the next retry: none, though the gap has passed
+        {5, "levelfail", true},       // and the one after that may again
+        {40, "pause", false},         {60, "pause", true},
     };
     for (const Step& step : session) {
         SCOPED_TRACE(std::string(step.moment) + " after " + std::to_string(step.playSecondsBefore) + " s");
@@ -382,7 +381,8 @@ class PointerNotes : public Behaviour {
         heldFrames += in.pointerHeld() || !in.touches().empty() ? 1 : 0;
     }
 };
-KESTREL_BEHAVIOUR(PointerNotes, "PointerNotes", [](auto& t) { t.field("showsCard", &PointerNotes::showsCard); });
+KESTREL_BEHAVIOUR(PointerNotes, "PointerNotes",
+                  [](auto& t) { t.field("showsCard", &PointerNotes::showsCard); });
 
 TEST(HouseAds, TheCardTakesEveryPressWhileItIsShown) {
     // A 3-D button straight ahead, a picture that takes presses under the card's close button, and

@@ -76,8 +76,9 @@ Press pad(const char* label, GamepadButton b) {
 // --- Level 1's help card ----------------------------------------------------------------------------
 
 TEST(LevelOneHelpCard, ItsKeysCloseItWithoutPausingAndThenThePageWorks) {
-    for (const Press& p : {key("Enter", Key::Return), key("keypad Enter", Key::KeypadEnter), key("Space", Key::Space),
-                           key("Escape", Key::Escape), pad("gamepad A", GamepadButton::A)}) {
+    for (const Press& p :
+         {key("Enter", Key::Return), key("keypad Enter", Key::KeypadEnter), key("Space", Key::Space),
+          key("Escape", Key::Escape), pad("gamepad A", GamepadButton::A)}) {
         SCOPED_TRACE(p.label);
         Level l(1);
         ASSERT_NE(l.h.find("HelpPopup"), nullptr);
@@ -228,8 +229,9 @@ TEST(HouseAdCard, TakesTheKeysOfTheLevelBeneathItWhileOpen) {
     HouseAdCard& card = l.h.engine().services().houseCard();
     card.show("interstitial", [] {});
     l.h.step(1, kFrame);
-    for (const Press& p : {key("Escape", Key::Escape), key("P", Key::P), pad("gamepad Start", GamepadButton::Start),
-                           key("F12", Key::F12), pad("gamepad Back", GamepadButton::Back)}) {
+    for (const Press& p :
+         {key("Escape", Key::Escape), key("P", Key::P), pad("gamepad Start", GamepadButton::Start),
+          key("F12", Key::F12), pad("gamepad Back", GamepadButton::Back)}) {
         SCOPED_TRACE(p.label);
         p.once(l.h);
         l.h.stepSeconds(1.1f, kFrame);
@@ -272,7 +274,8 @@ TEST(StuckPrompt, ShowsFiveSecondsAfterTheAeroplaneComesToRestOffTheRunwayOrOver
         l.closeHelp();
         SceneObject& plane = l.plane();
         auto* body = plane.getBehaviour<RigidBody>();
-        plane.transform().setPositionAndRotation(plane.transform().position() + c.offset, Quat::euler(c.euler));
+        plane.transform().setPositionAndRotation(plane.transform().position() + c.offset,
+                                                 Quat::euler(c.euler));
         body->setVelocity(Vec3::zero());
         body->setAngularVelocity(Vec3::zero());
         if (c.crashed) plane.getBehaviourInChildren<LevelFail>()->levelFailBool = true;
@@ -280,7 +283,8 @@ TEST(StuckPrompt, ShowsFiveSecondsAfterTheAeroplaneComesToRestOffTheRunwayOrOver
         EXPECT_FALSE(l.stuck().shown()) << "not before it has lain still for 5 s";
         double restedAt = -1;
         for (float t = 0; t < 6.0f && !l.stuck().shown(); t += kFrame) {
-            if (restedAt < 0 && l.stuck().stuckTime > 0) restedAt = l.h.clock().timePrecise() - l.stuck().stuckTime;
+            if (restedAt < 0 && l.stuck().stuckTime > 0)
+                restedAt = l.h.clock().timePrecise() - l.stuck().stuckTime;
             l.h.step(1, kFrame);
         }
         EXPECT_EQ(l.stuck().shown(), c.stuck);
@@ -340,16 +344,17 @@ TEST(LevelLayout, FollowsAChangeOfScreenSize) {
     };
     // On the screen while flying, and so never overlapping; then the pause panel's buttons, the prompt
     // and the knob, which lie over or beside the others.
-    const std::vector<std::string> kFlying = {"AccelerationKey", "UpKey",      "LeftKey",      "RightKey",
-                                              "BrakeKey",        "DownKey",    "CamerazoomKey", "GearRodKey",
-                                              "PausePageBtn",    "PhotoBtn",   "SoundBtn"};
+    const std::vector<std::string> kFlying = {"AccelerationKey", "UpKey",    "LeftKey",       "RightKey",
+                                              "BrakeKey",        "DownKey",  "CamerazoomKey", "GearRodKey",
+                                              "PausePageBtn",    "PhotoBtn", "SoundBtn"};
     std::vector<std::string> all = kFlying;
-    for (const char* name : {"GearBox", "StuckPrompt", "RetryBtn", "HomeBtn", "CloseBtn", "NextBtn", "Fb", "LeftFan",
-                             "PhotoCover"})
+    for (const char* name : {"GearBox", "StuckPrompt", "RetryBtn", "HomeBtn", "CloseBtn", "NextBtn", "Fb",
+                             "LeftFan", "PhotoCover"})
         all.push_back(name);
-    for (const Case c : {Case{1280, 720, 800, 600}, Case{1920, 1080, 1280, 720}, Case{800, 600, 1920, 1080}}) {
-        SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " + std::to_string(c.toW) +
-                     "x" + std::to_string(c.toH));
+    for (const Case c :
+         {Case{1280, 720, 800, 600}, Case{1920, 1080, 1280, 720}, Case{800, 600, 1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " +
+                     std::to_string(c.toW) + "x" + std::to_string(c.toH));
         Level fresh(2, c.toW, c.toH);
         Level resized(2, c.fromW, c.fromH);
         // The photo page open over both, in the resized level from before the change.

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "gamestate/MenuPage.h"
+#include "online/GameConfigs.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneManager.h"
-#include "testsupport/Harness.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"
-#include "online/GameConfigs.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel::test {
 

@@ -174,10 +174,12 @@ TEST(mute, TheChoiceFlipsOnEveryPressAndSurvivesARestart) {
         const char* icon;
         bool level;
     };
-    for (const Case c : {Case{"sprite in the world", "SoundIcon", false}, Case{"level 2's top bar", "SoundBtn", true}}) {
+    for (const Case c :
+         {Case{"sprite in the world", "SoundIcon", false}, Case{"level 2's top bar", "SoundBtn", true}}) {
         SCOPED_TRACE(c.label);
         resetLevelState(2);
-        const auto data = std::filesystem::temp_directory_path() / ("kestrel-mute-" + std::to_string(::getpid()));
+        const auto data =
+            std::filesystem::temp_directory_path() / ("kestrel-mute-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         auto load = [&](Harness& h) {
             if (c.level) return h.loadScene("level2");

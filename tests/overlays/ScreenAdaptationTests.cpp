@@ -94,8 +94,8 @@ TEST(UIResolutionSet, FollowsAChangeOfScreenShape) {
     h.step();
     auto* device = dynamic_cast<NullDevice*>(&h.engine().renderer().device());
     ASSERT_NE(device, nullptr);
-    for (const Step s : {Step{2340, 1080, M}, Step{1280, 720, 1.0f}, Step{1920, 1080, 1.0f}, Step{2340, 1080, M},
-                         Step{2340, 1080, M}}) {
+    for (const Step s : {Step{2340, 1080, M}, Step{1280, 720, 1.0f}, Step{1920, 1080, 1.0f},
+                         Step{2340, 1080, M}, Step{2340, 1080, M}}) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
         device->resize(s.width, s.height);
         h.step(2);

@@ -19,9 +19,9 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenText.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {
@@ -33,12 +33,10 @@ TEST(RouteStop, NextIsTheFirstStandingAfterTheLastTakenThenRoundToTheStart) {
         int next;
         const char* what;
     };
-    for (const Case& c : {Case{{1, 2, 3}, 0, 1, "start of the route"},
-                          Case{{2, 3}, 1, 2, "in order"},
+    for (const Case& c : {Case{{1, 2, 3}, 0, 1, "start of the route"}, Case{{2, 3}, 1, 2, "in order"},
                           Case{{2, 4, 5}, 3, 4, "ring 2 missed, ring 3 taken: on along the route"},
                           Case{{2}, 5, 2, "end of the route passed: back to the missed one"},
-                          Case{{3, 1}, 0, 1, "scene order does not matter"},
-                          Case{{}, 4, -1, "nothing left"}})
+                          Case{{3, 1}, 0, 1, "scene order does not matter"}, Case{{}, 4, -1, "nothing left"}})
         EXPECT_EQ(RouteStop::next(c.standing, c.lastTaken), c.next) << c.what;
 }
 
@@ -49,13 +47,14 @@ TEST(TargetGuide, EdgePointAndDistanceLabel) {
     // Sides and ends at the margins; towards a corner further in (where the HUD's buttons are).
     for (const Edge& e : {Edge{{1, 0}, {1120, 360}}, Edge{{-1, 0}, {160, 360}}, Edge{{0, -1}, {640, 100}},
                           Edge{{0.6f, 0.8f}, {820.66f, 600.88f}}, Edge{{0.8f, -0.6f}, {921.04f, 149.22f}}})
-        EXPECT_LT(Vec2::distance(TargetGuide::edgePoint(e.dir, 1280, 720, 160, 100), e.at), 0.01f) << e.dir.x << "," << e.dir.y;
+        EXPECT_LT(Vec2::distance(TargetGuide::edgePoint(e.dir, 1280, 720, 160, 100), e.at), 0.01f)
+            << e.dir.x << "," << e.dir.y;
     struct Label {
         float metres;
         const char* text;
     };
-    for (const Label& l : {Label{0, "0 m"}, Label{640.4f, "640 m"}, Label{999.4f, "999 m"}, Label{999.6f, "1.0 km"},
-                           Label{1260, "1.3 km"}, Label{-3, "0 m"}})
+    for (const Label& l : {Label{0, "0 m"}, Label{640.4f, "640 m"}, Label{999.4f, "999 m"},
+                           Label{999.6f, "1.0 km"}, Label{1260, "1.3 km"}, Label{-3, "0 m"}})
         EXPECT_EQ(TargetGuide::distanceLabel(l.metres), l.text);
 }
 
@@ -68,7 +67,7 @@ constexpr const char* kGuideScene = R"({"objects": [
   {"prefab": "prefabs/overlays/target-guide.json"}]})";
 
 TEST(TargetGuide, OverTheRingOnScreenAndAtTheEdgeTowardsItOtherwise) {
-    Harness h;  // 1280 x 720
+    Harness h; // 1280 x 720
     ASSERT_TRUE(h.loadSceneJson(kGuideScene)) << h.lastError();
     auto* guide = h.scene()->findBehaviour<TargetGuide>();
     ASSERT_NE(guide, nullptr);
@@ -80,12 +79,12 @@ TEST(TargetGuide, OverTheRingOnScreenAndAtTheEdgeTowardsItOtherwise) {
         Vec2 pointing;
         const char* what;
     };
-    for (const Case& c : {Case{{20, 10, 300}, true, {0, -1}, "ahead"},
-                          Case{{900, 0, 300}, false, {1, 0}, "far right"},
-                          Case{{-900, 50, 300}, false, {-0.998f, 0.055f}, "far left, a little up"},
-                          Case{{0, 0, -400}, false, {0, -1}, "straight behind"},
-                          Case{{-300, 0, -400}, false, {-1, 0}, "behind on the left"},
-                          Case{{0, 800, 200}, false, {0, 1}, "high above"}}) {
+    for (const Case& c :
+         {Case{{20, 10, 300}, true, {0, -1}, "ahead"}, Case{{900, 0, 300}, false, {1, 0}, "far right"},
+          Case{{-900, 50, 300}, false, {-0.998f, 0.055f}, "far left, a little up"},
+          Case{{0, 0, -400}, false, {0, -1}, "straight behind"},
+          Case{{-300, 0, -400}, false, {-1, 0}, "behind on the left"},
+          Case{{0, 800, 200}, false, {0, 1}, "high above"}}) {
         SCOPED_TRACE(c.what);
         ring->transform().setPosition(c.ring);
         h.step();
@@ -113,7 +112,8 @@ TEST(TargetGuide, OverTheRingOnScreenAndAtTheEdgeTowardsItOtherwise) {
             EXPECT_GE(std::min(centre.x, 1280 - centre.x), 191.0f) << centre.x;
             EXPECT_GE(std::min(centre.y, 720 - centre.y), 122.0f) << centre.y;
         }
-        EXPECT_EQ(h.find("GuideDistance")->getBehaviour<ScreenText>()->text, TargetGuide::distanceLabel(guide->distance()));
+        EXPECT_EQ(h.find("GuideDistance")->getBehaviour<ScreenText>()->text,
+                  TargetGuide::distanceLabel(guide->distance()));
     }
     // No target left: the guide hides.
     h.scene()->destroy(ring);
@@ -154,9 +154,10 @@ TEST_F(LevelGuide, FollowsTheRouteOfTheLevelScene) {
     EXPECT_EQ(target(), "Ring01");
     take("Ring01");
     EXPECT_EQ(target(), "Ring02");
-    take("Ring03");  // ring 2 flown past, ring 3 taken
+    take("Ring03"); // ring 2 flown past, ring 3 taken
     EXPECT_EQ(target(), "Ring04") << "on along the route first";
-    for (int i = 4; i <= 10; ++i) take("Ring" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 4; i <= 10; ++i)
+        take("Ring" + std::string(i < 10 ? "0" : "") + std::to_string(i));
     EXPECT_EQ(target(), "Ring02") << "then back to the ring missed";
     take("Ring02");
     EXPECT_EQ(target(), "<none>");
@@ -203,9 +204,11 @@ TEST_F(LevelGuide, ATakenRingChimesOnItsOwnSourceBurstsAndShowsPlusHundred) {
     // Fast through ring 1: the wind would be loud and high by now.
     SceneObject* ring = h.find("Ring01");
     const Vec3 at = ring->transform().position();
-    plane->transform().setPositionAndRotation(at - ring->transform().forward() * 6.0f, ring->transform().rotation());
+    plane->transform().setPositionAndRotation(at - ring->transform().forward() * 6.0f,
+                                              ring->transform().rotation());
     plane->getBehaviour<RigidBody>()->setVelocity(ring->transform().forward() * 45.0f);
-    for (int i = 0; i < 30 && LevelTargetmanager::TargetsFinished == 0; ++i) h.step();
+    for (int i = 0; i < 30 && LevelTargetmanager::TargetsFinished == 0; ++i)
+        h.step();
     ASSERT_EQ(LevelTargetmanager::TargetsFinished, 1);
     EXPECT_EQ(collector->chime()->oneShotsPlaying(), 1);
     EXPECT_EQ(wind->Wind->oneShotsPlaying(), 0);
@@ -228,11 +231,13 @@ TEST_F(LevelGuide, ATakenRingChimesOnItsOwnSourceBurstsAndShowsPlusHundred) {
     const float y0 = pop->screenPoint().y;
     h.step(20);
     EXPECT_GT(pop->screenPoint().y, y0 + 5);
-    EXPECT_GT(pop->screenPoint().y, h.find("TargetCounter")->getBehaviour<ScreenText>()->screenPoint().y - 40);
+    EXPECT_GT(pop->screenPoint().y,
+              h.find("TargetCounter")->getBehaviour<ScreenText>()->screenPoint().y - 40);
     h.step(60);
     EXPECT_EQ(pop->text, "");
     bool burstLeft = false;
-    for (SceneObject* r : h.scene()->roots()) burstLeft |= r->name().rfind("RingBurst", 0) == 0 && r->activeSelf();
+    for (SceneObject* r : h.scene()->roots())
+        burstLeft |= r->name().rfind("RingBurst", 0) == 0 && r->activeSelf();
     EXPECT_FALSE(burstLeft) << "the burst removes itself";
 }
 

@@ -16,10 +16,10 @@ inline bool inCi() {
 } // namespace kestrel::test
 
 /// In a test body: skips (or, in CI, fails) the test unless `available` holds.
-#define KESTREL_NEEDS_GL(available, why)                                                                  \
-    do {                                                                                                 \
-        if (!(available)) {                                                                              \
-            if (::kestrel::test::inCi()) FAIL() << (why) << " (CI=true: picture tests must draw)";       \
-            GTEST_SKIP() << (why);                                                                       \
-        }                                                                                                \
+#define KESTREL_NEEDS_GL(available, why)                                                                     \
+    do {                                                                                                     \
+        if (!(available)) {                                                                                  \
+            if (::kestrel::test::inCi()) FAIL() << (why) << " (CI=true: picture tests must draw)";           \
+            GTEST_SKIP() << (why);                                                                           \
+        }                                                                                                    \
     } while (0)

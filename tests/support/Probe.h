@@ -15,7 +15,7 @@ inline std::vector<std::string>& journal() {
 }
 
 class Probe : public Behaviour {
-public:
+  public:
     int frames = 0;
     int steps = 0;
     float speed = 1.0f;
@@ -34,7 +34,7 @@ public:
     void onDestroy() override { note("destroy"); }
     void ping() { note("ping"); }
 
-private:
+  private:
     void note(const char* what) { journal().push_back(object().name() + ":" + what); }
 };
 

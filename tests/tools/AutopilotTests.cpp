@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "tools/autopilot/Autopilot.h"
 #include "gamestate/MenuPage.h"
 #include "testsupport/Harness.h"
+#include "tools/autopilot/Autopilot.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
@@ -48,7 +48,8 @@ class AutopilotRun : public ::testing::Test {
         Harness& hh = harness();
         Autopilot pilot(hh.engine(), out);
         EXPECT_TRUE(pilot.begin(options));
-        for (int i = 0; i < static_cast<int>(maxSeconds * 60) && !pilot.finished(); ++i) hh.engine().runFrame(1.0f / 60.0f);
+        for (int i = 0; i < static_cast<int>(maxSeconds * 60) && !pilot.finished(); ++i)
+            hh.engine().runFrame(1.0f / 60.0f);
         return pilot.result();
     }
     /// Replaces one level scene of the temporary assets.
@@ -163,8 +164,9 @@ TEST(Autopilot, LevelNumbersFromSceneNames) {
         const char* scene;
         int level;
     };
-    for (const Case c : {Case{"LEVEL1", 1}, Case{"level7", 7}, Case{"Level10", 10}, Case{"LEVEL0", 0}, Case{"LEVEL11", 0},
-                         Case{"LEVEL", 0}, Case{"LEVEL3x", 0}, Case{"Menu", 0}, Case{"", 0}})
+    for (const Case c :
+         {Case{"LEVEL1", 1}, Case{"level7", 7}, Case{"Level10", 10}, Case{"LEVEL0", 0}, Case{"LEVEL11", 0},
+          Case{"LEVEL", 0}, Case{"LEVEL3x", 0}, Case{"Menu", 0}, Case{"", 0}})
         EXPECT_EQ(Autopilot::levelNumber(c.scene), c.level) << c.scene;
 }
 

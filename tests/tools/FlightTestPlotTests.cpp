@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "tools/flighttest/FlightTestPlot.h"
 #include "platform/render/RenderDevice.h"
+#include "tools/flighttest/FlightTestPlot.h"
 
 using namespace kestrel;
 

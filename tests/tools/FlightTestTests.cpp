@@ -8,8 +8,8 @@
 #include "flight/Engine.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/SceneObject.h"
-#include "tools/flighttest/FlightTest.h"
 #include "testsupport/Harness.h"
+#include "tools/flighttest/FlightTest.h"
 
 using namespace kestrel;
 
@@ -103,19 +103,22 @@ TEST(FlightTest, TrainerStateAfterTheShortFlightMatchesThePinnedHash) {
     StateHash hash;
     hash.add(plane->transform().position());
     const Quat q = plane->transform().rotation();
-    for (float c : {q.x, q.y, q.z, q.w}) hash.add(c);
+    for (float c : {q.x, q.y, q.z, q.w})
+        hash.add(c);
     hash.add(body->velocity());
     hash.add(body->angularVelocity());
-    for (const ControlSurface* s : surfaces) hash.add(s->CurrentDeflection);
+    for (const ControlSurface* s : surfaces)
+        hash.add(s->CurrentDeflection);
     for (const Engine* e : engines)
-        for (float f : {e->ThrottleLatch, e->DesiredRPM, e->CurrentRPM}) hash.add(f);
+        for (float f : {e->ThrottleLatch, e->DesiredRPM, e->CurrentRPM})
+            hash.add(f);
 
     char printed[32];
     std::snprintf(printed, sizeof printed, "0x%016llx", static_cast<unsigned long long>(hash.value));
     EXPECT_EQ(hash.value, kPinned)
         << "The trainer's state after the short flight test hashes to " << printed
-        << ". If a flight-model change meant to move it, set kPinned in tests/tools/FlightTestTests.cpp to " << printed
-        << "; otherwise the flight is no longer what it was.";
+        << ". If a flight-model change meant to move it, set kPinned in tests/tools/FlightTestTests.cpp to "
+        << printed << "; otherwise the flight is no longer what it was.";
 }
 
 // The trainer's five modes, measured in the whole engine from its trim at full power: every fit

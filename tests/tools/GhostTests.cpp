@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include "tools/autopilot/Autopilot.h"
 #include "gamestate/GhostTrack.h"
 #include "gamestate/Ghosts.h"
 #include "gamestate/LevelClock.h"
@@ -25,6 +24,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
+#include "tools/autopilot/Autopilot.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
@@ -96,7 +96,7 @@ TEST(GhostTrack, ReadsBackWhatItWroteAndInterpolatesBetweenSamples) {
     ASSERT_EQ(back.value().samples.size(), 4u);
     EXPECT_EQ(back.value().deflections, t.deflections);
     EXPECT_EQ(back.value().rpm, t.rpm);
-    const GhostPose mid = back.value().poseAt(0.15);  // halfway between the second and third samples
+    const GhostPose mid = back.value().poseAt(0.15); // halfway between the second and third samples
     EXPECT_NEAR(mid.position.x, 1.5f, 1e-5f);
     EXPECT_NEAR(mid.position.z, 3.0f, 1e-5f);
     EXPECT_NEAR(mid.deflections[1], -1.5f, 1e-5f);
@@ -104,8 +104,8 @@ TEST(GhostTrack, ReadsBackWhatItWroteAndInterpolatesBetweenSamples) {
     EXPECT_NEAR(back.value().poseAt(99.0).position.x, 3.0f, 1e-6f) << "held at the last sample";
     EXPECT_NEAR(back.value().poseAt(-1.0).position.x, 0.0f, 1e-6f) << "held at the first sample";
     // 2.24 m a sample at ten a second is 22.4 m/s, 43.5 kt.
-    EXPECT_EQ(ghostSummary(back.value()),
-              "level 1, plane 1: 0.30 s on the level clock, 0 targets, top speed 43 kt, highest 10 m, 0.01 km flown, 4 samples");
+    EXPECT_EQ(ghostSummary(back.value()), "level 1, plane 1: 0.30 s on the level clock, 0 targets, top speed "
+                                          "43 kt, highest 10 m, 0.01 km flown, 4 samples");
 }
 
 TEST(GhostTrack, CorruptTruncatedOrForeignFilesAreRefusedNamingTheFile) {
@@ -114,7 +114,8 @@ TEST(GhostTrack, CorruptTruncatedOrForeignFilesAreRefusedNamingTheFile) {
     wrongVersion[8] = 7;
     std::string badRotation = good;
     const float zero = 0.0f;
-    for (int k = 0; k < 4; ++k) std::memcpy(&badRotation[44 + 12 + 4 * k], &zero, 4);  // first sample's quaternion
+    for (int k = 0; k < 4; ++k)
+        std::memcpy(&badRotation[44 + 12 + 4 * k], &zero, 4); // first sample's quaternion
     std::string hugeCount = good;
     hugeCount[28] = '\xff';
     hugeCount[29] = '\xff';
@@ -142,7 +143,8 @@ TEST_F(GhostRun, TheAutopilotsRunIsRecordedSavedAndFlownBackAsASeeThroughGhost) 
     };
     std::vector<Seen> seen;
     const AutopilotResult won = fly([&] {
-        if (LevelClock* c = clock(); c && player() && c->running()) seen.push_back({c->elapsed(), player()->transform().position()});
+        if (LevelClock* c = clock(); c && player() && c->running())
+            seen.push_back({c->elapsed(), player()->transform().position()});
     });
     ASSERT_TRUE(won.won) << won.reason;
     ASSERT_TRUE(GhostRecorder::lastTrack);
@@ -175,12 +177,14 @@ TEST_F(GhostRun, TheAutopilotsRunIsRecordedSavedAndFlownBackAsASeeThroughGhost) 
         LevelClock* c = clock();
         if (checked || !ghost || !c || c->elapsed() < 30.0) return;
         checked = true;
-        EXPECT_LT(Vec3::distance(ghost->transform().position(), saved.value().poseAt(c->elapsed()).position), 1e-3f);
+        EXPECT_LT(Vec3::distance(ghost->transform().position(), saved.value().poseAt(c->elapsed()).position),
+                  1e-3f);
         EXPECT_TRUE(ghost->getBehavioursInChildren<Collider>(true).empty());
         EXPECT_TRUE(ghost->getBehavioursInChildren<AudioSource>(true).empty());
         const auto renderers = ghost->getBehavioursInChildren<MeshRenderer>();
         EXPECT_GT(renderers.size(), 10u);
-        for (MeshRenderer* r : renderers) EXPECT_TRUE(r->drawnMaterial()->isTransparent());
+        for (MeshRenderer* r : renderers)
+            EXPECT_TRUE(r->drawnMaterial()->isTransparent());
         EXPECT_EQ(ghost->layer(), kIgnoreRaycastLayer);
         // A ray straight down through the ghost meets the ground, not the ghost.
         const Vec3 at = ghost->transform().position();

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/HostEngine.h"
 #include "tools/soak/ProcessStats.h"
 #include "tools/soak/Soak.h"
-#include "platform/engine/HostEngine.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
@@ -44,7 +44,8 @@ TEST(ProcessStats, ResidentMemoryFollowsTouchedPagesAndStartIsRecent) {
     std::unique_ptr<char[]> block(new char[kBytes]);
     std::memset(block.get(), 1, kBytes);
     const long after = process::residentKb();
-    EXPECT_GT(after - before, 60L * 1024) << "64 MB written: " << before << " kB before, " << after << " kB after";
+    EXPECT_GT(after - before, 60L * 1024)
+        << "64 MB written: " << before << " kB before, " << after << " kB after";
     EXPECT_GE(process::peakResidentKb(), after);
     EXPECT_NE(block[kBytes - 1], 0);
 
@@ -57,13 +58,15 @@ TEST(ProcessStats, ResidentMemoryFollowsTouchedPagesAndStartIsRecent) {
 // the pass goes on.
 TEST(Soak, AMissingButtonIsReportedNotWaitedForForever) {
     const fs::path source = fs::path(KESTREL_SOURCE_DIR) / "assets";
-    const fs::path assets = fs::path(::testing::TempDir()) / ("kestrel-soak-assets-" + std::to_string(::getpid()));
+    const fs::path assets =
+        fs::path(::testing::TempDir()) / ("kestrel-soak-assets-" + std::to_string(::getpid()));
     fs::remove_all(assets);
     fs::create_directories(assets / "scenes");
     for (const auto& e : fs::directory_iterator(source))
         if (e.path().filename() != "scenes") fs::create_symlink(e.path(), assets / e.path().filename());
     for (const auto& e : fs::directory_iterator(source / "scenes"))
-        if (e.path().filename() != "Menu.json") fs::create_symlink(e.path(), assets / "scenes" / e.path().filename());
+        if (e.path().filename() != "Menu.json")
+            fs::create_symlink(e.path(), assets / "scenes" / e.path().filename());
     // The title page with its play and settings buttons hidden.
     std::ifstream in(source / "scenes" / "Menu.json");
     std::string menu((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

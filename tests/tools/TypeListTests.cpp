@@ -22,7 +22,8 @@ TEST(TypeList, SourcePathKeepsWhatFollowsTheLastSrcFolder) {
         {"/work/kestrel/tests/support/Probe.h", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(sourcePathBelowSrc(c.path), c.below) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(sourcePathBelowSrc(c.path), c.below) << c.path;
 }
 
 TEST(TypeList, EveryGameTypeNamesTheSourceFileThatRegistersIt) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/autopilot/Autopilot.h"
 #include "flight/Aircraft.h"
 #include "flight/AircraftCamera.h"
 #include "gamestate/LevelFail.h"
@@ -24,6 +23,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
+#include "tools/autopilot/Autopilot.h"
 
 using namespace kestrel;
 
@@ -53,16 +53,19 @@ struct Shooter {
         Aircraft* a = aircraft();
         if (!a || a->AircraftCameras.empty()) return;
         const auto i = static_cast<std::size_t>(index) % a->AircraftCameras.size();
-        for (AircraftCamera* c : a->AircraftCameras) c->SetCameraActive(false);
+        for (AircraftCamera* c : a->AircraftCameras)
+            c->SetCameraActive(false);
         a->CurrentCameraIndex = static_cast<int>(i);
         a->AircraftCameras[i]->SetCameraActive(true);
     }
     /// Steps on until `age` seconds after `start`, in view `v`, and saves the picture.
     void at(double start, double age, int v, const std::string& effect) {
         view(v);
-        while (h.clock().timePrecise() - start < age - 1e-6) step();
+        while (h.clock().timePrecise() - start < age - 1e-6)
+            step();
         char name[160];
-        std::snprintf(name, sizeof name, "%s-%s-%.2fs-%s.png", prefix.c_str(), effect.c_str(), age, kViews[v]);
+        std::snprintf(name, sizeof name, "%s-%s-%.2fs-%s.png", prefix.c_str(), effect.c_str(), age,
+                      kViews[v]);
         if (!h.context().renderer.captureScreenshot(name)) {
             std::fprintf(stderr, "%s: could not save\n", name);
             ++failures;
@@ -110,9 +113,12 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--width" && i + 1 < argc) width = std::atoi(argv[++i]);
-        else if (a == "--height" && i + 1 < argc) height = std::atoi(argv[++i]);
-        else levels.push_back(std::atoi(a.c_str()));
+        if (a == "--width" && i + 1 < argc)
+            width = std::atoi(argv[++i]);
+        else if (a == "--height" && i + 1 < argc)
+            height = std::atoi(argv[++i]);
+        else
+            levels.push_back(std::atoi(a.c_str()));
     }
     if (levels.empty()) levels = {1, 4, 7, 10};
     log::setStderrLevel(LogLevel::Warning);
@@ -138,12 +144,14 @@ int main(int argc, char** argv) {
         // Into the air: the autopilot flies (at 20 frames a second) until 40 m up, for 90 s at most.
         SceneObject* player = h.scene() ? h.scene()->findWithTag("Player") : nullptr;
         if (!player) {
-            std::fprintf(stderr, "%s: the level did not load (%s)\n", level.c_str(), h.engine().scenes().lastError().c_str());
+            std::fprintf(stderr, "%s: the level did not load (%s)\n", level.c_str(),
+                         h.engine().scenes().lastError().c_str());
             ++failures;
             continue;
         }
         const float ground = player ? player->transform().position().y : 0.0f;
-        for (int i = 0; i < 1800 && !pilot.finished() && player && player->transform().position().y < ground + 40; ++i)
+        for (int i = 0;
+             i < 1800 && !pilot.finished() && player && player->transform().position().y < ground + 40; ++i)
             h.step(1, 0.05f);
         RigidBody* body = player ? player->getBehaviour<RigidBody>() : nullptr;
         LevelFail* fail = player ? player->getBehaviour<LevelFail>() : nullptr;
@@ -167,7 +175,8 @@ int main(int argc, char** argv) {
             body->isKinematic = false;
             player->transform().setPosition(water + Vec3{0, 6, 0});
             body->setVelocity(player->transform().forward() * 20.0f + Vec3{0, -12, 0});
-            for (int i = 0; i < 180 && !fail->levelFailBool; ++i) h.step(1, kDt);
+            for (int i = 0; i < 180 && !fail->levelFailBool; ++i)
+                h.step(1, kDt);
             if (fail->levelFailBool) {
                 s.hold = fail; // hold the level-failed page back
                 fail->levelFailBool = false;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/autopilot/Autopilot.h"
 #include "flight/Aircraft.h"
 #include "flight/AircraftCamera.h"
 #include "gamestate/LevelTargetmanager.h"
@@ -22,6 +21,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "testsupport/Harness.h"
+#include "tools/autopilot/Autopilot.h"
 
 using namespace kestrel;
 
@@ -32,7 +32,8 @@ void view(Harness& h, int index) {
     Aircraft* a = p ? p->getBehaviour<Aircraft>() : nullptr;
     if (!a || a->AircraftCameras.empty()) return;
     const auto i = static_cast<std::size_t>(index) % a->AircraftCameras.size();
-    for (AircraftCamera* c : a->AircraftCameras) c->SetCameraActive(false);
+    for (AircraftCamera* c : a->AircraftCameras)
+        c->SetCameraActive(false);
     a->CurrentCameraIndex = static_cast<int>(i);
     a->AircraftCameras[i]->SetCameraActive(true);
 }
@@ -56,13 +57,18 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720, plane = 1;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--width" && i + 1 < argc) width = std::atoi(argv[++i]);
-        else if (a == "--height" && i + 1 < argc) height = std::atoi(argv[++i]);
-        else if (a == "--plane" && i + 1 < argc) plane = std::atoi(argv[++i]);
-        else levels.push_back(std::atoi(a.c_str()));
+        if (a == "--width" && i + 1 < argc)
+            width = std::atoi(argv[++i]);
+        else if (a == "--height" && i + 1 < argc)
+            height = std::atoi(argv[++i]);
+        else if (a == "--plane" && i + 1 < argc)
+            plane = std::atoi(argv[++i]);
+        else
+            levels.push_back(std::atoi(a.c_str()));
     }
     if (levels.empty())
-        for (int n = 1; n <= 10; ++n) levels.push_back(n);
+        for (int n = 1; n <= 10; ++n)
+            levels.push_back(n);
     log::setStderrLevel(LogLevel::Warning);
 
     int failures = 0;
@@ -75,7 +81,8 @@ int main(int argc, char** argv) {
         Harness h(o);
         std::ostringstream quiet;
         Autopilot pilot(h.engine(), quiet);
-        const std::string level = "level" + std::to_string(n) + (plane == 1 ? "" : "-plane" + std::to_string(plane));
+        const std::string level =
+            "level" + std::to_string(n) + (plane == 1 ? "" : "-plane" + std::to_string(plane));
         if (!pilot.begin({"LEVEL" + std::to_string(n), plane, 900.0})) {
             std::fprintf(stderr, "%s: %s\n", level.c_str(), pilot.result().reason.c_str());
             ++failures;
@@ -93,7 +100,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < 20 * 600 && !pilot.finished(); ++i) {
                 h.step(1, 0.05f);
                 view(h, 1);
-                if (LevelTargetmanager::TargetsFinished >= goals[g] - 1 && seenAt < 0) seenAt = h.clock().timePrecise();
+                if (LevelTargetmanager::TargetsFinished >= goals[g] - 1 && seenAt < 0)
+                    seenAt = h.clock().timePrecise();
                 // About 5 s after the previous target: the next ring lies ahead.
                 if (seenAt >= 0 && h.clock().timePrecise() - seenAt > (g == 0 ? 40.0 : 5.0)) break;
             }

@@ -97,7 +97,8 @@ bool shoot(Session& s, const fs::path& out, const std::string& file) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME] [--size WxH]\n");
+        std::fprintf(
+            stderr, "usage: menu-shots OUTPUT_FOLDER [--window] [--unlocked N] [--only NAME] [--size WxH]\n");
         return 2;
     }
     const fs::path out = argv[1];
@@ -118,8 +119,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::string error;
 
-    const std::vector<std::string> scenes = {"Menu",          "Selectlevel", "TruckSelection", "Settings", "Store",
-                                             "LevelComplete", "LevelFail",   "Gamewins",       "Loading"};
+    const std::vector<std::string> scenes = {"Menu",      "Selectlevel", "TruckSelection",
+                                             "Settings",  "Store",       "LevelComplete",
+                                             "LevelFail", "Gamewins",    "Loading"};
     for (const std::string& scene : scenes) {
         if (!only.empty() && only != scene) continue;
         auto s = open(window, unlocked, error);
@@ -141,7 +143,9 @@ int main(int argc, char** argv) {
         s->seconds(3.2f);
         if (!shoot(*s, out, scene + ".png")) ++failures;
         // The strips' further pages, as the arrows show them.
-        const char* arrow = scene == "Selectlevel" ? "arrowright" : scene == "TruckSelection" ? "arrowrighttsel" : nullptr;
+        const char* arrow = scene == "Selectlevel"      ? "arrowright"
+                            : scene == "TruckSelection" ? "arrowrighttsel"
+                                                        : nullptr;
         // Every plane of the plane page: its model and figures card.
         for (int page = 2; arrow && page <= (scene == "Selectlevel" ? 2 : 5); ++page) {
             if (!pressObject(*s, arrow)) ++failures;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "gamestate/MenuPage.h"
+#include "online/GameConfigs.h"
 #include "overlays/SoundToggle.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/HostEngine.h"
@@ -27,7 +28,6 @@
 #include "platform/services/Services.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/ScreenImage.h"
-#include "online/GameConfigs.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
@@ -89,7 +89,8 @@ struct Session {
         std::error_code ec;
         fs::copy_file(data / file, out / file, fs::copy_options::overwrite_existing, ec);
         std::printf("%s  [scene %s, time scale %.0f, game time %.2f s]\n", (out / file).c_str(),
-                    engine->scenes().currentName().c_str(), engine->clock().timeScale(), engine->clock().time());
+                    engine->scenes().currentName().c_str(), engine->clock().timeScale(),
+                    engine->clock().time());
     }
     void load(const std::string& scene) {
         engine->scenes().load(scene);
@@ -103,16 +104,20 @@ struct Session {
         SDL_Surface* image = ec ? nullptr : IMG_Load((data / written).c_str());
         if (image) IMG_SavePNG(image, (out / (as + ".png")).c_str());
         std::printf("%s  [%s: %s]\n", (out / as).c_str(), written.c_str(),
-                    ec ? "not written!" : image ? (std::to_string(image->w) + " x " + std::to_string(image->h) + ", decodes").c_str()
-                                               : "does not decode!");
+                    ec ? "not written!"
+                    : image
+                        ? (std::to_string(image->w) + " x " + std::to_string(image->h) + ", decodes").c_str()
+                        : "does not decode!");
         if (image) SDL_FreeSurface(image);
     }
     SceneObject* player() { return engine->scenes().findWithTag("Player"); }
     void sound(const char* when) {
         const mute_sprite* icon = mute_sprite::mee;
-        const bool mutedIcon = icon && icon->screenIcon && icon->sprite2 && icon->screenIcon->texture == icon->sprite2->texture;
-        std::printf("  %s: master volume %.1f, muteon=\"%s\", icon %s\n", when, engine->audio().masterVolume(),
-                    engine->prefs().getString("muteon").c_str(), mutedIcon ? "muted" : "sound on");
+        const bool mutedIcon =
+            icon && icon->screenIcon && icon->sprite2 && icon->screenIcon->texture == icon->sprite2->texture;
+        std::printf("  %s: master volume %.1f, muteon=\"%s\", icon %s\n", when,
+                    engine->audio().masterVolume(), engine->prefs().getString("muteon").c_str(),
+                    mutedIcon ? "muted" : "sound on");
     }
 };
 
@@ -186,8 +191,8 @@ int main(int argc, char** argv) {
         if (a == "--window") {
             window.window = true;
         } else if (a == "--size" && i + 1 < argc &&
-                   std::sscanf(argv[i + 1], "%dx%d", &window.width, &window.height) == 2 && window.width > 0 &&
-                   window.height > 0) {
+                   std::sscanf(argv[i + 1], "%dx%d", &window.width, &window.height) == 2 &&
+                   window.width > 0 && window.height > 0) {
             ++i;
         } else {
             std::fprintf(stderr, "overlay-shots: bad argument %s\n%s", a.c_str(), usage);
@@ -235,18 +240,19 @@ int main(int argc, char** argv) {
         s->seconds(1.0f);
         s->shoot("07-paused-a-second-later.png");
         const Vec3 later = s->player()->transform().position();
-        std::printf("  paused for 1 s: the aeroplane moved %.3f m, game time moved %.3f s, %ld pixels differ\n",
-                    std::sqrt((later.x - at.x) * (later.x - at.x) + (later.y - at.y) * (later.y - at.y) +
-                              (later.z - at.z) * (later.z - at.z)),
-                    s->engine->clock().timePrecise() - gameTime,
-                    differingPixels(out / "06-paused.png", out / "07-paused-a-second-later.png"));
+        std::printf(
+            "  paused for 1 s: the aeroplane moved %.3f m, game time moved %.3f s, %ld pixels differ\n",
+            std::sqrt((later.x - at.x) * (later.x - at.x) + (later.y - at.y) * (later.y - at.y) +
+                      (later.z - at.z) * (later.z - at.z)),
+            s->engine->clock().timePrecise() - gameTime,
+            differingPixels(out / "06-paused.png", out / "07-paused-a-second-later.png"));
         s->tapPicture("CloseBtn");
         s->seconds(0.3f);
         s->shoot("08-closing.png");
         s->seconds(1.5f);
         s->shoot("09-playing-again.png");
-        std::printf("  after closing: the aeroplane at z %.1f m (was %.1f)\n", s->player()->transform().position().z,
-                    later.z);
+        std::printf("  after closing: the aeroplane at z %.1f m (was %.1f)\n",
+                    s->player()->transform().position().z, later.z);
         s->tapPicture("PausePageBtn");
         s->seconds(1.3f);
         s->tapPicture("RetryBtn");
@@ -269,8 +275,9 @@ int main(int argc, char** argv) {
         s->seconds(0.5f);
         s->shoot("12-photo-page-opening.png");
         s->seconds(0.7f);
-        std::printf("  1.2 s after the press the capture is %s\n",
-                    fs::exists(data / "KestrelScreenshot.jpg") ? "already there (too early!)" : "not there yet");
+        std::printf("  1.2 s after the press the capture is %s\n", fs::exists(data / "KestrelScreenshot.jpg")
+                                                                       ? "already there (too early!)"
+                                                                       : "not there yet");
         s->seconds(0.3f);
         s->keep("KestrelScreenshot.jpg", "13-KestrelScreenshot.jpg");
         s->tapPicture("Fb");
@@ -308,7 +315,8 @@ int main(int argc, char** argv) {
         std::printf("  house ad %s; time scale %.0f; the photo page %s\n",
                     s->engine->services().houseCard().isOpen() ? "still open" : "closed",
                     s->engine->clock().timeScale(),
-                    s->engine->scenes().find("PhotoPage") ? "opened (a press went through!)" : "did not open");
+                    s->engine->scenes().find("PhotoPage") ? "opened (a press went through!)"
+                                                          : "did not open");
 
         // The level's sound toggle.
         s->sound("level 3 at start");

@@ -38,8 +38,8 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::parseWav(const void* data, s
 
     // Everything becomes signed 16-bit at the file's own rate and channel count.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels,
-                          wav.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels, wav.freq) <
+        0) {
         SDL_FreeWAV(buffer);
         return Error{label + ": unsupported sample format (" + SDL_GetError() + ")"};
     }
@@ -61,7 +61,8 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::parseWav(const void* data, s
     clip->sampleRate = wav.freq;
     clip->channels = wav.channels;
     clip->samples.resize(outBytes / sizeof(std::int16_t));
-    if (!clip->samples.empty()) std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(std::int16_t));
+    if (!clip->samples.empty())
+        std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(std::int16_t));
     // A trailing half frame of a stereo file is dropped.
     clip->samples.resize(clip->frameCount() * static_cast<std::size_t>(clip->channels));
     if (clip->samples.empty()) {

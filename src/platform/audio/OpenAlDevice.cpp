@@ -29,7 +29,8 @@ void toAl(Vec3 v, ALfloat out[3]) {
 Result<std::unique_ptr<OpenAlDevice>> OpenAlDevice::openOutput(const std::string& deviceName) {
     ALCdevice* d = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!d) {
-        return Error{deviceName.empty() ? "the default output did not open" : "\"" + deviceName + "\" did not open"};
+        return Error{deviceName.empty() ? "the default output did not open"
+                                        : "\"" + deviceName + "\" did not open"};
     }
     std::unique_ptr<OpenAlDevice> out(new OpenAlDevice());
     out->device_ = d;

@@ -34,11 +34,13 @@ Result<std::string> readAssetFile(const std::filesystem::path& file, std::string
     Fd f;
     f.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (f.fd < 0) {
-        return Error{name + ": cannot open the " + std::string(kind) + " file (" + std::strerror(errno) + ")"};
+        return Error{name + ": cannot open the " + std::string(kind) + " file (" + std::strerror(errno) +
+                     ")"};
     }
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) {
-        return Error{name + ": cannot read the " + std::string(kind) + " file (" + std::strerror(errno) + ")"};
+        return Error{name + ": cannot read the " + std::string(kind) + " file (" + std::strerror(errno) +
+                     ")"};
     }
     if (S_ISDIR(st.st_mode)) {
         return Error{name + ": is a folder, " + expected};
@@ -47,8 +49,8 @@ Result<std::string> readAssetFile(const std::filesystem::path& file, std::string
         return Error{name + ": is not a regular file (a device, pipe or socket), " + expected};
     }
     const auto size = static_cast<std::uintmax_t>(st.st_size);
-    const std::string tooBig = name + ": larger than " + sizeText(maxBytes) + ", the most a " +
-                               std::string(kind) + " file may hold";
+    const std::string tooBig =
+        name + ": larger than " + sizeText(maxBytes) + ", the most a " + std::string(kind) + " file may hold";
     if (size > maxBytes) {
         return Error{tooBig};
     }
@@ -65,7 +67,8 @@ Result<std::string> readAssetFile(const std::filesystem::path& file, std::string
         const ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Error{name + ": cannot read the " + std::string(kind) + " file (" + std::strerror(errno) + ")"};
+            return Error{name + ": cannot read the " + std::string(kind) + " file (" + std::strerror(errno) +
+                         ")"};
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);

@@ -21,7 +21,8 @@ std::filesystem::path AssetStore::resolve(std::string_view path) const {
 std::filesystem::path AssetStore::generatedRoot() const {
     if (generatedRoot_) return *generatedRoot_;
 #if defined(KESTREL_GENERATED_ASSETS_DIR) && defined(KESTREL_SOURCE_DIR)
-    if (root_ == absoluteRoot(std::filesystem::path(KESTREL_SOURCE_DIR) / "assets")) return KESTREL_GENERATED_ASSETS_DIR;
+    if (root_ == absoluteRoot(std::filesystem::path(KESTREL_SOURCE_DIR) / "assets"))
+        return KESTREL_GENERATED_ASSETS_DIR;
 #endif
     return {};
 }
@@ -30,7 +31,8 @@ std::filesystem::path AssetStore::resolveGenerated(std::string_view path) const 
     std::filesystem::path inAssets = resolve(path);
     std::error_code ec;
     const std::filesystem::path generated = generatedRoot();
-    if (generated.empty() || std::filesystem::path(path).is_absolute() || std::filesystem::exists(inAssets, ec))
+    if (generated.empty() || std::filesystem::path(path).is_absolute() ||
+        std::filesystem::exists(inAssets, ec))
         return inAssets;
     return generated / path;
 }

@@ -24,7 +24,7 @@ class AssetStore;
 template <class T> struct AssetLoader;
 
 class AssetStore {
-public:
+  public:
     explicit AssetStore(std::filesystem::path root) : root_(absoluteRoot(std::move(root))) {}
 
     /// The assets folder, always absolute: a path resolved once resolves to itself again, so a
@@ -49,11 +49,13 @@ public:
     /// Loads (once) and returns the asset, or an error naming the file and the fault.
     template <class T> Result<Asset<T>> load(std::string_view path) {
         const auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
-        if (auto it = cache_.find(key); it != cache_.end()) return Asset<T>(std::static_pointer_cast<const T>(it->second));
+        if (auto it = cache_.find(key); it != cache_.end())
+            return Asset<T>(std::static_pointer_cast<const T>(it->second));
         if (auto it = failures_.find(key); it != failures_.end()) return Error{it->second};
         Result<Asset<T>> asset = AssetLoader<T>::load(resolve(path), *this);
         if (asset) {
-            KESTREL_ASSERT(asset.value() != nullptr, "an asset loader succeeded without an asset: " + std::string(path));
+            KESTREL_ASSERT(asset.value() != nullptr,
+                           "an asset loader succeeded without an asset: " + std::string(path));
             cache_[key] = asset.value();
         } else if (failureScopes_ > 0) {
             failures_[key] = asset.error();
@@ -70,7 +72,7 @@ public:
     /// being read again: a scene naming one bad file a thousand times reads it once. Failures are
     /// forgotten when the last scope closes, so a file fixed later loads.
     class FailureScope {
-    public:
+      public:
         explicit FailureScope(AssetStore& store) : store_(store) { ++store_.failureScopes_; }
         ~FailureScope() {
             if (--store_.failureScopes_ == 0) store_.failures_.clear();
@@ -78,7 +80,7 @@ public:
         FailureScope(const FailureScope&) = delete;
         FailureScope& operator=(const FailureScope&) = delete;
 
-    private:
+      private:
         AssetStore& store_;
     };
 
@@ -88,7 +90,7 @@ public:
     /// The same for a program at `exe` (a folder counts only when it holds buildlist.json).
     static std::filesystem::path rootFor(const std::filesystem::path& exe);
 
-private:
+  private:
     static std::filesystem::path absoluteRoot(std::filesystem::path root);
     std::filesystem::path root_;
     std::optional<std::filesystem::path> generatedRoot_;

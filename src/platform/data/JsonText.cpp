@@ -28,7 +28,7 @@ namespace {
 // to say where the first fault is. (The library's callback parser cannot serve: it rescans a
 // container at the end of each member, which is quadratic in the members.)
 class FaultFinder final : public nlohmann::json_sax<nlohmann::json> {
-public:
+  public:
     explicit FaultFinder(const std::string& label) : label_(label) {}
 
     std::string fault;
@@ -49,7 +49,8 @@ public:
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override {
         if (e.id == 406) {
             // The parser's only range fault: a number that does not fit a double.
             std::string what = e.what();
@@ -61,11 +62,11 @@ public:
         return false;
     }
 
-private:
+  private:
     struct Frame {
         bool array;
         std::string key;
-        std::size_t count;   // elements begun, in an array
+        std::size_t count; // elements begun, in an array
     };
 
     bool value() {

@@ -14,7 +14,8 @@ std::atomic<std::uint64_t> lastRevision{0};
 } // namespace
 
 KeyCurve::KeyCurve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
     keysChanged();
 }
 
@@ -119,7 +120,8 @@ std::string KeyCurve::fromJson(const nlohmann::json& j, KeyCurve& out) {
             ok = false;
         }
         if (!ok || !std::isfinite(key.time) || !std::isfinite(key.value))
-            return "key " + std::to_string(i) + ": expected [time, value] or [time, value, inTangent, outTangent]";
+            return "key " + std::to_string(i) +
+                   ": expected [time, value] or [time, value, inTangent, outTangent]";
         result.push_back(key);
     }
     out = KeyCurve(std::move(result));

@@ -11,7 +11,8 @@ void CommandLine::addFlag(std::string name, std::string help) {
 }
 
 void CommandLine::addValue(std::string name, std::string valueName, std::string help, Check check) {
-    options_.push_back(Option{std::move(name), true, std::move(valueName), std::move(help), std::move(check)});
+    options_.push_back(
+        Option{std::move(name), true, std::move(valueName), std::move(help), std::move(check)});
 }
 
 const CommandLine::Option* CommandLine::find(std::string_view name) const {
@@ -22,7 +23,8 @@ const CommandLine::Option* CommandLine::find(std::string_view name) const {
 
 Status CommandLine::parse(int argc, const char* const* argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i] ? argv[i] : "");
     return parse(args);
 }
 
@@ -73,8 +75,10 @@ std::string CommandLine::usage(std::string_view program) const {
     std::string s = "Usage: " + std::string(program) + " [options]\n\nOptions:\n";
     for (const auto& o : options_) {
         std::string left = "  " + o.name + (o.takesValue ? " " + o.valueName : "");
-        if (left.size() < 26) left.resize(26, ' ');
-        else left += "  ";
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "  ";
         s += left + o.help + "\n";
     }
     return s;
@@ -133,14 +137,17 @@ std::string CommandLine::checkPositiveNumber(std::string_view v) {
     return {};
 }
 
-std::string CommandLine::checkNonEmpty(std::string_view v) { return v.empty() ? "expected a non-empty value" : ""; }
+std::string CommandLine::checkNonEmpty(std::string_view v) {
+    return v.empty() ? "expected a non-empty value" : "";
+}
 
 CommandLine::Check CommandLine::checkOneOf(std::vector<std::string> options) {
     return [options](std::string_view v) -> std::string {
         for (const auto& o : options)
             if (o == v) return {};
         std::string list;
-        for (const auto& o : options) list += (list.empty() ? "" : ", ") + o;
+        for (const auto& o : options)
+            list += (list.empty() ? "" : ", ") + o;
         return "expected one of: " + list;
     };
 }
@@ -150,7 +157,8 @@ CommandLine::Check CommandLine::checkIntRange(long lo, long hi) {
         long long n = 0;
         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
         if (ec != std::errc() || p != v.data() + v.size()) return "expected a whole number";
-        if (n < lo || n > hi) return "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        if (n < lo || n > hi)
+            return "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
         return {};
     };
 }
@@ -172,10 +180,12 @@ void CommandLine::addEngineOptions() {
                      return "expected a frame duration from 0.0001 to 1 s";
                  return {};
              });
-    addValue("--replay", "FILE", "print the summary of a saved ghost flight (time, targets, speed, height) and exit",
+    addValue("--replay", "FILE",
+             "print the summary of a saved ghost flight (time, targets, speed, height) and exit",
              checkNonEmpty);
     addValue("--data-dir", "DIR", "keep saved progress, settings and screenshots in DIR", checkNonEmpty);
-    addValue("--log-level", "LEVEL", "lowest level shown on standard error (default warning)", checkOneOf({"info", "warning", "error"}));
+    addValue("--log-level", "LEVEL", "lowest level shown on standard error (default warning)",
+             checkOneOf({"info", "warning", "error"}));
     addValue("--log-file", "FILE", "also write the log to FILE", checkNonEmpty);
     addValue("--width", "PIXELS", "window width (default 1280)", checkIntRange(160, 16384));
     addValue("--height", "PIXELS", "window height (default 720)", checkIntRange(120, 16384));

@@ -14,7 +14,7 @@
 namespace kestrel {
 
 class CommandLine {
-public:
+  public:
     /// Returns an empty string when the value is acceptable, otherwise why not.
     using Check = std::function<std::string(std::string_view)>;
 
@@ -48,7 +48,7 @@ public:
     /// --log-file, --width, --height, --fullscreen.
     void addEngineOptions();
 
-private:
+  private:
     struct Option {
         std::string name;
         bool takesValue = false;

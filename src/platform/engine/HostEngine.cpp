@@ -11,9 +11,9 @@
 #include "platform/engine/PressDispatch.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefsStore.h"
-#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
@@ -43,7 +43,8 @@ namespace {
 
 AudioOptions audioOptionsOf(const EngineOptions& options) {
     AudioOptions audio = options.audio.value_or(AudioOptions{});
-    if (!options.audio) audio.output = options.headless ? AudioOptions::Output::None : AudioOptions::Output::Device;
+    if (!options.audio)
+        audio.output = options.headless ? AudioOptions::Output::None : AudioOptions::Output::Device;
     return audio;
 }
 
@@ -52,14 +53,19 @@ AudioOptions audioOptionsOf(const EngineOptions& options) {
 HostEngine::HostEngine(EngineOptions options)
     : options_(std::move(options)), scheduler_(clock_), assets_(options_.assetsDir),
       tweens_(std::make_unique<TweenSystem>(clock_)), input_(std::make_unique<Input>()),
-      physics_(std::make_unique<PhysicsWorld>()), audio_(std::make_unique<AudioSystem>(audioOptionsOf(options_))),
+      physics_(std::make_unique<PhysicsWorld>()),
+      audio_(std::make_unique<AudioSystem>(audioOptionsOf(options_))),
       // The scene manager keeps the context, made below, for the scenes it will make.
       scenes_(std::make_unique<SceneManager>(context_, assets_)),
       // Headless until init() opens a window.
       renderer_(Renderer::createHeadless(options_.width, options_.height)),
-      addresses_(std::make_unique<AddressOpener>()), services_(std::make_unique<Services>()),
-      context_{clock_,   scheduler_, *tweens_,    *scenes_,           assets_, *input_,
-               *physics_, *renderer_, *audio_, renderer_->screen(), *services_} {
+      addresses_(std::make_unique<AddressOpener>()),
+      services_(std::make_unique<Services>()), context_{clock_,    scheduler_,
+                                                        *tweens_,  *scenes_,
+                                                        assets_,   *input_,
+                                                        *physics_, *renderer_,
+                                                        *audio_,   renderer_->screen(),
+                                                        *services_} {
     if (options_.assetsDir.empty()) assets_.setRoot(AssetStore::defaultRoot(nullptr));
     clock_.setFixedDeltaTime(options_.fixedDt);
     scenes_->addDestroyListener([this](const SceneObject& o) { tweens_->forget(o); });
@@ -85,8 +91,8 @@ HostEngine::~HostEngine() {
 }
 
 Status HostEngine::init() {
-    auto dir = PrefsStore::resolveDataDir(options_.dataDir.empty() ? std::nullopt
-                                                                   : std::optional<std::filesystem::path>(options_.dataDir));
+    auto dir = PrefsStore::resolveDataDir(
+        options_.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(options_.dataDir));
     if (!dir.ok()) return Error{dir.error()};
     dataDir_ = dir.value();
     // Two games on one folder would each save the whole store they loaded over the other's progress.
@@ -252,10 +258,13 @@ void HostEngine::runFrame(float realDt) {
         audio_->setListener(camera->transform().position(), camera->transform().rotation());
     audio_->update(clock_.unscaledDeltaTime());
 
-    for (auto& [id, fn] : frameListeners_) fn();
+    for (auto& [id, fn] : frameListeners_)
+        fn();
 }
 
-void HostEngine::dispatchPress() { kestrel::dispatchPress(context_, input_->pointerPosition()); }
+void HostEngine::dispatchPress() {
+    kestrel::dispatchPress(context_, input_->pointerPosition());
+}
 
 long HostEngine::backstopFrames(double gameSeconds, float frameDt, float maximumDeltaTime) {
     const double perFrame =

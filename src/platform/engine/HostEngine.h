@@ -59,7 +59,7 @@ struct EngineOptions {
 class Input;
 
 class HostEngine {
-public:
+  public:
     explicit HostEngine(EngineOptions options);
     ~HostEngine();
     HostEngine(const HostEngine&) = delete;
@@ -133,7 +133,7 @@ public:
         std::erase_if(frameListeners_, [id](const auto& l) { return l.first == id; });
     }
 
-private:
+  private:
     /// The window the options ask for.
     WindowOptions windowOptions() const;
     EngineOptions options_;

@@ -273,9 +273,10 @@ InputSettings InputSettings::defaults() {
     // Read once from the copy of the shipped file the build compiles in; faults in it (there are
     // none: a test reads the same file clean) would leave those parts empty rather than recurse.
     static const InputSettings shipped = [] {
-        InputSettingsParse parsed =
-            parseInputSettingsOver(detail::shippedInputSettingsText(), "input/input-settings.json (built in)", {});
-        for (const std::string& e : parsed.errors) log::error("Input settings: " + e);
+        InputSettingsParse parsed = parseInputSettingsOver(detail::shippedInputSettingsText(),
+                                                           "input/input-settings.json (built in)", {});
+        for (const std::string& e : parsed.errors)
+            log::error("Input settings: " + e);
         return std::move(parsed.settings);
     }();
     return shipped;

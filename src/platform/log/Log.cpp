@@ -143,7 +143,8 @@ bool takes(LogLevel level) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     if (s.dispatchDepth >= kMaxDispatchDepth) return false;
-    return std::any_of(s.sinks.begin(), s.sinks.end(), [&](const LogSink* k) { return k && k->takes(level); });
+    return std::any_of(s.sinks.begin(), s.sinks.end(),
+                       [&](const LogSink* k) { return k && k->takes(level); });
 }
 
 void addSink(LogSink* sink) {

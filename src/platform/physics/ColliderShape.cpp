@@ -199,7 +199,8 @@ std::unique_ptr<ColliderShape> heightField(const ShapeDesc& d, bool onBody, std:
             const float h = out->heights[std::size_t(j) * std::size_t(f->columns) + std::size_t(i)] - mid;
             // A sample on a block's edge belongs to the blocks on both sides.
             for (int bj = std::max(0, (j - 1) / kCells); bj <= std::min(hb.blockRows - 1, j / kCells); ++bj)
-                for (int bi = std::max(0, (i - 1) / kCells); bi <= std::min(hb.blockColumns - 1, i / kCells); ++bi) {
+                for (int bi = std::max(0, (i - 1) / kCells); bi <= std::min(hb.blockColumns - 1, i / kCells);
+                     ++bi) {
                     float& t = hb.top[std::size_t(bj) * std::size_t(hb.blockColumns) + std::size_t(bi)];
                     t = std::max(t, h);
                 }
@@ -224,13 +225,15 @@ bool heightFieldMayReach(const ColliderShape& shape, const btTransform& world, c
         lo.setMin(p);
         hi.setMax(p);
     }
-    if (!std::isfinite(lo.x()) || !std::isfinite(hi.x()) || !std::isfinite(lo.y()) || !std::isfinite(lo.z()) ||
-        !std::isfinite(hi.z()))
+    if (!std::isfinite(lo.x()) || !std::isfinite(hi.x()) || !std::isfinite(lo.y()) ||
+        !std::isfinite(lo.z()) || !std::isfinite(hi.z()))
         return true;
     // Sample i lies at x = (i - (columns - 1) / 2) * cellX; one cell more on each side covers rounding.
     const float halfX = 0.5f * float(hb.columns - 1), halfZ = 0.5f * float(hb.rows - 1);
-    const float i0 = std::floor(lo.x() / hb.cellX + halfX) - 1.0f, i1 = std::floor(hi.x() / hb.cellX + halfX) + 1.0f;
-    const float j0 = std::floor(lo.z() / hb.cellZ + halfZ) - 1.0f, j1 = std::floor(hi.z() / hb.cellZ + halfZ) + 1.0f;
+    const float i0 = std::floor(lo.x() / hb.cellX + halfX) - 1.0f,
+                i1 = std::floor(hi.x() / hb.cellX + halfX) + 1.0f;
+    const float j0 = std::floor(lo.z() / hb.cellZ + halfZ) - 1.0f,
+                j1 = std::floor(hi.z() / hb.cellZ + halfZ) + 1.0f;
     const float lastCellX = float(hb.columns - 2), lastCellZ = float(hb.rows - 2);
     if (i1 < 0.0f || j1 < 0.0f || i0 > lastCellX || j0 > lastCellZ) return false; // beside the field
     constexpr int kCells = ColliderShape::kHeightBlockCells;
@@ -242,7 +245,7 @@ bool heightFieldMayReach(const ColliderShape& shape, const btTransform& world, c
             top = std::max(top, hb.top[std::size_t(r) * std::size_t(hb.blockColumns) + std::size_t(b)]);
     // A margin well beyond the rounding of the transforms and of Bullet's triangle tests.
     const float margin = 0.05f + 1e-5f * std::max({std::fabs(top), std::fabs(lo.y()), std::fabs(lo.x()),
-                                                     std::fabs(lo.z()), std::fabs(hi.x()), std::fabs(hi.z())});
+                                                   std::fabs(lo.z()), std::fabs(hi.x()), std::fabs(hi.z())});
     return lo.y() <= top + margin;
 }
 

@@ -46,10 +46,10 @@ struct ColliderShape {
     /// cells, in the Bullet shape's own frame, so that a box over the field can be ruled out without
     /// looking at its triangles.
     struct HeightBlocks {
-        int columns = 0, rows = 0;          ///< samples of the field
-        float cellX = 1.0f, cellZ = 1.0f;   ///< metres between samples
+        int columns = 0, rows = 0;        ///< samples of the field
+        float cellX = 1.0f, cellZ = 1.0f; ///< metres between samples
         int blockColumns = 0, blockRows = 0;
-        std::vector<float> top;             ///< metres, block row by block row
+        std::vector<float> top; ///< metres, block row by block row
     } blocks;
     static constexpr int kHeightBlockCells = 8;
 };

@@ -123,7 +123,8 @@ class PairDispatcher : public btCollisionDispatcher {
     }
 
   private:
-    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     bool canSkip(btBroadphasePair& pair);
     void noteTested(btBroadphasePair& pair);
     // A body's compound against a height field: the compound's revision when Bullet last tested them.

@@ -179,7 +179,8 @@ std::vector<RaycastHit> PhysicsWorld::runRay(const RayQuery& query) {
 
 static bool makeQuery(RayQuery& q, Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers,
                       bool triggers) {
-    if (!isFinite(origin) || !isFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
+    if (!isFinite(origin) || !isFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f)
+        return false;
     const float len = direction.length();
     if (len <= 0.00001f) return false;
     const Vec3 dir = direction / len;
@@ -258,7 +259,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Neighbourhood& near, Vec3 
     if (!makeQuery(q, origin, direction, maxDistance, near.layers_, near.hitTriggers_)) return std::nullopt;
     if (near.objects_.empty()) return std::nullopt;
     prepareQueries();
-    if (near.version_ != objectsVersion_) return raycast(origin, direction, maxDistance, near.layers_, triggers);
+    if (near.version_ != objectsVersion_)
+        return raycast(origin, direction, maxDistance, near.layers_, triggers);
     // What btCollisionWorld::rayTest does, for these objects only: the broadphase's own test of the
     // ray against each object's tree leaf (the same arithmetic, so a ray grazing a box's bounds is
     // kept or left out alike), the same filter, then the same exact test.

@@ -38,7 +38,8 @@ btTransform poseWithin(const SceneObject& from, const SceneObject& to, Vec3 poin
 // The latest local stamp of the poses poseWithin(from, to, ...) reads, but for the scale of `to`.
 std::uint64_t chainStamp(const SceneObject& from, const SceneObject& to) {
     std::uint64_t stamp = 0;
-    for (const SceneObject* x = &from; x && x != &to; x = x->parent()) stamp = std::max(stamp, x->transform().localStamp());
+    for (const SceneObject* x = &from; x && x != &to; x = x->parent())
+        stamp = std::max(stamp, x->transform().localStamp());
     return stamp;
 }
 

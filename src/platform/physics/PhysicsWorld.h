@@ -99,7 +99,8 @@ class PhysicsWorld {
     void collectNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, QueryTriggers triggers, Neighbourhood& out);
     /// raycast() with the layers and trigger rule `near` was collected with, looking only among the
     /// colliders it holds: the same answer as raycast() for a ray that lies inside its box.
-    std::optional<RaycastHit> raycast(const Neighbourhood& near, Vec3 origin, Vec3 direction, float maxDistance);
+    std::optional<RaycastHit> raycast(const Neighbourhood& near, Vec3 origin, Vec3 direction,
+                                      float maxDistance);
     /// Every collider the ray meets, nearest first, one hit per collider.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kUnlimitedDistance,
                                        LayerMask layers = kDefaultRaycastLayers,

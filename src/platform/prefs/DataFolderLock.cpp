@@ -65,8 +65,8 @@ DataFolderLock::State DataFolderLock::acquire(const std::filesystem::path& folde
         // The holder's number is for a second copy's message only: the lock itself is what counts,
         // so a failed write changes nothing.
         const std::string pid = std::to_string(::getpid()) + "\n";
-        const bool written =
-            ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+        const bool written = ::ftruncate(fd, 0) == 0 &&
+                             ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
         static_cast<void>(written);
     }
     fd_ = fd;

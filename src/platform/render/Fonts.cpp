@@ -72,14 +72,16 @@ const FontAtlas::Glyph* FontAtlas::glyph(char32_t cp) {
                 penY_ += rowHeight_ + 1;
                 rowHeight_ = 0;
             }
-            while (penY_ + s->h + 1 > texture_->height() && texture_->height() < kAtlasSize) grow();
+            while (penY_ + s->h + 1 > texture_->height() && texture_->height() < kAtlasSize)
+                grow();
             if (penY_ + s->h + 1 > texture_->height()) {
                 // Full: start over. Texts laid out earlier this frame keep stale uvs for one frame.
                 glyphs_.clear();
                 texture_->resize(kAtlasSize, kAtlasFirstHeight, Color{1, 1, 1, 0});
                 penX_ = penY_ = 1;
                 rowHeight_ = 0;
-                while (penY_ + s->h + 1 > texture_->height() && texture_->height() < kAtlasSize) grow();
+                while (penY_ + s->h + 1 > texture_->height() && texture_->height() < kAtlasSize)
+                    grow();
             }
             auto& px = texture_->editPixels();
             SDL_LockSurface(s);

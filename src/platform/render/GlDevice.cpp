@@ -91,7 +91,8 @@ struct Frustum {
 };
 
 float determinant3(const Mat4& m) {
-    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+           m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
            m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
@@ -137,11 +138,16 @@ std::vector<uint8_t> halve(const uint8_t* src, int w, int h, int& nw, int& nh) {
         const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
         for (int x = 0; x < nw; ++x) {
             const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-            const uint8_t* a = src + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
-            const uint8_t* b = src + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
-            const uint8_t* c = src + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
-            const uint8_t* d = src + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
-            uint8_t* o = &out[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
+            const uint8_t* a =
+                src + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
+            const uint8_t* b =
+                src + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
+            const uint8_t* c =
+                src + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
+            const uint8_t* d =
+                src + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
+            uint8_t* o =
+                &out[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
             for (int k = 0; k < 4; ++k)
                 o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
         }
@@ -179,8 +185,8 @@ void splitByProjectors(const Mesh& mesh, const Mat4& localToWorld, uint32_t mask
             const Vec3 q = p[v];
             auto dot = [&](const Vec4& r) { return r.x * q.x + r.y * q.y + r.z * q.z + r.w; };
             const float x = dot(r0), y = dot(r1), z = dot(r2), w = dot(r3);
-            const uint32_t bits = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) | (y > w ? 8u : 0u) |
-                                  (z < -w ? 16u : 0u) | (z > w ? 32u : 0u);
+            const uint32_t bits = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) |
+                                  (y > w ? 8u : 0u) | (z < -w ? 16u : 0u) | (z > w ? 32u : 0u);
             outside[v] |= bits << shift;
         }
         shift += 6;
@@ -244,16 +250,19 @@ std::array<int, 4> reachedRect(const Mesh& mesh, const Mat4& localToWorld, const
                 if (da >= 0) next.push_back(a);
                 if ((da >= 0) != (db >= 0)) {
                     const float f = da / (da - db);
-                    next.push_back({Vec4{a.clip.x + (b.clip.x - a.clip.x) * f, a.clip.y + (b.clip.y - a.clip.y) * f,
-                                         a.clip.z + (b.clip.z - a.clip.z) * f, a.clip.w + (b.clip.w - a.clip.w) * f},
-                                    a.world + (b.world - a.world) * f});
+                    next.push_back(
+                        {Vec4{a.clip.x + (b.clip.x - a.clip.x) * f, a.clip.y + (b.clip.y - a.clip.y) * f,
+                              a.clip.z + (b.clip.z - a.clip.z) * f, a.clip.w + (b.clip.w - a.clip.w) * f},
+                         a.world + (b.world - a.world) * f});
                 }
             }
             poly.swap(next);
         }
         for (const V& v : poly) {
             const Vec4 r0 = viewProj.row(0), r1 = viewProj.row(1), r3 = viewProj.row(3);
-            auto dot = [&](const Vec4& r) { return r.x * v.world.x + r.y * v.world.y + r.z * v.world.z + r.w; };
+            auto dot = [&](const Vec4& r) {
+                return r.x * v.world.x + r.y * v.world.y + r.z * v.world.z + r.w;
+            };
             const float w = dot(r3);
             if (w <= 1e-4f) return {0, 0, width, height};
             const float x = dot(r0) / w, y = dot(r1) / w;
@@ -266,7 +275,9 @@ std::array<int, 4> reachedRect(const Mesh& mesh, const Mat4& localToWorld, const
     }
     if (!any) return {0, 0, 0, 0};
     // Whole pixels, one more each side for the rasteriser's rounding.
-    auto px = [](float ndc, int size) { return (std::clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * static_cast<float>(size); };
+    auto px = [](float ndc, int size) {
+        return (std::clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * static_cast<float>(size);
+    };
     const int ax = std::max(0, static_cast<int>(std::floor(px(x0, width))) - 1);
     const int ay = std::max(0, static_cast<int>(std::floor(px(y0, height))) - 1);
     const int bx = std::min(width, static_cast<int>(std::ceil(px(x1, width))) + 1);
@@ -299,15 +310,14 @@ GlDevice::Program& GlDevice::surfaceProgram(unsigned f) {
     Program& prog = surfaces_[f];
     // Features are compiled in or out: a software rasteriser pays for every instruction of a shader
     // on every pixel, taken branch or not.
-    const std::string defines = "#version 330 core\n#define MODE " + std::to_string(f & kModeMask) +
-                                "\n#define ALPHA_TEST " + (f & kAlphaTest ? "1" : "0") + "\n#define HAS_PROJ " +
-                                std::to_string((f >> kProjShift) & 7u) + "\n#define HAS_POINTS " +
-                                (f & kPointLights ? "1" : "0") + "\n#define HAS_COOKIE " +
-                                (f & kCookie ? "1" : "0") + "\n#define HAS_SPECULAR " +
-                                (f & kSpecular ? "1" : "0") + "\n#define HAS_DETAIL " +
-                                (f & kDetail ? "1" : "0") + "\n#define HAS_SHORE " + (f & kShore ? "1" : "0") +
-                                "\n#define INSTANCES " +
-                                (f & kInstanced ? std::to_string(glsl::kMaxInstances) : "0") + "\n";
+    const std::string defines =
+        "#version 330 core\n#define MODE " + std::to_string(f & kModeMask) + "\n#define ALPHA_TEST " +
+        (f & kAlphaTest ? "1" : "0") + "\n#define HAS_PROJ " + std::to_string((f >> kProjShift) & 7u) +
+        "\n#define HAS_POINTS " + (f & kPointLights ? "1" : "0") + "\n#define HAS_COOKIE " +
+        (f & kCookie ? "1" : "0") + "\n#define HAS_SPECULAR " + (f & kSpecular ? "1" : "0") +
+        "\n#define HAS_DETAIL " + (f & kDetail ? "1" : "0") + "\n#define HAS_SHORE " +
+        (f & kShore ? "1" : "0") + "\n#define INSTANCES " +
+        (f & kInstanced ? std::to_string(glsl::kMaxInstances) : "0") + "\n";
     const std::string vs = defines + glsl::kSurfaceVertex;
     const std::string fs = defines + glsl::kSurfaceFragment;
     prog.id = link(vs.c_str(), fs.c_str(), lastError_);
@@ -368,11 +378,13 @@ Status GlDevice::init() {
     std::string error;
     textureStorage_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     // Anisotropic filtering is an extension before GL 4.6 (the same constant either way).
-    const bool anisotropic = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+    const bool anisotropic = epoxy_gl_version() >= 46 ||
+                             epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     float gpuMax = 0.0f;
     if (anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gpuMax);
-    anisotropy_ = anisotropyFor(anisotropic, softwareRenderer(window_.glRenderer()), gpuMax, kWantedAnisotropy);
+    anisotropy_ =
+        anisotropyFor(anisotropic, softwareRenderer(window_.glRenderer()), gpuMax, kWantedAnisotropy);
     glGenSamplers(1, &oneLevelSampler_);
     glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -513,22 +525,23 @@ bool GlDevice::atlasSlot(const Texture* texture, AtlasSlot& out) {
             const int sy = std::clamp(y - kAtlasPad, 0, h - 1);
             for (int x = 0; x < pw; ++x) {
                 const int sx = std::clamp(x - kAtlasPad, 0, w - 1);
-                std::copy_n(&src[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4], 4,
-                            &padded[(static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)) * 4]);
+                std::copy_n(
+                    &src[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4], 4,
+                    &padded[(static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)) * 4]);
             }
         }
         glBindTexture(GL_TEXTURE_2D, atlas_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x - kAtlasPad, slot.y - kAtlasPad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
-                        padded.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x - kAtlasPad, slot.y - kAtlasPad, pw, ph, GL_RGBA,
+                        GL_UNSIGNED_BYTE, padded.data());
         int lw = pw, lh = ph;
         for (int level = 1; level <= 2; ++level) {
             int nw = 0, nh = 0;
             padded = halve(padded.data(), lw, lh, nw, nh);
             lw = nw;
             lh = nh;
-            glTexSubImage2D(GL_TEXTURE_2D, level, (slot.x - kAtlasPad) >> level, (slot.y - kAtlasPad) >> level, lw,
-                            lh, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+            glTexSubImage2D(GL_TEXTURE_2D, level, (slot.x - kAtlasPad) >> level,
+                            (slot.y - kAtlasPad) >> level, lw, lh, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
         }
         slot.version = texture->version();
     }
@@ -884,7 +897,8 @@ void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     }
     // Drawn at depth 1 whatever its distance; the sphere sits between the near and far planes, so
     // it is clipped like any surface.
-    const float radius = std::clamp(std::sqrt(cam.nearClip * cam.farClip), 2.0f * cam.nearClip, 0.5f * cam.farClip);
+    const float radius =
+        std::clamp(std::sqrt(cam.nearClip * cam.farClip), 2.0f * cam.nearClip, 0.5f * cam.farClip);
     glDepthRange(1.0, 1.0);
     glUseProgram(skyDome_.id);
     uniformMat4(skyDome_.loc("uViewProj"), viewProj);
@@ -1075,7 +1089,8 @@ std::vector<GlDevice::DrawEntry> GlDevice::visibleItems(const RenderFrame& frame
 // one draw, where the first of them comes in the order: instances[i] lists the entries drawn with
 // entry i, and `taken` marks them.
 std::vector<std::vector<size_t>> GlDevice::groupInstances(const std::vector<DrawEntry>& list,
-                                                          const PassProjectors& proj, std::vector<char>& taken) const {
+                                                          const PassProjectors& proj,
+                                                          std::vector<char>& taken) const {
     std::vector<std::vector<size_t>> instances(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         if (taken[i]) continue;
@@ -1121,7 +1136,8 @@ void GlDevice::setMaterial(Program& prog, const Material& m, bool transparent, u
     }
     if (features & kShore) {
         glUniform4f(prog.loc("uShoreRect"), m.getFloat("_ShoreMinX"), m.getFloat("_ShoreMinZ"),
-                    std::max(m.getFloat("_ShoreSizeX", 1.0f), 1e-3f), std::max(m.getFloat("_ShoreSizeZ", 1.0f), 1e-3f));
+                    std::max(m.getFloat("_ShoreSizeX", 1.0f), 1e-3f),
+                    std::max(m.getFloat("_ShoreSizeZ", 1.0f), 1e-3f));
         glActiveTexture(GL_TEXTURE0 + kShoreUnit);
         glBindTexture(GL_TEXTURE_2D, textureFor(m.texture(Material::kShoreTex)));
         glActiveTexture(GL_TEXTURE0);
@@ -1162,7 +1178,8 @@ void GlDevice::setProjectors(Program& prog, const RenderFrame& frame, PassProjec
     for (int i = 0; i < proj.count; ++i) {
         if (!(mask & (1u << i))) continue;
         const auto& p = frame.projectors[static_cast<size_t>(i)];
-        std::copy(proj.mats[static_cast<size_t>(i)].m, proj.mats[static_cast<size_t>(i)].m + 16, mats + n * 16);
+        std::copy(proj.mats[static_cast<size_t>(i)].m, proj.mats[static_cast<size_t>(i)].m + 16,
+                  mats + n * 16);
         const Color c = p.material ? p.material->color : Color::white();
         const float a = p.material ? p.material->opacity() : 1.0f;
         cols[n * 4 + 0] = c.r;
@@ -1218,7 +1235,8 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         const bool shaded = m.shader == ShaderKind::Lit || m.shader == ShaderKind::Water;
         if (shaded && frameHasPoints_) features |= kPointLights;
         if (shaded && frameHasCookie_) features |= kCookie;
-        const bool receives = proj.count > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive;
+        const bool receives =
+            proj.count > 0 && m.shader != ShaderKind::Multiply && m.shader != ShaderKind::Additive;
         uint32_t projMask = receives ? proj.maskFor(e) : 0u;
         features |= static_cast<unsigned>(std::popcount(projMask)) << kProjShift;
         if (!instances[k].empty()) features |= kInstanced;
@@ -1254,7 +1272,8 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
         // the triangles it reaches with the projector and the rest without: outside the volume the
         // projector leaves the colour as it is, so the picture is the same and only the pixels it
         // can reach pay for it.
-        if (!transparentPass && projMask != 0 && instances[k].empty() && gm->indexCount >= 3 * kSplitTriangles) {
+        if (!transparentPass && projMask != 0 && instances[k].empty() &&
+            gm->indexCount >= 3 * kSplitTriangles) {
             splitByProjectors(*it.mesh, it.localToWorld, projMask, proj.mats, splitIndices_, splitReached_);
             const size_t reached = splitReached_;
             const size_t rest = splitIndices_.size() - reached;
@@ -1268,7 +1287,8 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
                 // The mesh's vertex array takes these indices for the two draws, then its own again.
                 if (!splitEbo_) glGenBuffers(1, &splitEbo_);
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, splitEbo_);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(splitIndices_.size() * sizeof(uint32_t)),
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                             static_cast<GLsizeiptr>(splitIndices_.size() * sizeof(uint32_t)),
                              splitIndices_.data(), GL_STREAM_DRAW);
                 const auto nm = normalMatrix(it.localToWorld);
                 for (int part = 0; part < 2; ++part) {
@@ -1295,7 +1315,8 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             gm->indexCount < 3 * kSplitTriangles) {
             const int pi = std::countr_zero(projMask);
             const int W = std::max(1, window_.drawableWidth()), H = std::max(1, window_.drawableHeight());
-            const auto r = reachedRect(*it.mesh, it.localToWorld, proj.mats[static_cast<size_t>(pi)], viewProj, W, H);
+            const auto r =
+                reachedRect(*it.mesh, it.localToWorld, proj.mats[static_cast<size_t>(pi)], viewProj, W, H);
             if (r[2] <= 0 || r[3] <= 0) {
                 features = plain;
                 projMask = 0;
@@ -1309,10 +1330,10 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
                 const auto nm = normalMatrix(it.localToWorld);
                 const int x0 = r[0], y0 = r[1], x1 = r[0] + r[2], y1 = r[1] + r[3];
                 const std::array<std::array<int, 4>, 5> parts{{{x0, y0, r[2], r[3]},
-                                                                {0, 0, W, y0},
-                                                                {0, y1, W, H - y1},
-                                                                {0, y0, x0, r[3]},
-                                                                {x1, y0, W - x1, r[3]}}};
+                                                               {0, 0, W, y0},
+                                                               {0, y1, W, H - y1},
+                                                               {0, y0, x0, r[3]},
+                                                               {x1, y0, W - x1, r[3]}}};
                 glEnable(GL_SCISSOR_TEST);
                 bool plainSet = false;
                 for (size_t part = 0; part < parts.size(); ++part) {
@@ -1391,10 +1412,10 @@ void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
     for (OverlayQuad& q : atlasQuads_) {
         const Texture* t = q.texture.get();
         if (t && (t->width() <= 0 || t->height() <= 0)) t = nullptr;
-        const bool fits = !t || (t->width() <= kAtlasMaxWidth && t->height() <= kAtlasMaxHeight &&
-                                 t->filter == TextureFilter::Linear && q.uvMin.x >= 0 && q.uvMin.y >= 0 &&
-                                 q.uvMax.x <= 1 && q.uvMax.y <= 1 && q.uvMin.x <= 1 && q.uvMin.y <= 1 &&
-                                 q.uvMax.x >= 0 && q.uvMax.y >= 0);
+        const bool fits =
+            !t || (t->width() <= kAtlasMaxWidth && t->height() <= kAtlasMaxHeight &&
+                   t->filter == TextureFilter::Linear && q.uvMin.x >= 0 && q.uvMin.y >= 0 && q.uvMax.x <= 1 &&
+                   q.uvMax.y <= 1 && q.uvMin.x <= 1 && q.uvMin.y <= 1 && q.uvMax.x >= 0 && q.uvMax.y >= 0);
         AtlasSlot slot;
         if (!fits) continue;
         if (!t) {
@@ -1405,7 +1426,8 @@ void GlDevice::drawOverlay(const std::vector<OverlayQuad>& quads) {
         const float inv = 1.0f / static_cast<float>(kAtlasSize);
         if (!t) {
             // The middle of the white block.
-            q.uvMin = q.uvMax = Vec2{(static_cast<float>(slot.x) + 2.0f) * inv, (static_cast<float>(slot.y) + 2.0f) * inv};
+            q.uvMin = q.uvMax =
+                Vec2{(static_cast<float>(slot.x) + 2.0f) * inv, (static_cast<float>(slot.y) + 2.0f) * inv};
         } else {
             auto map = [&](Vec2 uv) {
                 return Vec2{(static_cast<float>(slot.x) + uv.x * static_cast<float>(slot.w)) * inv,

@@ -84,8 +84,10 @@ class GlDevice final : public RenderDevice {
     // state and projectors.
     struct DrawEntry;
     struct PassProjectors;
-    std::vector<DrawEntry> visibleItems(const RenderFrame& frame, const Mat4& viewProj, bool transparentPass) const;
-    std::vector<std::vector<size_t>> groupInstances(const std::vector<DrawEntry>& list, const PassProjectors& proj,
+    std::vector<DrawEntry> visibleItems(const RenderFrame& frame, const Mat4& viewProj,
+                                        bool transparentPass) const;
+    std::vector<std::vector<size_t>> groupInstances(const std::vector<DrawEntry>& list,
+                                                    const PassProjectors& proj,
                                                     std::vector<char>& taken) const;
     void setMaterial(Program& prog, const Material& m, bool transparent, unsigned features);
     void setProjectors(Program& prog, const RenderFrame& frame, PassProjectors& proj, uint32_t mask);

@@ -82,7 +82,8 @@ class Material {
         Vec2 offset{0, 0};
         Vec2 scale{1, 1};
         bool operator==(const Placement& o) const {
-            return offset.x == o.offset.x && offset.y == o.offset.y && scale.x == o.scale.x && scale.y == o.scale.y;
+            return offset.x == o.offset.x && offset.y == o.offset.y && scale.x == o.scale.x &&
+                   scale.y == o.scale.y;
         }
     };
     std::map<std::string, TexturePtr> textures_;

@@ -12,7 +12,6 @@ namespace kestrel::shapes {
 
 namespace {
 
-
 struct Builder {
     std::vector<Vec3> p, n;
     std::vector<Vec2> uv;

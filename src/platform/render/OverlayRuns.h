@@ -11,7 +11,7 @@
 namespace kestrel {
 
 struct OverlayRun {
-    std::vector<size_t> quads; ///< indices into the quads, in drawing order
+    std::vector<size_t> quads;            ///< indices into the quads, in drawing order
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0; ///< bounds of its quads, pixels
 };
 

@@ -167,9 +167,10 @@ std::shared_ptr<const Mesh> loadObj(const std::string& text, const std::string& 
     struct CornerHash {
         std::size_t operator()(const std::tuple<int, int, int>& k) const {
             const auto [a, b, c] = k;
-            return std::hash<std::uint64_t>{}((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
-                                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(b)) << 16) ^
-                                              static_cast<std::uint32_t>(c));
+            return std::hash<std::uint64_t>{}(
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(b)) << 16) ^
+                static_cast<std::uint32_t>(c));
         }
     };
     std::unordered_map<std::tuple<int, int, int>, uint32_t, CornerHash> corners;
@@ -325,7 +326,8 @@ Result<Asset<Mesh>> AssetLoader<Mesh>::load(const std::filesystem::path& file, A
     const auto text = readAssetFile(file, "mesh", AssetLimits::kMeshBytes);
     if (!text) return Error{text.error()};
     const std::string ext = lowerCase(file.extension().string());
-    if (ext != ".obj" && ext != ".json") return Error{file.string() + ": unknown mesh format (expected .obj or .json)"};
+    if (ext != ".obj" && ext != ".json")
+        return Error{file.string() + ": unknown mesh format (expected .obj or .json)"};
     // The parsers below report through `error` and give null on a fault.
     std::string error;
     Asset<Mesh> mesh = ext == ".obj" ? loadObj(text.value(), file.string(), error)

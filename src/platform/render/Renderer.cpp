@@ -8,14 +8,14 @@
 #include <numeric>
 #include <system_error>
 
-#include "platform/render/ScreenCapture.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/GlDevice.h"
 #include "platform/render/RenderComponent.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/render/Fonts.h"
 
 namespace kestrel {
 
@@ -168,7 +168,8 @@ void Renderer::present() {
     device_->present();
     const auto now = std::chrono::steady_clock::now();
     if (lastPresent_ != std::chrono::steady_clock::time_point{})
-        meter_.add(std::chrono::duration<double, std::milli>(now - lastPresent_).count(), device_->lastFrameStats());
+        meter_.add(std::chrono::duration<double, std::milli>(now - lastPresent_).count(),
+                   device_->lastFrameStats());
     lastPresent_ = now;
 }
 
@@ -203,8 +204,10 @@ void Renderer::noticeBar(std::string_view text) {
         keep = keep * 9 / 10;
         std::size_t head = keep / 2, tail = text.size() - (keep - keep / 2);
         // Cut between characters, not inside one.
-        while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
-        while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+        while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80)
+            --head;
+        while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80)
+            ++tail;
         line = std::string(text.substr(0, head)) + "\xE2\x80\xA6" + std::string(text.substr(tail));
     }
     const float band = 3.0f * static_cast<float>(std::max(14, static_cast<int>(h / 36.0f)));
@@ -215,8 +218,8 @@ void Renderer::noticeBar(std::string_view text) {
     backdrop.h = band;
     backdrop.color = Color{0.05f, 0.05f, 0.08f, 0.85f};
     gui_.push_back(backdrop);
-    fonts().appendLabel(gui_, line, margin, backdrop.y, room, band, fontSize, false,
-                        Color::white(), TextAnchor::MiddleCenter);
+    fonts().appendLabel(gui_, line, margin, backdrop.y, room, band, fontSize, false, Color::white(),
+                        TextAnchor::MiddleCenter);
 }
 
 void Renderer::debugLine(Vec3 from, Vec3 to, Color color) {

@@ -28,8 +28,8 @@ std::string captureNameProblem(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return "a NUL in the file name";
     // The store and its backups and temporary files share the data folder with the captures.
     const std::string_view store = PrefsStore::kFileName;
-    if (name == store || (name.size() > store.size() && name.substr(0, store.size()) == store &&
-                          name[store.size()] == '.'))
+    if (name == store ||
+        (name.size() > store.size() && name.substr(0, store.size()) == store && name[store.size()] == '.'))
         return "the name of the saved progress or one of its copies";
     if (name == DataFolderLock::kFileName) return "the name of the data folder's lock file";
     // Only picture files: anything else could be a file the game or the player keeps there.

@@ -13,12 +13,14 @@ bool mergeable(const DrawItem& it) {
     if (!it.group || !it.part || !it.mesh || !it.material) return false;
     const Material& m = *it.material;
     // Transparent surfaces are sorted one by one from far to near; they stay apart.
-    if (m.isTransparent() || m.shader == ShaderKind::Multiply || m.shader == ShaderKind::Additive) return false;
+    if (m.isTransparent() || m.shader == ShaderKind::Multiply || m.shader == ShaderKind::Additive)
+        return false;
     return it.mesh->triangleCount() > 0 && it.mesh->triangleCount() <= kMaxMergedTriangles;
 }
 
 float determinant3(const Mat4& m) {
-    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+           m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
            m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
@@ -119,7 +121,8 @@ void StaticBatches::apply(std::vector<DrawItem>& items) {
             Part& p = parts_[it.part];
             const bool known = p.seen != 0;
             const bool same = known && p.meshId == it.mesh->id() && p.meshVersion == it.mesh->version() &&
-                              p.layer == it.layer && p.inGroup == it.inGroup && p.material.drawsSameAs(*it.material);
+                              p.layer == it.layer && p.inGroup == it.inGroup &&
+                              p.material.drawsSameAs(*it.material);
             if (!same) {
                 // A part seen for the first time is taken as still; one that changed waits.
                 p.still = known ? 0 : kSettleFrames;

@@ -8,17 +8,26 @@
 namespace kestrel {
 
 Behaviour::~Behaviour() {
-    if (object_ && object_->scene())
-        object_->scene()->context().scheduler.forget(*this);
+    if (object_ && object_->scene()) object_->scene()->context().scheduler.forget(*this);
 }
 
-Transform& Behaviour::transform() const { return object_->transform(); }
+Transform& Behaviour::transform() const {
+    return object_->transform();
+}
 
-Context& Behaviour::context() const { return object_->context(); }
+Context& Behaviour::context() const {
+    return object_->context();
+}
 
-void Behaviour::onFrame() { noSuchHook(kFrameHook); }
-void Behaviour::onPhysicsStep() { noSuchHook(kPhysicsHook); }
-void Behaviour::onGui() { noSuchHook(kGuiHook); }
+void Behaviour::onFrame() {
+    noSuchHook(kFrameHook);
+}
+void Behaviour::onPhysicsStep() {
+    noSuchHook(kPhysicsHook);
+}
+void Behaviour::onGui() {
+    noSuchHook(kGuiHook);
+}
 
 void Behaviour::noSuchHook(HookBit hook) {
     if (missingHooks_ & hook) return;

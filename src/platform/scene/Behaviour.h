@@ -17,7 +17,7 @@ class Collider;
 struct Collision;
 
 class Behaviour {
-public:
+  public:
     Behaviour() = default;
     virtual ~Behaviour();
     Behaviour(const Behaviour&) = delete;
@@ -62,7 +62,7 @@ public:
     bool loaded() const { return loaded_; }
     bool started() const { return started_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     enum HookBit : std::uint8_t { kFrameHook = 1, kPhysicsHook = 2, kGuiHook = 4 };
@@ -88,6 +88,8 @@ private:
 
 namespace kestrel {
 
-inline bool Behaviour::isLive() const { return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy(); }
+inline bool Behaviour::isLive() const {
+    return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
+}
 
 } // namespace kestrel

@@ -6,9 +6,13 @@
 
 namespace kestrel {
 
-std::string LoadContext::where() const { return jsonPathText(path_); }
+std::string LoadContext::where() const {
+    return jsonPathText(path_);
+}
 
-bool LoadContext::fail(std::string_view what) { return failAt(where(), what); }
+bool LoadContext::fail(std::string_view what) {
+    return failAt(where(), what);
+}
 
 bool LoadContext::failAt(std::string_view where, std::string_view what) {
     errors_.push_back(file_ + ": " + std::string(where) + ": " + std::string(what));
@@ -59,7 +63,8 @@ void LoadContext::runDeferred() {
     while (!deferred_.empty()) {
         auto work = std::move(deferred_);
         deferred_.clear();
-        for (auto& fn : work) fn(*this);
+        for (auto& fn : work)
+            fn(*this);
     }
 }
 

@@ -16,8 +16,9 @@ class Scene;
 class SceneObject;
 
 class LoadContext {
-public:
-    LoadContext(std::string file, Scene* scene, AssetStore* assets) : file_(std::move(file)), scene_(scene), assets_(assets) {}
+  public:
+    LoadContext(std::string file, Scene* scene, AssetStore* assets)
+        : file_(std::move(file)), scene_(scene), assets_(assets) {}
 
     const std::string& file() const { return file_; }
     Scene* scene() const { return scene_; }
@@ -47,7 +48,7 @@ public:
     void defer(std::function<void(LoadContext&)> fn) { deferred_.push_back(std::move(fn)); }
     void runDeferred();
 
-private:
+  private:
     std::string file_;
     Scene* scene_;
     AssetStore* assets_;
@@ -59,7 +60,7 @@ private:
 
 /// Remaps references from a template's subtree to its copy during instantiate.
 class CloneMap {
-public:
+  public:
     std::unordered_map<const SceneObject*, SceneObject*> objects;
     std::unordered_map<const Behaviour*, Behaviour*> behaviours;
 

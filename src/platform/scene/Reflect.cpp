@@ -34,33 +34,48 @@ static bool readFloats(const nlohmann::json& j, float* out, std::size_t n, const
     if (j.is_object()) {
         for (std::size_t i = 0; i < n; ++i) {
             auto it = j.find(names[i]);
-            if (it == j.end()) continue;   // axes not named keep their value
+            if (it == j.end()) continue; // axes not named keep their value
             if (!it->is_number()) return false;
             out[i] = it->get<float>();
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool known = false;
-            for (std::size_t i = 0; i < n; ++i) known = known || it.key() == names[i];
+            for (std::size_t i = 0; i < n; ++i)
+                known = known || it.key() == names[i];
             if (!known) return false;
         }
         return true;
     }
     return false;
 }
-bool jsonIsNull(const nlohmann::json& j) { return j.is_null(); }
-bool jsonIsArray(const nlohmann::json& j) { return j.is_array(); }
-bool jsonIsObject(const nlohmann::json& j) { return j.is_object(); }
-std::size_t jsonSize(const nlohmann::json& j) { return j.size(); }
-const nlohmann::json& jsonAt(const nlohmann::json& j, std::size_t i) { return j[i]; }
-const std::string* jsonString(const nlohmann::json& j) { return j.is_string() ? j.get_ptr<const std::string*>() : nullptr; }
+bool jsonIsNull(const nlohmann::json& j) {
+    return j.is_null();
+}
+bool jsonIsArray(const nlohmann::json& j) {
+    return j.is_array();
+}
+bool jsonIsObject(const nlohmann::json& j) {
+    return j.is_object();
+}
+std::size_t jsonSize(const nlohmann::json& j) {
+    return j.size();
+}
+const nlohmann::json& jsonAt(const nlohmann::json& j, std::size_t i) {
+    return j[i];
+}
+const std::string* jsonString(const nlohmann::json& j) {
+    return j.is_string() ? j.get_ptr<const std::string*>() : nullptr;
+}
 bool jsonInteger(const nlohmann::json& j, int& out) {
     if (!j.is_number_integer()) return false;
     out = j.get<int>();
     return true;
 }
-void jsonForEachMember(const nlohmann::json& j,
-                       const std::function<void(const std::string& key, const nlohmann::json& value)>& visit) {
-    for (auto it = j.begin(); it != j.end(); ++it) visit(it.key(), *it);
+void jsonForEachMember(
+    const nlohmann::json& j,
+    const std::function<void(const std::string& key, const nlohmann::json& value)>& visit) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        visit(it.key(), *it);
 }
 } // namespace detail
 
@@ -184,7 +199,8 @@ bool detail::readObjectReference(const nlohmann::json& j, LoadContext& ctx, bool
 bool FieldTraits<SceneObject*>::read(SceneObject*& out, const nlohmann::json& j, LoadContext& ctx) {
     bool isNull = false;
     const bool ok = detail::readObjectReference(
-        j, ctx, isNull, [&out](LoadContext&, SceneObject& o, const std::string&, const std::string&) { out = &o; });
+        j, ctx, isNull,
+        [&out](LoadContext&, SceneObject& o, const std::string&, const std::string&) { out = &o; });
     if (isNull) out = nullptr;
     return ok;
 }

@@ -52,13 +52,23 @@ bool jsonInteger(const nlohmann::json& j, int& out);
 /// made every object, `found` gets the object at the path, or the path is reported as naming none.
 using ReferenceFound = std::function<void(LoadContext& ctx, SceneObject& object, const std::string& where,
                                           const std::string& path)>;
-bool readObjectReference(const nlohmann::json& j, LoadContext& ctx, bool& isNull, const ReferenceFound& found);
+bool readObjectReference(const nlohmann::json& j, LoadContext& ctx, bool& isNull,
+                         const ReferenceFound& found);
 /// Calls `visit` with each member of an object, in the object's order.
 void jsonForEachMember(const nlohmann::json& j,
                        const std::function<void(const std::string& key, const nlohmann::json& value)>& visit);
-template <class T> concept HasGet = requires(const T& v) { FieldTraits<T>::get(v); };
-template <class T> concept HasCopy = requires(T& d, const T& s, const CloneMap& m) { FieldTraits<T>::copy(d, s, m); };
-template <class T> concept HasReflect = requires { T::reflect; };
+template <class T>
+concept HasGet = requires(const T& v) {
+    FieldTraits<T>::get(v);
+};
+template <class T>
+concept HasCopy = requires(T& d, const T& s, const CloneMap& m) {
+    FieldTraits<T>::copy(d, s, m);
+};
+template <class T>
+concept HasReflect = requires {
+    T::reflect;
+};
 } // namespace detail
 
 template <> struct FieldTraits<bool> {
@@ -121,9 +131,7 @@ template <> struct FieldTraits<KeyCurve> {
 };
 
 /// Enum names for scene data; fill with KESTREL_ENUM beside the enum's behaviour.
-template <class E> struct EnumNames {
-    static inline std::vector<std::pair<std::string, E>> values;
-};
+template <class E> struct EnumNames { static inline std::vector<std::pair<std::string, E>> values; };
 
 template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string name() { return "enum"; }
@@ -135,7 +143,8 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                     return true;
                 }
             std::string options;
-            for (const auto& [n, v] : EnumNames<E>::values) options += (options.empty() ? "" : ", ") + n;
+            for (const auto& [n, v] : EnumNames<E>::values)
+                options += (options.empty() ? "" : ", ") + n;
             return ctx.fail("unknown value \"" + *text + "\" (expected one of: " + options + ")");
         }
         if (int number = 0; detail::jsonInteger(j, number)) {
@@ -160,7 +169,8 @@ template <class T> struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Beh
     static bool read(T*& out, const nlohmann::json& j, LoadContext& ctx) {
         bool isNull = false;
         const bool ok = detail::readObjectReference(
-            j, ctx, isNull, [&out](LoadContext& c, SceneObject& o, const std::string& where, const std::string& path) {
+            j, ctx, isNull,
+            [&out](LoadContext& c, SceneObject& o, const std::string& where, const std::string& path) {
                 T* b = o.getBehaviour<T>();
                 if (!b) {
                     const TypeInfo* info = TypeRegistry::get().find(std::type_index(typeid(T)));
@@ -240,7 +250,9 @@ MemberField<Owner> makeMemberField(std::string name, M C::*member) {
         return FieldTraits<M>::read(static_cast<Concrete&>(o).*member, j, ctx);
     };
     if constexpr (detail::HasGet<M>)
-        f.get = [member](const Owner& o) { return FieldTraits<M>::get(static_cast<const Concrete&>(o).*member); };
+        f.get = [member](const Owner& o) {
+            return FieldTraits<M>::get(static_cast<const Concrete&>(o).*member);
+        };
     f.copy = [member](Owner& d, const Owner& s, const CloneMap& map) {
         auto& dst = static_cast<Concrete&>(d).*member;
         const auto& src = static_cast<const Concrete&>(s).*member;
@@ -254,7 +266,7 @@ MemberField<Owner> makeMemberField(std::string name, M C::*member) {
 
 /// Fields of a plain struct used as a field type: give it `static void reflect(StructBuilder<S>&)`.
 template <class S> class StructBuilder {
-public:
+  public:
     template <class M, class C> StructBuilder& field(std::string name, M C::*member) {
         fields.push_back(makeMemberField<S, S>(std::move(name), member));
         return *this;
@@ -289,13 +301,14 @@ template <class S> struct FieldTraits<S, std::enable_if_t<detail::HasReflect<S>>
         return ok;
     }
     static void copy(S& dst, const S& src, const CloneMap& map) {
-        for (const auto& f : fields()) f.copy(dst, src, map);
+        for (const auto& f : fields())
+            f.copy(dst, src, map);
     }
 };
 
 /// Declares the fields and operations of a behaviour type.
 template <class T> class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
     template <class M, class C> TypeBuilder& field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "field of another type");
@@ -304,7 +317,8 @@ public:
     }
     template <class C> TypeBuilder& op(std::string name, void (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>, "operation of another type");
-        info_.operations.push_back(OperationInfo{std::move(name), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }});
+        info_.operations.push_back(
+            OperationInfo{std::move(name), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }});
         return *this;
     }
     /// Inherits the fields and operations registered for a base class.
@@ -314,11 +328,12 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 
-template <class T, class Fn> bool registerBehaviour(const char* name, Fn&& declare, const char* sourceFile = "") {
+template <class T, class Fn>
+bool registerBehaviour(const char* name, Fn&& declare, const char* sourceFile = "") {
     TypeInfo info;
     info.name = name;
     info.sourceFile = sourcePathBelowSrc(sourceFile);
@@ -337,11 +352,12 @@ template <class T, class Fn> bool registerBehaviour(const char* name, Fn&& decla
 #define KESTREL_CONCAT(a, b) KESTREL_CONCAT_INNER(a, b)
 
 /// Registers a behaviour type under its data name, with a lambda declaring fields and operations.
-#define KESTREL_BEHAVIOUR(Type, Name, ...)                                                                       \
-    [[maybe_unused]] static const bool KESTREL_CONCAT(kestrelRegistered_, __LINE__) =                            \
+#define KESTREL_BEHAVIOUR(Type, Name, ...)                                                                   \
+    [[maybe_unused]] static const bool KESTREL_CONCAT(kestrelRegistered_, __LINE__) =                        \
         ::kestrel::registerBehaviour<Type>(Name, __VA_ARGS__, __FILE__)
 
-/// Names the values of an enum for scene data: KESTREL_ENUM(Mode, {"Fast", Mode::Fast}, {"Slow", Mode::Slow});
-#define KESTREL_ENUM(Type, ...)                                                                                  \
-    [[maybe_unused]] static const bool KESTREL_CONCAT(kestrelEnum_, __LINE__) =                                  \
+/// Names the values of an enum for scene data: KESTREL_ENUM(Mode, {"Fast", Mode::Fast}, {"Slow",
+/// Mode::Slow});
+#define KESTREL_ENUM(Type, ...)                                                                              \
+    [[maybe_unused]] static const bool KESTREL_CONCAT(kestrelEnum_, __LINE__) =                              \
         (::kestrel::EnumNames<Type>::values = {__VA_ARGS__}, true)

@@ -33,10 +33,12 @@ const OperationInfo* TypeInfo::findOperation(std::string_view opName) const {
 
 std::vector<const FieldInfo*> TypeInfo::allFields() const {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = this; t && chain.size() < 16; t = t->base()) chain.push_back(t);
+    for (const TypeInfo* t = this; t && chain.size() < 16; t = t->base())
+        chain.push_back(t);
     std::vector<const FieldInfo*> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const auto& f : (*it)->fields) out.push_back(&f);
+        for (const auto& f : (*it)->fields)
+            out.push_back(&f);
     return out;
 }
 
@@ -66,11 +68,14 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
-const TypeInfo* TypeRegistry::typeOf(const Behaviour& b) const { return find(std::type_index(typeid(b))); }
+const TypeInfo* TypeRegistry::typeOf(const Behaviour& b) const {
+    return find(std::type_index(typeid(b)));
+}
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
     std::vector<const TypeInfo*> out;
-    for (const auto& t : types_) out.push_back(t.get());
+    for (const auto& t : types_)
+        out.push_back(t.get());
     return out;
 }
 
@@ -98,16 +103,21 @@ std::string typeNameOf(const Behaviour& b) {
 
 std::string typeListText() {
     std::vector<const TypeInfo*> types = TypeRegistry::get().all();
-    std::sort(types.begin(), types.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
+    std::sort(types.begin(), types.end(),
+              [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
     std::string text;
-    for (const TypeInfo* t : types) text += t->name + "\t" + (t->sourceFile.empty() ? "-" : t->sourceFile) + "\n";
+    for (const TypeInfo* t : types)
+        text += t->name + "\t" + (t->sourceFile.empty() ? "-" : t->sourceFile) + "\n";
     return text;
 }
 
 std::string sourcePathBelowSrc(std::string_view compilerPath) {
-    if (compilerPath.starts_with("src/")) compilerPath.remove_prefix(4);
-    else if (const auto at = compilerPath.rfind("/src/"); at != std::string_view::npos) compilerPath.remove_prefix(at + 5);
-    else return {};
+    if (compilerPath.starts_with("src/"))
+        compilerPath.remove_prefix(4);
+    else if (const auto at = compilerPath.rfind("/src/"); at != std::string_view::npos)
+        compilerPath.remove_prefix(at + 5);
+    else
+        return {};
     return std::string(compilerPath);
 }
 

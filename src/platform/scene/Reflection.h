@@ -72,7 +72,7 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& get();
     void add(TypeInfo info);
     const TypeInfo* find(std::string_view name) const;
@@ -80,7 +80,7 @@ public:
     const TypeInfo* typeOf(const Behaviour& b) const;
     std::vector<const TypeInfo*> all() const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;

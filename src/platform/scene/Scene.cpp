@@ -13,7 +13,9 @@ namespace kestrel {
 
 Scene::Scene(Context& context, std::string name) : context_(&context), name_(std::move(name)) {}
 
-Scene::~Scene() { clear(); }
+Scene::~Scene() {
+    clear();
+}
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
@@ -67,7 +69,9 @@ void Scene::addRoot(SceneObject& object) {
     if (std::find(roots_.begin(), roots_.end(), &object) == roots_.end()) roots_.push_back(&object);
 }
 
-void Scene::removeRoot(SceneObject& object) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end()); }
+void Scene::removeRoot(SceneObject& object) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+}
 
 const Scene::KindIndex& Scene::kindIndex(CastFn cast) const {
     for (const auto& k : kinds_)
@@ -118,7 +122,7 @@ std::uint64_t loadCounter = 0;
 } // namespace
 
 void Scene::runPendingLoads() {
-    if (inLoads_) return;   // the running pass picks up what its hooks add
+    if (inLoads_) return; // the running pass picks up what its hooks add
     inLoads_ = true;
     bool progress = true;
     while (progress && !pendingLoad_.empty()) {
@@ -193,15 +197,17 @@ void Scene::joinHooks(Behaviour& b) {
 void Scene::leaveHooks(Behaviour& b) {
     if (!b.hooked_) return;
     b.hooked_ = false;
-    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_}) leave(*list, b);
+    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_})
+        leave(*list, b);
 }
 
 void Scene::join(HookList& list, Behaviour& b) {
     auto& e = list.entries;
-    auto at = std::lower_bound(e.begin(), e.end(), b.order_,
-                               [](const std::pair<std::uint64_t, Behaviour*>& x, std::uint64_t o) { return x.first < o; });
+    auto at = std::lower_bound(
+        e.begin(), e.end(), b.order_,
+        [](const std::pair<std::uint64_t, Behaviour*>& x, std::uint64_t o) { return x.first < o; });
     if (at != e.end() && at->first == b.order_) {
-        at->second = &b;   // back into the hole it left
+        at->second = &b; // back into the hole it left
         return;
     }
     const auto pos = static_cast<std::size_t>(at - e.begin());
@@ -211,8 +217,9 @@ void Scene::join(HookList& list, Behaviour& b) {
 
 void Scene::leave(HookList& list, const Behaviour& b) {
     auto& e = list.entries;
-    auto at = std::lower_bound(e.begin(), e.end(), b.order_,
-                               [](const std::pair<std::uint64_t, Behaviour*>& x, std::uint64_t o) { return x.first < o; });
+    auto at = std::lower_bound(
+        e.begin(), e.end(), b.order_,
+        [](const std::pair<std::uint64_t, Behaviour*>& x, std::uint64_t o) { return x.first < o; });
     if (at == e.end() || at->first != b.order_ || at->second != &b) return;
     at->second = nullptr;
     list.holes = true;
@@ -220,7 +227,8 @@ void Scene::leave(HookList& list, const Behaviour& b) {
 
 void Scene::compact(HookList& list) {
     auto& e = list.entries;
-    e.erase(std::remove_if(e.begin(), e.end(), [](const std::pair<std::uint64_t, Behaviour*>& x) { return !x.second; }),
+    e.erase(std::remove_if(e.begin(), e.end(),
+                           [](const std::pair<std::uint64_t, Behaviour*>& x) { return !x.second; }),
             e.end());
     list.holes = false;
 }
@@ -240,11 +248,17 @@ void Scene::runHooks(HookList& list, void (Behaviour::*hook)()) {
     if (!list.passing && list.holes) compact(list);
 }
 
-void Scene::physicsStep() { runHooks(physicsHooks_, &Behaviour::onPhysicsStep); }
+void Scene::physicsStep() {
+    runHooks(physicsHooks_, &Behaviour::onPhysicsStep);
+}
 
-void Scene::frame() { runHooks(frameHooks_, &Behaviour::onFrame); }
+void Scene::frame() {
+    runHooks(frameHooks_, &Behaviour::onFrame);
+}
 
-void Scene::gui() { runHooks(guiHooks_, &Behaviour::onGui); }
+void Scene::gui() {
+    runHooks(guiHooks_, &Behaviour::onGui);
+}
 
 void Scene::destroy(SceneObject* object) {
     if (!object || object->destroyed_ || object->scene_ != this) return;
@@ -258,7 +272,8 @@ void Scene::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) 
         SceneObject* o = stack.back();
         stack.pop_back();
         out.push_back(o);
-        for (auto c = o->children_.rbegin(); c != o->children_.rend(); ++c) stack.push_back(*c);
+        for (auto c = o->children_.rbegin(); c != o->children_.rend(); ++c)
+            stack.push_back(*c);
     }
 }
 
@@ -284,13 +299,14 @@ void Scene::destroyNow(SceneObject& object) {
 // about n, not n times the size of the scene.
 void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
     std::vector<SceneObject*> subtree;
-    std::vector<SceneObject*> detached;   // tops whose parent or root entry must go
+    std::vector<SceneObject*> detached; // tops whose parent or root entry must go
     for (SceneObject* top : tops) {
         // Gone already, inside an earlier top of the batch, or moved to another scene since it was queued.
         if (top->destroyed_ || top->scene_ != this) continue;
         const std::size_t first = subtree.size();
         collectSubtree(*top, subtree);
-        for (std::size_t i = first; i < subtree.size(); ++i) subtree[i]->destroyed_ = true;
+        for (std::size_t i = first; i < subtree.size(); ++i)
+            subtree[i]->destroyed_ = true;
         detached.push_back(top);
     }
     if (subtree.empty()) return;
@@ -307,7 +323,8 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
     // list is swept once.
     auto sweep = [&](ObjectIndex& index, const std::string& (SceneObject::*key)() const) {
         std::unordered_set<std::string> keys;
-        for (SceneObject* o : subtree) keys.insert((o->*key)());
+        for (SceneObject* o : subtree)
+            keys.insert((o->*key)());
         for (const std::string& k : keys) {
             auto it = index.find(k);
             if (it == index.end()) continue;
@@ -321,7 +338,8 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
     runDestroyHooks(subtree);
     std::unordered_set<const Behaviour*> goneB;
     for (SceneObject* o : subtree)
-        for (auto& b : o->behaviours_) goneB.insert(b.get());
+        for (auto& b : o->behaviours_)
+            goneB.insert(b.get());
 
     // Parents: each parent's children, and the roots, swept once.
     bool fromRoots = false;
@@ -337,7 +355,8 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
         auto& sib = p->children_;
         sib.erase(std::remove_if(sib.begin(), sib.end(), isGone), sib.end());
     }
-    for (SceneObject* top : detached) top->parent_ = nullptr;
+    for (SceneObject* top : detached)
+        top->parent_ = nullptr;
     if (fromRoots) roots_.erase(std::remove_if(roots_.begin(), roots_.end(), isGone), roots_.end());
 
     for (auto& b : behaviours_)
@@ -346,7 +365,8 @@ void Scene::destroyTrees(std::span<SceneObject* const> tops, bool wholeScene) {
     unindexBehaviours([&](const Behaviour* b) { return goneB.count(b) != 0; });
     structureChanged();
     auto dropGone = [&](std::vector<Behaviour*>& v) {
-        v.erase(std::remove_if(v.begin(), v.end(), [&](Behaviour* b) { return goneB.count(b) != 0; }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [&](Behaviour* b) { return goneB.count(b) != 0; }),
+                v.end());
     };
     dropGone(pendingLoad_);
     dropGone(pendingStart_);
@@ -387,7 +407,8 @@ void Scene::clear() {
     toDestroy_.clear();
     behaviours_.clear();
     kinds_.clear();
-    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_}) list->entries.clear();
+    for (HookList* list : {&frameHooks_, &physicsHooks_, &guiHooks_})
+        list->entries.clear();
     structureChanged();
     pendingLoad_.clear();
     pendingStart_.clear();
@@ -405,7 +426,8 @@ void Scene::transferTo(SceneObject& object, Scene& other) {
     std::unordered_set<const SceneObject*> moving(subtree.begin(), subtree.end());
     std::unordered_set<const Behaviour*> movingB;
     for (SceneObject* o : subtree)
-        for (auto& b : o->behaviours_) movingB.insert(b.get());
+        for (auto& b : o->behaviours_)
+            movingB.insert(b.get());
     for (auto it = objects_.begin(); it != objects_.end();) {
         if (moving.count(it->get())) {
             unindexObject(**it);
@@ -435,8 +457,9 @@ void Scene::transferTo(SceneObject& object, Scene& other) {
     auto move = [&](std::vector<Behaviour*>& from, std::vector<Behaviour*>& to) {
         for (Behaviour* b : from)
             if (movingB.count(b)) to.push_back(b);
-        from.erase(std::remove_if(from.begin(), from.end(), [&](Behaviour* b) { return movingB.count(b) != 0; }),
-                   from.end());
+        from.erase(
+            std::remove_if(from.begin(), from.end(), [&](Behaviour* b) { return movingB.count(b) != 0; }),
+            from.end());
     };
     move(pendingLoad_, other.pendingLoad_);
     for (Behaviour* b : pendingStart_)
@@ -468,7 +491,8 @@ SceneObject* Scene::find(std::string_view nameOrPath) const {
         if (it == names_.end()) return nullptr;
         // An object is reached by the walk below exactly when it is live; with several of that
         // name, the walk decides which comes first in the tree.
-        if (it->second.size() == 1) return it->second.front()->activeInHierarchy() ? it->second.front() : nullptr;
+        if (it->second.size() == 1)
+            return it->second.front()->activeInHierarchy() ? it->second.front() : nullptr;
         return findIn(roots_, nameOrPath);
     }
     if (!nameOrPath.empty() && nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
@@ -482,8 +506,8 @@ SceneObject* Scene::find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
-static void tagged(const std::vector<SceneObject*>& list, std::string_view tag, std::vector<SceneObject*>& out,
-                   bool firstOnly) {
+static void tagged(const std::vector<SceneObject*>& list, std::string_view tag,
+                   std::vector<SceneObject*>& out, bool firstOnly) {
     for (SceneObject* o : list) {
         if (!o->activeInHierarchy()) continue;
         if (o->tag() == tag) {
@@ -533,14 +557,16 @@ static void visit(const std::vector<SceneObject*>& list, const std::function<voi
     }
 }
 
-void Scene::forEachObject(const std::function<void(SceneObject&)>& fn) const { visit(roots_, fn); }
+void Scene::forEachObject(const std::function<void(SceneObject&)>& fn) const {
+    visit(roots_, fn);
+}
 
 SceneObject& Scene::instantiate(const SceneObject& templ, SceneObject* parent) {
     beginBatch();
     CloneMap map;
     std::vector<std::pair<Behaviour*, const Behaviour*>> pairs;
-    std::function<SceneObject&(const SceneObject&, SceneObject*)> cloneTree = [&](const SceneObject& src,
-                                                                                 SceneObject* dstParent) -> SceneObject& {
+    std::function<SceneObject&(const SceneObject&, SceneObject*)> cloneTree =
+        [&](const SceneObject& src, SceneObject* dstParent) -> SceneObject& {
         SceneObject& o = createObject(src.name(), dstParent);
         map.objects[&src] = &o;
         o.setTag(src.tag());
@@ -553,7 +579,8 @@ SceneObject& Scene::instantiate(const SceneObject& templ, SceneObject* parent) {
         for (const auto& b : src.behaviours()) {
             const TypeInfo* info = TypeRegistry::get().typeOf(*b);
             if (!info || !info->create) {
-                log::warning("instantiate: \"" + src.name() + "\" has a behaviour of an unregistered type; not copied");
+                log::warning("instantiate: \"" + src.name() +
+                             "\" has a behaviour of an unregistered type; not copied");
                 continue;
             }
             std::unique_ptr<Behaviour> copy = info->create();
@@ -562,13 +589,15 @@ SceneObject& Scene::instantiate(const SceneObject& templ, SceneObject* parent) {
             map.behaviours[b.get()] = &added;
             pairs.emplace_back(&added, b.get());
         }
-        for (const SceneObject* c : src.children()) cloneTree(*c, &o);
+        for (const SceneObject* c : src.children())
+            cloneTree(*c, &o);
         return o;
     };
     SceneObject& root = cloneTree(templ, parent);
     for (auto [dst, src] : pairs) {
         const TypeInfo* info = TypeRegistry::get().typeOf(*src);
-        for (const FieldInfo* f : info->allFields()) f->copy(*dst, *src, map);
+        for (const FieldInfo* f : info->allFields())
+            f->copy(*dst, *src, map);
     }
     endBatch();
     return root;

@@ -17,7 +17,7 @@
 namespace kestrel {
 
 class Scene {
-public:
+  public:
     Scene(Context& context, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -93,12 +93,12 @@ public:
     std::size_t behaviourCount() const { return behaviours_.size(); }
     std::size_t objectCount() const { return objects_.size(); }
 
-private:
+  private:
     // The behaviours of one kind (T and everything derived from it), in creation order, live or not.
     using CastFn = void* (*)(Behaviour*);
     struct KindIndex {
-        CastFn cast;                                          // dynamic_cast to T*, as void*
-        std::vector<std::pair<Behaviour*, void*>> members;    // the behaviour and its T* address
+        CastFn cast;                                       // dynamic_cast to T*, as void*
+        std::vector<std::pair<Behaviour*, void*>> members; // the behaviour and its T* address
     };
     template <class T> static void* castTo(Behaviour* b) { return dynamic_cast<T*>(b); }
     const KindIndex& kindIndex(CastFn cast) const;
@@ -111,7 +111,7 @@ private:
     // being called, as a scan of every behaviour would.
     struct HookList {
         std::uint8_t hook;
-        std::vector<std::pair<std::uint64_t, Behaviour*>> entries;   // (creation order, behaviour or hole)
+        std::vector<std::pair<std::uint64_t, Behaviour*>> entries; // (creation order, behaviour or hole)
         std::size_t cursor = 0;
         bool passing = false;
         bool holes = false;
@@ -146,7 +146,7 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
-    std::vector<Behaviour*> behaviours_;   // creation order; null slots are compacted at flush
+    std::vector<Behaviour*> behaviours_; // creation order; null slots are compacted at flush
     std::vector<Behaviour*> pendingLoad_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<SceneObject*> toDestroy_;

@@ -40,7 +40,9 @@ template <> struct AssetLoader<PrefabDocument> {
 
 namespace {
 
-bool isCommentKey(const std::string& k) { return k.rfind("//", 0) == 0 || k.rfind("_comment", 0) == 0; }
+bool isCommentKey(const std::string& k) {
+    return k.rfind("//", 0) == 0 || k.rfind("_comment", 0) == 0;
+}
 
 // Limits of one load. Objects nest (through children and prefabs) at most kMaxObjectDepth deep: the
 // builder recurses once per level. One load creates at most maxObjectsPerLoad objects: prefabs that
@@ -50,7 +52,7 @@ constexpr int kMaxObjectDepth = 256;
 std::size_t maxObjectsPerLoad = 250000;
 
 class Builder {
-public:
+  public:
     Builder(Scene& scene, AssetStore& assets, const SceneLoader::SpawnFilter* filter = nullptr)
         : scene_(scene), assets_(assets), filter_(filter) {}
 
@@ -77,12 +79,14 @@ public:
             return nullptr;
         }
         ++objectDepth_;
-        SceneObject* o = j.contains("prefab") ? buildPrefabInstance(j, parent, ctx) : buildPlainObject(j, parent, ctx, fileRoot);
+        SceneObject* o = j.contains("prefab") ? buildPrefabInstance(j, parent, ctx)
+                                              : buildPlainObject(j, parent, ctx, fileRoot);
         --objectDepth_;
         return o;
     }
 
-    SceneObject* buildPlainObject(const nlohmann::json& j, SceneObject* parent, LoadContext& ctx, bool fileRoot) {
+    SceneObject* buildPlainObject(const nlohmann::json& j, SceneObject* parent, LoadContext& ctx,
+                                  bool fileRoot) {
         std::string name = "Object";
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) {
@@ -203,7 +207,8 @@ public:
         readFields(b, *info, j, ctx, true);
     }
 
-    void readFields(Behaviour& b, const TypeInfo& info, const nlohmann::json& j, LoadContext& ctx, bool withType) {
+    void readFields(Behaviour& b, const TypeInfo& info, const nlohmann::json& j, LoadContext& ctx,
+                    bool withType) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             if ((withType && key == "type") || isCommentKey(key)) continue;
@@ -236,9 +241,11 @@ public:
         // A prefab inside itself, at any depth, would expand without end: refused before it is read.
         const std::string file = assets_.resolve(path).lexically_normal().string();
         auto same = [&](const std::pair<std::string, std::string>& p) { return p.first == file; };
-        if (auto first = std::find_if(prefabChain_.begin(), prefabChain_.end(), same); first != prefabChain_.end()) {
+        if (auto first = std::find_if(prefabChain_.begin(), prefabChain_.end(), same);
+            first != prefabChain_.end()) {
             std::string chain;
-            for (auto it = first; it != prefabChain_.end(); ++it) chain += it->second + " -> ";
+            for (auto it = first; it != prefabChain_.end(); ++it)
+                chain += it->second + " -> ";
             ctx.fail("a prefab that contains itself: " + chain + path);
             stopped_ = true;
             ctx.pop();
@@ -258,7 +265,8 @@ public:
         if (!root) return nullptr;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
-            if (key == "prefab" || key == "overrides" || key == "behaviours" || key == "children" || isCommentKey(key))
+            if (key == "prefab" || key == "overrides" || key == "behaviours" || key == "children" ||
+                isCommentKey(key))
                 continue;
             if (!applyProperty(*root, key, *it, ctx)) {
                 ctx.push(key);
@@ -333,7 +341,8 @@ public:
         }
         for (auto it = o.begin(); it != o.end(); ++it) {
             const std::string& key = it.key();
-            if (key == "path" || key == "type" || key == "fields" || key == "index" || isCommentKey(key)) continue;
+            if (key == "path" || key == "type" || key == "fields" || key == "index" || isCommentKey(key))
+                continue;
             if (!applyProperty(*target, key, *it, ctx)) {
                 ctx.push(key);
                 ctx.fail("unknown override property \"" + key + "\"");
@@ -371,7 +380,8 @@ public:
     std::string finish() {
         // A prefab's own references resolve before those its instance overrides: prefab contexts are made
         // after the context that instantiates them, so the newest go first.
-        for (auto c = contexts_.rbegin(); c != contexts_.rend(); ++c) c->runDeferred();
+        for (auto c = contexts_.rbegin(); c != contexts_.rend(); ++c)
+            c->runDeferred();
         for (auto& c : contexts_)
             if (c.failed()) {
                 discard();
@@ -390,7 +400,7 @@ public:
         created_.clear();
     }
 
-private:
+  private:
     bool kept(const std::string& type) const {
         return !filter_ || !filter_->keepBehaviour || filter_->keepBehaviour(type);
     }
@@ -406,14 +416,15 @@ private:
     // The prefabs being expanded, outermost first: the file, and its path as written.
     std::vector<std::pair<std::string, std::string>> prefabChain_;
     int objectDepth_ = 0;
-    bool stopped_ = false;                   // a limit was hit: nothing more is built
+    bool stopped_ = false; // a limit was hit: nothing more is built
 };
 
 } // namespace
 
 namespace SceneLoader {
 
-static Status loadDocument(Scene& scene, const nlohmann::json& doc, const std::string& label, AssetStore& assets) {
+static Status loadDocument(Scene& scene, const nlohmann::json& doc, const std::string& label,
+                           AssetStore& assets) {
     if (!doc.is_object()) return Error{label + ": /: expected a scene object with \"objects\""};
     scene.beginBatch();
     AssetStore::FailureScope failures(assets);
@@ -460,7 +471,9 @@ Status loadSceneFile(Scene& scene, const std::filesystem::path& file, AssetStore
     return loadSceneText(scene, text.value(), file.string(), assets);
 }
 
-std::size_t setObjectLimit(std::size_t limit) { return std::exchange(maxObjectsPerLoad, limit); }
+std::size_t setObjectLimit(std::size_t limit) {
+    return std::exchange(maxObjectsPerLoad, limit);
+}
 
 Result<SceneObject*> instantiatePrefab(Scene& scene, std::string_view prefabPath, SceneObject* parent,
                                        AssetStore& assets) {

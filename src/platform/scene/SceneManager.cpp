@@ -23,17 +23,20 @@ static bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 SceneManager::SceneManager(Context& context, AssetStore& assets)
-    : context_(context), assets_(assets), persistent_(std::make_unique<Scene>(context, "DontDestroyOnLoad")) {}
+    : context_(context), assets_(assets), persistent_(std::make_unique<Scene>(context, "DontDestroyOnLoad")) {
+}
 
 SceneManager::~SceneManager() {
     current_.reset();
     persistent_.reset();
 }
 
-Result<SceneManager::BuildList> SceneManager::parseBuildList(std::string_view text, const std::string& label) {
+Result<SceneManager::BuildList> SceneManager::parseBuildList(std::string_view text,
+                                                             const std::string& label) {
     nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) return Error{label + ": not valid JSON"};
-    if (!j.is_object() || !j.contains("scenes")) return Error{label + ": /: expected an object with \"scenes\""};
+    if (!j.is_object() || !j.contains("scenes"))
+        return Error{label + ": /: expected an object with \"scenes\""};
     std::string error;
     auto readList = [&](const char* key, std::vector<BuildEntry>& out) {
         if (!j.contains(key)) return true;
@@ -91,11 +94,17 @@ const BuildEntry* SceneManager::findEntry(std::string_view name) const {
     return nullptr;
 }
 
-void SceneManager::load(std::string_view name) { pending_ = Request{Request::Name, std::string(name), 0, {}}; }
+void SceneManager::load(std::string_view name) {
+    pending_ = Request{Request::Name, std::string(name), 0, {}};
+}
 
-void SceneManager::loadIndex(int index) { pending_ = Request{Request::Index, {}, index, {}}; }
+void SceneManager::loadIndex(int index) {
+    pending_ = Request{Request::Index, {}, index, {}};
+}
 
-void SceneManager::reloadCurrent() { pending_ = Request{Request::Reload, currentName_, 0, {}}; }
+void SceneManager::reloadCurrent() {
+    pending_ = Request{Request::Reload, currentName_, 0, {}};
+}
 
 void SceneManager::loadText(std::string json, std::string name) {
     pending_ = Request{Request::Text, std::move(name), 0, std::move(json)};
@@ -117,7 +126,8 @@ bool SceneManager::applyPendingLoad() {
     if (req.kind == Request::Index) {
         if (req.index < 0 || req.index >= static_cast<int>(scenes_.size())) {
             lastError_ = "Scene at build-list position " + std::to_string(req.index) +
-                         " couldn't be loaded: the build list has " + std::to_string(scenes_.size()) + " scenes";
+                         " couldn't be loaded: the build list has " + std::to_string(scenes_.size()) +
+                         " scenes";
             log::error(lastError_);
             ++failedLoads_;
             return false;
@@ -127,8 +137,8 @@ bool SceneManager::applyPendingLoad() {
     } else if (req.kind != Request::Text) {
         const BuildEntry* e = findEntry(req.name);
         if (!e) {
-            lastError_ = "Scene '" + req.name +
-                         "' couldn't be loaded because it has not been added to the build list";
+            lastError_ =
+                "Scene '" + req.name + "' couldn't be loaded because it has not been added to the build list";
             log::error(lastError_);
             ++failedLoads_;
             return false;
@@ -158,7 +168,8 @@ bool SceneManager::applyPendingLoad() {
     currentName_ = name;
     ++loadCount_;
     current_->endBatch();
-    for (auto& [id, fn] : listeners_) fn(currentName_);
+    for (auto& [id, fn] : listeners_)
+        fn(currentName_);
     return true;
 }
 

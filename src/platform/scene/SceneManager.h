@@ -25,7 +25,7 @@ struct BuildEntry {
 };
 
 class SceneManager {
-public:
+  public:
     SceneManager(Context& context, AssetStore& assets);
     ~SceneManager();
 
@@ -84,10 +84,13 @@ public:
     }
     /// Called for every object of every scene as it is destroyed, before its behaviours hear of it:
     /// services that keep something per object (the tweens) forget it here.
-    void addDestroyListener(std::function<void(const SceneObject&)> fn) { destroyListeners_.push_back(std::move(fn)); }
+    void addDestroyListener(std::function<void(const SceneObject&)> fn) {
+        destroyListeners_.push_back(std::move(fn));
+    }
     /// Tells the destroy listeners (the scenes call it).
     void objectDestroyed(const SceneObject& object) const {
-        for (const auto& fn : destroyListeners_) fn(object);
+        for (const auto& fn : destroyListeners_)
+            fn(object);
     }
 
     int loadCount() const { return loadCount_; }
@@ -95,7 +98,7 @@ public:
     int failedLoadCount() const { return failedLoads_; }
     const std::string& lastError() const { return lastError_; }
 
-private:
+  private:
     struct Request {
         enum Kind { Name, Index, Reload, Text } kind;
         std::string name;

@@ -7,11 +7,14 @@
 
 namespace kestrel {
 
-SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 
-Context& SceneObject::context() const { return scene_->context(); }
+Context& SceneObject::context() const {
+    return scene_->context();
+}
 
 void SceneObject::setName(std::string name) {
     if (name == name_) return;
@@ -29,8 +32,8 @@ void SceneObject::setTag(std::string tag) {
 
 void SceneObject::setLayer(int layer) {
     if (layer < 0 || layer > 31) {
-        log::warning("Object \"" + name_ + "\": layer " + std::to_string(layer) + " is outside 0 to 31; kept " +
-                     std::to_string(layer_));
+        log::warning("Object \"" + name_ + "\": layer " + std::to_string(layer) +
+                     " is outside 0 to 31; kept " + std::to_string(layer_));
         return;
     }
     layer_ = layer;
@@ -55,7 +58,8 @@ void SceneObject::refreshActiveInHierarchy() {
         }
         if (scene_) scene_->liveChanged(*b);
     }
-    for (SceneObject* c : children_) c->refreshActiveInHierarchy();
+    for (SceneObject* c : children_)
+        c->refreshActiveInHierarchy();
     if (now && scene_) scene_->onActiveChanged(*this);
 }
 
@@ -87,7 +91,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         if (parent_) {
             const Vec3 ps = parent_->transform().lossyScale();
             auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-            transform_.setLocalScale(Vec3{div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
+            transform_.setLocalScale(
+                Vec3{div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
         } else {
             transform_.setLocalScale(worldScale);
         }
@@ -122,7 +127,8 @@ bool SceneObject::isDescendantOf(const SceneObject* ancestor) const {
 
 SceneObject& SceneObject::root() {
     SceneObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return *o;
 }
 

@@ -16,7 +16,7 @@ class Scene;
 struct Context;
 
 class SceneObject {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -58,9 +58,7 @@ public:
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
     /// Attaches a behaviour; the object's scene registers it for its hooks.
     Behaviour& addBehaviour(std::unique_ptr<Behaviour> behaviour);
-    template <class T> T& addBehaviour() {
-        return static_cast<T&>(addBehaviour(std::make_unique<T>()));
-    }
+    template <class T> T& addBehaviour() { return static_cast<T&>(addBehaviour(std::make_unique<T>())); }
     template <class T> T* getBehaviour() const;
     template <class T> std::vector<T*> getBehaviours() const;
     /// First behaviour of the kind on this object or its descendants (depth first).
@@ -69,7 +67,7 @@ public:
     /// First behaviour of the kind on this object or its ancestors.
     template <class T> T* getBehaviourInParent() const;
 
-private:
+  private:
     friend class Scene;
     void refreshActiveInHierarchy();
     template <class T> void collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
@@ -106,7 +104,8 @@ template <class T> std::vector<T*> SceneObject::getBehaviours() const {
     return out;
 }
 
-template <class T> void SceneObject::collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+template <class T>
+void SceneObject::collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& b : behaviours_) {
         if (auto* t = dynamic_cast<T*>(b.get())) {

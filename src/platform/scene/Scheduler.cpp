@@ -20,16 +20,19 @@ Scheduler::~Scheduler() {
         if (r.handle) r.handle.destroy();
 }
 
-double Scheduler::now() const { return clock_.timePrecise(); }
+double Scheduler::now() const {
+    return clock_.timePrecise();
+}
 
 void Scheduler::invoke(Behaviour& owner, std::string operation, float delaySeconds) {
-    if (!(delaySeconds >= 0.0f)) delaySeconds = 0.0f;   // negative or NaN: as soon as possible
+    if (!(delaySeconds >= 0.0f)) delaySeconds = 0.0f; // negative or NaN: as soon as possible
     calls_.push_back(Call{&owner, std::move(operation), now() + delaySeconds, nextOrder_++});
 }
 
 void Scheduler::cancelInvokes(const Behaviour& owner) {
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }),
-                 calls_.end());
+    calls_.erase(
+        std::remove_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }),
+        calls_.end());
 }
 
 bool Scheduler::hasInvoke(const Behaviour& owner, std::string_view operation) const {
@@ -56,8 +59,9 @@ void Scheduler::stopSequences(const Behaviour& owner) {
             r.handle.destroy();
             r.handle = {};
         }
-    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const Running& r) { return !r.handle; }),
-                     sequences_.end());
+    sequences_.erase(
+        std::remove_if(sequences_.begin(), sequences_.end(), [](const Running& r) { return !r.handle; }),
+        sequences_.end());
 }
 
 void Scheduler::forget(const Behaviour& owner) {
@@ -74,27 +78,32 @@ void Scheduler::runDue() {
         auto best = calls_.end();
         for (auto it = calls_.begin(); it != calls_.end(); ++it) {
             if (it->order >= limit || it->due > t) continue;
-            if (best == calls_.end() || it->due < best->due || (it->due == best->due && it->order < best->order))
+            if (best == calls_.end() || it->due < best->due ||
+                (it->due == best->due && it->order < best->order))
                 best = it;
         }
         if (best == calls_.end()) break;
         Call call = std::move(*best);
         calls_.erase(best);
         if (!callOperation(*call.owner, call.operation))
-            log::error("Scheduled call: " + typeNameOf(*call.owner) + " has no operation \"" + call.operation + "\"");
+            log::error("Scheduled call: " + typeNameOf(*call.owner) + " has no operation \"" +
+                       call.operation + "\"");
     }
     // Sequences: each due one resumes once per frame.
     const std::size_t count = sequences_.size();
     std::vector<Sequence::Handle> due;
     for (std::size_t i = 0; i < count; ++i)
-        if (sequences_[i].handle && sequences_[i].handle.promise().wakeAt <= t) due.push_back(sequences_[i].handle);
+        if (sequences_[i].handle && sequences_[i].handle.promise().wakeAt <= t)
+            due.push_back(sequences_[i].handle);
     for (Sequence::Handle h : due) {
         // Still owned? An earlier resume may have stopped it.
-        auto it = std::find_if(sequences_.begin(), sequences_.end(), [&](const Running& r) { return r.handle == h; });
+        auto it = std::find_if(sequences_.begin(), sequences_.end(),
+                               [&](const Running& r) { return r.handle == h; });
         if (it == sequences_.end()) continue;
         h.resume();
         if (h.done()) {
-            auto again = std::find_if(sequences_.begin(), sequences_.end(), [&](const Running& r) { return r.handle == h; });
+            auto again = std::find_if(sequences_.begin(), sequences_.end(),
+                                      [&](const Running& r) { return r.handle == h; });
             if (again != sequences_.end()) {
                 again->handle.destroy();
                 sequences_.erase(again);

@@ -14,7 +14,7 @@ class Behaviour;
 class Clock;
 
 class Scheduler {
-public:
+  public:
     explicit Scheduler(const Clock& clock) : clock_(clock) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -38,7 +38,7 @@ public:
     std::size_t pendingInvokes() const { return calls_.size(); }
     std::size_t runningSequences() const { return sequences_.size(); }
 
-private:
+  private:
     struct Call {
         Behaviour* owner;
         std::string operation;

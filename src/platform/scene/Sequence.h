@@ -18,13 +18,15 @@ namespace kestrel {
 class Scheduler;
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         /// Game time (seconds) at which the sequence resumes.
         double wakeAt = 0.0;
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -50,7 +52,7 @@ public:
     /// Gives up ownership of the coroutine (the scheduler takes it).
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -66,7 +68,11 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(float seconds) { return WaitSeconds{seconds}; }
-inline WaitSeconds nextFrame() { return WaitSeconds{0.0f}; }
+inline WaitSeconds waitSeconds(float seconds) {
+    return WaitSeconds{seconds};
+}
+inline WaitSeconds nextFrame() {
+    return WaitSeconds{0.0f};
+}
 
 } // namespace kestrel

@@ -28,7 +28,8 @@ void Transform::markWorldDirty() const {
     // A clean child always has a clean parent, so a parent that is already dirty has only dirty children.
     if (worldDirty_) return;
     worldDirty_ = true;
-    for (SceneObject* child : owner_.children()) child->transform().markWorldDirty();
+    for (SceneObject* child : owner_.children())
+        child->transform().markWorldDirty();
 }
 
 void Transform::updateWorld() const {
@@ -112,8 +113,12 @@ void Transform::lookAt(Vec3 worldTarget, Vec3 up) {
     setRotation(Quat::lookRotation(dir, up));
 }
 
-Vec3 Transform::inverseTransformPoint(Vec3 world) const { return localToWorld().inverse().multiplyPoint3x4(world); }
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    return localToWorld().inverse().multiplyPoint3x4(world);
+}
 
-Vec3 Transform::inverseTransformVector(Vec3 world) const { return localToWorld().inverse().multiplyVector(world); }
+Vec3 Transform::inverseTransformVector(Vec3 world) const {
+    return localToWorld().inverse().multiplyVector(world);
+}
 
 } // namespace kestrel

@@ -15,7 +15,7 @@ class SceneObject;
 enum class Space { World, Self };
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -80,7 +80,7 @@ public:
     /// of the chain relative to its top was set since. 0: never set.
     std::uint64_t localStamp() const { return localStamp_; }
 
-private:
+  private:
     void updateWorld() const;
 
     SceneObject& owner_;

@@ -52,6 +52,8 @@ void Clock::beginPhysicsStep() {
     fixedTime_ += fixedDt_;
 }
 
-void Clock::endPhysicsStep() { inPhysicsStep_ = false; }
+void Clock::endPhysicsStep() {
+    inPhysicsStep_ = false;
+}
 
 } // namespace kestrel

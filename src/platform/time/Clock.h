@@ -5,7 +5,7 @@
 namespace kestrel {
 
 class Clock {
-public:
+  public:
     /// Seconds of game time since start (scaled).
     float time() const { return static_cast<float>(inPhysicsStep_ ? fixedTime_ : time_); }
     double timePrecise() const { return time_; }
@@ -33,7 +33,7 @@ public:
     void beginPhysicsStep();
     void endPhysicsStep();
 
-private:
+  private:
     double time_ = 0.0;
     double fixedTime_ = 0.0;
     double accumulator_ = 0.0;

@@ -13,8 +13,8 @@
 
 #include "math/Color.h"
 #include "math/Vec2.h"
-#include "platform/render/RenderComponent.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/RenderComponent.h"
 #include "platform/ui/PixelRect.h"
 
 namespace kestrel {

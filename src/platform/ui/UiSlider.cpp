@@ -49,8 +49,8 @@ void UiSlider::pointer(Vec2 pos, bool held, bool wentDown) {
 }
 
 void UiSlider::onFrame() {
-    const Input& in = context().input; 
-        pointer(in.pointerPosition(), in.pointerHeld(), in.pointerDown());
+    const Input& in = context().input;
+    pointer(in.pointerPosition(), in.pointerHeld(), in.pointerDown());
 }
 
 std::string UiSlider::describe() const {

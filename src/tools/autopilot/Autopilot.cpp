@@ -10,8 +10,8 @@
 
 #include "controls/EasyControls.h"
 #include "controls/FlightInputRouter.h"
-#include "flight/Aircraft.h"
 #include "flight/Aerofoil.h"
+#include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Conversions.h"
 #include "flight/Engine.h"
@@ -129,11 +129,12 @@ struct Autopilot::State {
         if (won)
             // The level clock's time (from the first flyable frame to the last target) is what the
             // medal table is made of.
-            std::snprintf(line, sizeof line, "%s loaded at %.2f s of game time, score %d, level clock %.2f s\n",
-                          result.resultScene.c_str(), result.gameTime, result.score, LevelClock::lastRun.seconds);
+            std::snprintf(
+                line, sizeof line, "%s loaded at %.2f s of game time, score %d, level clock %.2f s\n",
+                result.resultScene.c_str(), result.gameTime, result.score, LevelClock::lastRun.seconds);
         else
-            std::snprintf(line, sizeof line, "FAILED after %.2f s of game time (score %d): %s\n", result.gameTime,
-                          result.score, result.reason.c_str());
+            std::snprintf(line, sizeof line, "FAILED after %.2f s of game time (score %d): %s\n",
+                          result.gameTime, result.score, result.reason.c_str());
         out << line << std::flush;
         if (plane) releaseControls();
     }
@@ -142,7 +143,8 @@ struct Autopilot::State {
     void forgetLevel() {
         plane = nullptr;
         body = nullptr;
-        for (auto* group : {&pitch, &roll, &yaw, &throttle, &brake}) group->clear();
+        for (auto* group : {&pitch, &roll, &yaw, &throttle, &brake})
+            group->clear();
         engines.clear();
         wheels.clear();
         terrain = nullptr;
@@ -182,8 +184,10 @@ struct Autopilot::State {
     void scanLog() {
         if (crash.empty())
             for (const std::string& l : log->lines()) {
-                if (l.find("FailtagWaterEffect") != std::string::npos) crash = "crashed into water";
-                else if (l.find("FailtagBlastEffect") != std::string::npos) crash = "crashed into an explosive object";
+                if (l.find("FailtagWaterEffect") != std::string::npos)
+                    crash = "crashed into water";
+                else if (l.find("FailtagBlastEffect") != std::string::npos)
+                    crash = "crashed into an explosive object";
                 if (!crash.empty()) break;
             }
         log->clear();
@@ -197,16 +201,22 @@ struct Autopilot::State {
         plane = p;
         body = p->getBehaviour<RigidBody>();
         // The pilot flies alone: a player's Easy controls would fly the same controllers.
-        for (EasyControls* e : scene->findBehaviours<EasyControls>()) e->setEnabled(false);
+        for (EasyControls* e : scene->findBehaviours<EasyControls>())
+            e->setEnabled(false);
         // Every controller on the aeroplane that reads a flight input goes to its manual source.
         for (Behaviour* b : p->getBehavioursInChildren<Behaviour>(true)) {
             for (InputController* c : FlightInputRouter::controllersOf(*b)) {
                 std::vector<InputController*>* group = nullptr;
-                if (c->AxisName == "Pitch") group = &pitch;
-                else if (c->AxisName == "Roll") group = &roll;
-                else if (c->AxisName == "Yaw") group = &yaw;
-                else if (c->ButtonName == "Throttle") group = &throttle;
-                else if (c->ButtonName == "Brake") group = &brake;
+                if (c->AxisName == "Pitch")
+                    group = &pitch;
+                else if (c->AxisName == "Roll")
+                    group = &roll;
+                else if (c->AxisName == "Yaw")
+                    group = &yaw;
+                else if (c->ButtonName == "Throttle")
+                    group = &throttle;
+                else if (c->ButtonName == "Brake")
+                    group = &brake;
                 if (!group) continue;
                 c->SetInputSource(InputSource::Manual);
                 c->SetManualInputMinusOneToOne(0.0f);
@@ -215,7 +225,8 @@ struct Autopilot::State {
             }
         }
         terrain = scene->findBehaviour<LevelTerrain>();
-        if (SceneObject* water = scene->findWithTag("WaterEffect")) waterTop = water->transform().position().y;
+        if (SceneObject* water = scene->findWithTag("WaterEffect"))
+            waterTop = water->transform().position().y;
         engines = p->getBehavioursInChildren<Engine>(true);
         wheels = p->getBehavioursInChildren<WheelCollider>(true);
         runwayHeading = heading();
@@ -224,8 +235,10 @@ struct Autopilot::State {
             n.y = 0;
             targets.push_back({ring->name(), ring->transform().position(), n.normalized(), false});
         }
-        for (SceneObject* o : scene->findAllWithTag("BlastEffect")) hazards.push_back(hazardOf(*o));
-        log::info("autopilot: flying \"" + p->name() + "\" through " + std::to_string(targets.size()) + " targets");
+        for (SceneObject* o : scene->findAllWithTag("BlastEffect"))
+            hazards.push_back(hazardOf(*o));
+        log::info("autopilot: flying \"" + p->name() + "\" through " + std::to_string(targets.size()) +
+                  " targets");
     }
 
     /// The vertical reach of an explosive object from its collider (the whole object's height range
@@ -250,9 +263,11 @@ struct Autopilot::State {
 
     void releaseControls() {
         for (auto* group : {&pitch, &roll, &yaw})
-            for (InputController* c : *group) c->SetManualInputMinusOneToOne(0.0f);
+            for (InputController* c : *group)
+                c->SetManualInputMinusOneToOne(0.0f);
         for (auto* group : {&throttle, &brake})
-            for (InputController* c : *group) c->SetManualInputButtonPressed(false);
+            for (InputController* c : *group)
+                c->SetManualInputButtonPressed(false);
     }
 
     // --- state of the aeroplane -------------------------------------------------------------
@@ -260,9 +275,13 @@ struct Autopilot::State {
         const Vec3 f = plane->transform().forward();
         return std::atan2(f.x, f.z) * kRad2Deg;
     }
-    float pitchDeg() const { return std::asin(clamp(plane->transform().forward().y, -1.0f, 1.0f)) * kRad2Deg; }
+    float pitchDeg() const {
+        return std::asin(clamp(plane->transform().forward().y, -1.0f, 1.0f)) * kRad2Deg;
+    }
     float bankDeg() const { return -std::asin(clamp(plane->transform().right().y, -1.0f, 1.0f)) * kRad2Deg; }
-    float pitchRate() const { return -Vec3::dot(body->angularVelocity(), plane->transform().right()) * kRad2Deg; }
+    float pitchRate() const {
+        return -Vec3::dot(body->angularVelocity(), plane->transform().right()) * kRad2Deg;
+    }
     /// How fast the nose rises over the horizon (degrees per second). Unlike the body's pitch rate
     /// it stays near zero in a level banked turn, where the nose keeps coming round.
     float noseRiseRate() const {
@@ -270,7 +289,9 @@ struct Autopilot::State {
         const float rise = Vec3::cross(body->angularVelocity(), f).y;
         return rise / std::max(std::sqrt(f.x * f.x + f.z * f.z), 0.2f) * kRad2Deg;
     }
-    float rollRate() const { return -Vec3::dot(body->angularVelocity(), plane->transform().forward()) * kRad2Deg; }
+    float rollRate() const {
+        return -Vec3::dot(body->angularVelocity(), plane->transform().forward()) * kRad2Deg;
+    }
     bool onGround() const {
         for (const WheelCollider* w : wheels)
             if (w->isGrounded()) return true;
@@ -280,7 +301,8 @@ struct Autopilot::State {
     float groundBelow(Vec3 p) const {
         if (terrain) {
             const Vec3 local = p - terrain->transform().position();
-            return std::max(terrain->heightAt(local.x, local.z) + terrain->transform().position().y, waterTop);
+            return std::max(terrain->heightAt(local.x, local.z) + terrain->transform().position().y,
+                            waterTop);
         }
         LayerMask mask;
         mask.bits &= ~(1u << kAircraftLayer);
@@ -296,21 +318,26 @@ struct Autopilot::State {
     }
 
     void controls(float e, float a, float r) {
-        for (InputController* c : pitch) c->SetManualInputMinusOneToOne(clamp(e, -1.0f, 1.0f));
-        for (InputController* c : roll) c->SetManualInputMinusOneToOne(clamp(a, -1.0f, 1.0f));
-        for (InputController* c : yaw) c->SetManualInputMinusOneToOne(clamp(r, -1.0f, 1.0f));
+        for (InputController* c : pitch)
+            c->SetManualInputMinusOneToOne(clamp(e, -1.0f, 1.0f));
+        for (InputController* c : roll)
+            c->SetManualInputMinusOneToOne(clamp(a, -1.0f, 1.0f));
+        for (InputController* c : yaw)
+            c->SetManualInputMinusOneToOne(clamp(r, -1.0f, 1.0f));
     }
 
     void setPower(bool on) {
         // The throttle button latches full power on and off: press only to change the latch.
         if (throttlePressed) {
-            for (InputController* c : throttle) c->SetManualInputButtonPressed(false);
+            for (InputController* c : throttle)
+                c->SetManualInputButtonPressed(false);
             throttlePressed = false;
             return;
         }
         if (engines.empty() || engines.front()->startEngineThrottle == on) return;
         if (now() - lastToggle < 1.5) return;
-        for (InputController* c : throttle) c->SetManualInputButtonPressed(true);
+        for (InputController* c : throttle)
+            c->SetManualInputButtonPressed(true);
         throttlePressed = true;
         lastToggle = now();
     }
@@ -324,14 +351,15 @@ struct Autopilot::State {
         std::vector<SceneObject*> live = scene->findAllWithTag("Coins");
         for (Target& t : targets) {
             if (t.taken) continue;
-            const bool present = std::any_of(live.begin(), live.end(), [&](SceneObject* o) { return o->name() == t.name; });
+            const bool present =
+                std::any_of(live.begin(), live.end(), [&](SceneObject* o) { return o->name() == t.name; });
             if (present) continue;
             t.taken = true;
             char line[160];
             std::snprintf(line, sizeof line, "target %d/%d: %s at %.2f s (score %d)\n",
                           LevelTargetmanager::TargetsFinished,
-                          LevelTargetmanager::instance ? LevelTargetmanager::instance->LevelTarget : 0, t.name.c_str(),
-                          levelTime(), MenuPage::lvlscore);
+                          LevelTargetmanager::instance ? LevelTargetmanager::instance->LevelTarget : 0,
+                          t.name.c_str(), levelTime(), MenuPage::lvlscore);
             out << line << std::flush;
             if (current >= 0 && &targets[static_cast<std::size_t>(current)] == &t) current = -1;
         }
@@ -353,9 +381,9 @@ struct Autopilot::State {
                 // Missed: fly on for a while before turning back, so the ring is not left inside
                 // the turning circle.
                 if (traceLevel() > 0)
-                    std::fprintf(stderr, "missed %s at %.1f s: closest %.1f m (%.1f across, %.1f up)\n", t.name.c_str(),
-                                 levelTime(), closest, Vec3::dot(closestOffset, Vec3{t.normal.z, 0, -t.normal.x}),
-                                 closestOffset.y);
+                    std::fprintf(stderr, "missed %s at %.1f s: closest %.1f m (%.1f across, %.1f up)\n",
+                                 t.name.c_str(), levelTime(), closest,
+                                 Vec3::dot(closestOffset, Vec3{t.normal.z, 0, -t.normal.x}), closestOffset.y);
                 const float v = std::max(body->velocity().length(), 10.0f);
                 escapeUntil = now() + clamp(4.0f * turnRadius(v) / v, 6.0f, 12.0f);
                 escapeHeading = heading();
@@ -364,7 +392,8 @@ struct Autopilot::State {
             return;
         }
         for (std::size_t i = 0; i < targets.size(); ++i)
-            if (!targets[i].taken && (current < 0 || targets[i].name < targets[static_cast<std::size_t>(current)].name))
+            if (!targets[i].taken &&
+                (current < 0 || targets[i].name < targets[static_cast<std::size_t>(current)].name))
                 current = static_cast<int>(i);
         closest = std::numeric_limits<float>::max();
     }
@@ -386,15 +415,17 @@ struct Autopilot::State {
         if (fig.known || !body) return;
         float area = 0.0f, liftArea = 0.0f;
         for (Wing* w : plane->getBehavioursInChildren<Wing>(true)) {
-            if (w->AttachedControlSurface && w->AttachedControlSurface->Controller.AxisName != "Roll") continue;
+            if (w->AttachedControlSurface && w->AttachedControlSurface->Controller.AxisName != "Roll")
+                continue;
             float clMax = 0.0f;
             for (float aoa = 0.0f; aoa <= 30.0f; aoa += 0.5f)
-                clMax = std::max(clMax, w->Aerofoil ? w->Aerofoil->CL.evaluate(aoa) : aoa * kDeg2Rad * 2.0f * kPi);
-            if (clMax < 0.3f) continue;  // a drag-only surface (fuselage, gear)
+                clMax = std::max(clMax,
+                                 w->Aerofoil ? w->Aerofoil->CL.evaluate(aoa) : aoa * kDeg2Rad * 2.0f * kPi);
+            if (clMax < 0.3f) continue; // a drag-only surface (fuselage, gear)
             area += w->WingArea;
             liftArea += w->WingArea * clMax;
         }
-        if (liftArea <= 0.0f) return;  // the wings' areas are known after the first physics step
+        if (liftArea <= 0.0f) return; // the wings' areas are known after the first physics step
         fig.known = true;
         fig.stall = std::sqrt(2.0f * body->mass * 9.81f / (flight::kAirDensity * liftArea));
         fig.rotate = 1.1f * fig.stall;
@@ -404,7 +435,8 @@ struct Autopilot::State {
         char line[200];
         std::snprintf(line, sizeof line,
                       "autopilot: %.0f kg on %.1f m2 of wing: stall %.0f kt, route speeds %.0f to %.0f kt",
-                      body->mass, area, fig.stall * kKnotsPerMs, fig.slow * kKnotsPerMs, fig.fast * kKnotsPerMs);
+                      body->mass, area, fig.stall * kKnotsPerMs, fig.slow * kKnotsPerMs,
+                      fig.fast * kKnotsPerMs);
         log::info(line);
     }
 
@@ -416,7 +448,8 @@ struct Autopilot::State {
     void trace(Vec3 pos, float knots, float bank) {
         if (traceLevel() == 0 || std::fmod(levelTime(), 2.0) > 1.0 / 60.0) return;
         const Target* t = current >= 0 ? &targets[static_cast<std::size_t>(current)] : nullptr;
-        std::fprintf(stderr, "t %6.1f pos %7.0f %5.0f %7.0f kt %4.0f bank %4.0f target %s dist %5.0f dy %5.1f\n",
+        std::fprintf(stderr,
+                     "t %6.1f pos %7.0f %5.0f %7.0f kt %4.0f bank %4.0f target %s dist %5.0f dy %5.1f\n",
                      levelTime(), pos.x, pos.y, pos.z, knots, bank, t ? t->name.c_str() : "-",
                      t ? (t->centre - pos).length() : 0.0f, t ? t->centre.y - pos.y : 0.0f);
     }
@@ -449,11 +482,14 @@ struct Autopilot::State {
         }
 
         // Come to a stop in the air phase: it has flown into rising ground and stays there.
-        if (speed > 5.0f) stoppedSince = -1.0;
-        else if (stoppedSince < 0.0) stoppedSince = now();
+        if (speed > 5.0f)
+            stoppedSince = -1.0;
+        else if (stoppedSince < 0.0)
+            stoppedSince = now();
         else if (now() - stoppedSince > 8.0) {
             char why[128];
-            std::snprintf(why, sizeof why, "came to a stop off the runway at (%.0f, %.0f, %.0f)", pos.x, pos.y, pos.z);
+            std::snprintf(why, sizeof why, "came to a stop off the runway at (%.0f, %.0f, %.0f)", pos.x,
+                          pos.y, pos.z);
             finish(false, "", why);
             return;
         }
@@ -461,14 +497,15 @@ struct Autopilot::State {
         trace(pos, knots, bank);
         const Vec3 fwd = plane->transform().forward();
         const Vec3 ahead = pos + Vec3{fwd.x, 0.0f, fwd.z}.normalized() * 500.0f;
-        if (current < 0) {  // nothing left: fly level and wait for the result screen
+        if (current < 0) { // nothing left: fly level and wait for the result screen
             flyTowards(pos, vel, ahead, pos.y, dt, pitch, bank);
             return;
         }
         const Target& t = targets[static_cast<std::size_t>(current)];
         if (now() < escapeUntil) {
             const float rad = escapeHeading * kDeg2Rad;
-            flyTowards(pos, vel, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, t.centre.y, dt, pitch, bank);
+            flyTowards(pos, vel, pos + Vec3{std::sin(rad), 0, std::cos(rad)} * 500.0f, t.centre.y, dt, pitch,
+                       bank);
             holdSpeed(speed, t.centre.y - pos.y);
             return;
         }
@@ -480,7 +517,7 @@ struct Autopilot::State {
         if (Vec3::dot(n, d) < 0) n = -n;
         const Vec3 right{n.z, 0.0f, -n.x};
         const Vec3 off = pos - t.centre;
-        const float along = Vec3::dot(off, n);  // negative before the ring
+        const float along = Vec3::dot(off, n); // negative before the ring
         const float cross = Vec3::dot(off, right);
         const float lookAhead = std::max(5.0f * speed, 150.0f);
         float onLine = along + std::max(std::sqrt(std::max(lookAhead * lookAhead - cross * cross, 0.0f)),
@@ -495,11 +532,12 @@ struct Autopilot::State {
     /// How long a path at a steady bank stays clear: of the explosive objects (by their height
     /// range) and of ground it could not climb over. The bank is reached after a second's roll.
     struct PathCheck {
-        float clearFor;  // seconds until the first conflict (the whole horizon when none)
-        float margin;    // the closest it gets, metres beyond the clearance
+        float clearFor; // seconds until the first conflict (the whole horizon when none)
+        float margin;   // the closest it gets, metres beyond the clearance
     };
     /// `needsMargin` false: the caller reads only clearFor, and the margin is left rough.
-    PathCheck checkPath(Vec3 pos, Vec3 vel, float bankNow, float bankDeg, float horizon, bool needsMargin = true) const {
+    PathCheck checkPath(Vec3 pos, Vec3 vel, float bankNow, float bankDeg, float horizon,
+                        bool needsMargin = true) const {
         constexpr float kStep = 0.5f, kClearance = 35.0f, kAbove = 15.0f, kGroundClear = 12.0f, kClimb = 3.5f;
         const float v = std::max(std::sqrt(vel.x * vel.x + vel.z * vel.z), 5.0f);
         float psi = std::atan2(vel.x, vel.z);
@@ -542,7 +580,8 @@ struct Autopilot::State {
         float best = wanted, bestScore = -1e9f;
         for (float b = -kMaxBank; b <= kMaxBank + 1e-3f; b += 5.0f) {
             const PathCheck c = checkPath(pos, vel, bank, b, horizon);
-            const float score = c.clearFor >= horizon ? 1000.0f - std::fabs(b - wanted) : 10.0f * c.clearFor + 0.01f * c.margin;
+            const float score = c.clearFor >= horizon ? 1000.0f - std::fabs(b - wanted)
+                                                      : 10.0f * c.clearFor + 0.01f * c.margin;
             if (score > bestScore) {
                 bestScore = score;
                 best = b;
@@ -557,9 +596,12 @@ struct Autopilot::State {
         if (climbTarget > 2.0f) climbNeeded = std::max(climbNeeded, 20.0f);
         const bool wantPower = speed < fig.slow || (climbNeeded > 15.0f && speed < fig.climbFast);
         const bool cut = speed > fig.fast && climbNeeded < 10.0f;
-        if (wantPower) setPower(true);
-        else if (cut) setPower(false);
-        else setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
+        if (wantPower)
+            setPower(true);
+        else if (cut)
+            setPower(false);
+        else
+            setPower(engines.empty() ? true : engines.front()->startEngineThrottle);
     }
 
     /// Turns towards a point on an arc (the bank from the sideways acceleration the arc needs) and
@@ -576,13 +618,14 @@ struct Autopilot::State {
         // The sideways acceleration of the arc through the point; more than a right angle off, the
         // steepest turn.
         const float sideways = std::fabs(eta) > 0.5f * kPi ? (eta > 0 ? -1000.0f : 1000.0f)
-                                                            : -2.0f * ground * ground / dist * std::sin(eta);
+                                                           : -2.0f * ground * ground / dist * std::sin(eta);
         const float bankTarget = safeBank(
             pos, vel, bank, clamp(std::atan(sideways / 9.81f) * kRad2Deg, -kMaxBank, kMaxBank), reach);
         const float a = 0.08f * (bankTarget - bank) - 0.03f * rollRate();
         if (traceLevel() >= 2 && std::fmod(levelTime(), 0.25) < 1.0 / 60.0)
-            std::fprintf(stderr, "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f\n", levelTime(),
-                         bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist);
+            std::fprintf(stderr,
+                         "  t %6.2f bankCmd %5.1f bank %5.1f rate %6.1f ail %5.2f eta %6.1f dist %5.0f\n",
+                         levelTime(), bankTarget, bank, rollRate(), a, eta * kRad2Deg, dist);
 
         // Height: a vertical speed that arrives at the ring's height, kept clear of the ground.
         const float arrive = std::max(dist / ground, 3.0f);
@@ -599,7 +642,8 @@ struct Autopilot::State {
         climbTarget = vsTarget;
         // Near the stall the nose comes down whatever the height wants.
         const float speed = vel.length();
-        const float noseLimit = speed < 1.25f * fig.stall ? 2.0f + 40.0f * (speed / fig.stall - 1.25f) : 22.0f;
+        const float noseLimit =
+            speed < 1.25f * fig.stall ? 2.0f + 40.0f * (speed / fig.stall - 1.25f) : 22.0f;
         const float pitchCmd = clamp(pitchTrim + 1.5f * (vsTarget - vs), -12.0f, std::max(noseLimit, -12.0f));
         const float e = 0.08f * (pitchCmd - pitch) - 0.04f * noseRiseRate();
         controls(e, a, 0.0f);
@@ -609,11 +653,13 @@ struct Autopilot::State {
         if (result.finished || !sceneLoaded) return;
         // Level 1 opens frozen behind its help card: the pilot reads it and taps its button.
         if (SceneObject* help = engine.scenes().find("HelpPopup"))
-            for (const auto& b : help->behaviours()) callOperation(*b, "Helpbtn");
+            for (const auto& b : help->behaviours())
+                callOperation(*b, "Helpbtn");
         if (!plane) {
             bind();
             if (!plane) {
-                if (levelTime() > 1.0) finish(false, "", "no aeroplane tagged \"Player\" in " + options.scene);
+                if (levelTime() > 1.0)
+                    finish(false, "", "no aeroplane tagged \"Player\" in " + options.scene);
                 return;
             }
         }
@@ -633,10 +679,11 @@ struct Autopilot::State {
             // The limit holds on game time and on unscaled time: a level that stays paused or frozen
             // (a help card nobody can close) must not keep a headless run waiting for ever.
             char why[160];
-            std::snprintf(why, sizeof why, "time limit of %.0f s reached with %d of %d targets%s", options.timeLimit,
-                          LevelTargetmanager::TargetsFinished,
+            std::snprintf(why, sizeof why, "time limit of %.0f s reached with %d of %d targets%s",
+                          options.timeLimit, LevelTargetmanager::TargetsFinished,
                           LevelTargetmanager::instance ? LevelTargetmanager::instance->LevelTarget : 0,
-                          levelTime() + 1.0 < levelRealTime() ? " (the game stood still: paused or frozen)" : "");
+                          levelTime() + 1.0 < levelRealTime() ? " (the game stood still: paused or frozen)"
+                                                              : "");
             finish(false, "", why);
             return;
         }
@@ -691,7 +738,8 @@ bool Autopilot::begin(const AutopilotOptions& options) {
 }
 
 bool Autopilot::attach() {
-    const std::string name = s_->engine.scenes().current() ? s_->engine.scenes().currentName() : std::string();
+    const std::string name =
+        s_->engine.scenes().current() ? s_->engine.scenes().currentName() : std::string();
     if (levelNumber(name) == 0) {
         s_->finish(false, "", "\"" + name + "\" is not a level scene (LEVEL1 to LEVEL10)");
         return false;
@@ -703,8 +751,12 @@ bool Autopilot::attach() {
     return true;
 }
 
-bool Autopilot::finished() const { return s_->result.finished; }
-const AutopilotResult& Autopilot::result() const { return s_->result; }
+bool Autopilot::finished() const {
+    return s_->result.finished;
+}
+const AutopilotResult& Autopilot::result() const {
+    return s_->result;
+}
 
 int runAutopilot(HostEngine& engine, const AutopilotOptions& options, float frameDt, bool headless,
                  std::ostream& out) {

@@ -21,18 +21,20 @@ BenchReport::BenchReport(HostEngine& engine) {
         }
         first = false;
         firstFrameMs_ = process::millisecondsSinceStart();
-        std::printf("bench: first frame presented %.1f ms after process start (%.1f ms of CPU)\n", firstFrameMs_,
-                    process::cpuMilliseconds());
+        std::printf("bench: first frame presented %.1f ms after process start (%.1f ms of CPU)\n",
+                    firstFrameMs_, process::cpuMilliseconds());
         std::fflush(stdout);
     });
 }
 
 BenchReport::~BenchReport() {
-    if (sceneLoadMs_) std::printf("bench: scene loaded in %.1f ms (%.1f ms of CPU)\n", *sceneLoadMs_, *sceneLoadCpuMs_);
+    if (sceneLoadMs_)
+        std::printf("bench: scene loaded in %.1f ms (%.1f ms of CPU)\n", *sceneLoadMs_, *sceneLoadCpuMs_);
     if (frames_ > 0 && lastFrameMs_ > firstFrameMs_)
         std::printf("bench: %ld frames in %.2f s after the first: %.1f frames per second; the last drew %llu "
                     "draw calls, %llu triangles\n",
-                    frames_, (lastFrameMs_ - firstFrameMs_) / 1000.0, frames_ * 1000.0 / (lastFrameMs_ - firstFrameMs_),
+                    frames_, (lastFrameMs_ - firstFrameMs_) / 1000.0,
+                    frames_ * 1000.0 / (lastFrameMs_ - firstFrameMs_),
                     static_cast<unsigned long long>(lastDraw_.drawCalls),
                     static_cast<unsigned long long>(lastDraw_.triangles));
     std::printf("bench: resident memory %.1f MB at the end, %.1f MB at the peak; heap in use %.1f MB\n",
@@ -45,7 +47,8 @@ bool BenchReport::timeLoad(const std::function<bool()>& load) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = process::threadCpuMilliseconds();
     const bool loaded = load();
-    sceneLoadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    sceneLoadMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     sceneLoadCpuMs_ = process::threadCpuMilliseconds() - cpuStart;
     return loaded;
 }

@@ -9,7 +9,6 @@
 #include "flight/Aircraft.h"
 #include "flight/ControlSurface.h"
 #include "flight/Engine.h"
-#include "tools/flighttest/FlightTestPilot.h"
 #include "flight/Wing.h"
 #include "math/MathUtil.h"
 #include "platform/engine/HostEngine.h"
@@ -18,6 +17,7 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/ScreenImage.h"
+#include "tools/flighttest/FlightTestPilot.h"
 
 namespace kestrel {
 
@@ -292,9 +292,10 @@ FlightTestReport runFlightTest(HostEngine& engine, const FlightTestOptions& opti
 }
 
 bool FlightTestReport::steadyOk() const {
-    return liftedOff && bands.liftOffKnots.holds(liftOffKnots) && bands.groundRollMetres.holds(groundRollMetres) &&
-           bands.climbFpm.holds(climbFpm) && bands.maxLevelKnots.holds(maxLevelKnots) &&
-           bands.stallKnots.holds(stallKnots) && bands.rollRate.holds(rollRateDegreesPerSecond);
+    return liftedOff && bands.liftOffKnots.holds(liftOffKnots) &&
+           bands.groundRollMetres.holds(groundRollMetres) && bands.climbFpm.holds(climbFpm) &&
+           bands.maxLevelKnots.holds(maxLevelKnots) && bands.stallKnots.holds(stallKnots) &&
+           bands.rollRate.holds(rollRateDegreesPerSecond);
 }
 
 bool FlightTestReport::modesOk() const {
@@ -361,20 +362,60 @@ const std::vector<FleetAeroplane>& fleet() {
     // little for our lighter, simpler aeroplanes): lift-off, ground roll, climb, top speed, stall and
     // roll rate.
     static const std::vector<FleetAeroplane> planes{
-        {"Trainer", "prefabs/trainer.json", 50.0f, 70.0f,
-         {{50, 60}, {250, 400}, {600, 900}, {105, 130}, {40, 50}, {30, 90},
+        {"Trainer",
+         "prefabs/trainer.json",
+         50.0f,
+         70.0f,
+         {{50, 60},
+          {250, 400},
+          {600, 900},
+          {105, 130},
+          {40, 50},
+          {30, 90},
           "a Cessna 172S (four-seat high wing, 180 hp)"}},
-        {"Sports", "prefabs/sports.json", 55.0f, 80.0f,
-         {{52, 65}, {200, 350}, {800, 1200}, {130, 150}, {45, 56}, {50, 120},
+        {"Sports",
+         "prefabs/sports.json",
+         55.0f,
+         80.0f,
+         {{52, 65},
+          {200, 350},
+          {800, 1200},
+          {130, 150},
+          {45, 56},
+          {50, 120},
           "a Grumman AA-5B Tiger (low wing, 180 hp)"}},
-        {"Biplane", "prefabs/biplane.json", 52.0f, 75.0f,
-         {{50, 65}, {150, 350}, {1000, 1900}, {115, 145}, {46, 58}, {180, 300},
+        {"Biplane",
+         "prefabs/biplane.json",
+         52.0f,
+         75.0f,
+         {{50, 65},
+          {150, 350},
+          {1000, 1900},
+          {115, 145},
+          {46, 58},
+          {180, 300},
           "a Pitts S-2A (aerobatic biplane, 200 hp)"}},
-        {"Racer", "prefabs/racer.json", 65.0f, 100.0f,
-         {{60, 75}, {300, 500}, {1000, 1500}, {195, 230}, {52, 64}, {60, 150},
+        {"Racer",
+         "prefabs/racer.json",
+         65.0f,
+         100.0f,
+         {{60, 75},
+          {300, 500},
+          {1000, 1500},
+          {195, 230},
+          {52, 64},
+          {60, 150},
           "a Lancair 360 (fast two-seat low wing)"}},
-        {"Twin", "prefabs/twin.json", 58.0f, 85.0f,
-         {{55, 70}, {180, 350}, {1200, 1600}, {145, 175}, {50, 60}, {30, 90},
+        {"Twin",
+         "prefabs/twin.json",
+         58.0f,
+         85.0f,
+         {{55, 70},
+          {180, 350},
+          {1200, 1600},
+          {145, 175},
+          {50, 60},
+          {30, 90},
           "a Piper PA-44 Seminole (light twin, 2 x 180 hp)"}},
     };
     return planes;
@@ -431,8 +472,9 @@ FleetReport runFleetFlightTest(HostEngine& engine, bool shortForm) {
 }
 
 std::string FleetReport::figuresJson() const {
-    std::string out = "{\n  \"_comment\": \"Written by kestrel --flight-test all --figures: the fleet's flight-test "
-                      "figures, read by the plane pages.\",\n  \"passed\": ";
+    std::string out =
+        "{\n  \"_comment\": \"Written by kestrel --flight-test all --figures: the fleet's flight-test "
+        "figures, read by the plane pages.\",\n  \"passed\": ";
     out += ok ? "true" : "false";
     out += ",\n  \"planes\": [";
     char line[256];
@@ -442,10 +484,11 @@ std::string FleetReport::figuresJson() const {
         const char* prefab = "";
         for (const FleetAeroplane& a : fleet())
             if (name == a.name) prefab = a.prefab;
-        std::snprintf(line, sizeof line,
-                      "%s\n    {\"name\": \"%s\", \"prefab\": \"%s\", \"topSpeedKnots\": %.1f, \"climbFpm\": %.0f, "
-                      "\"rollRateDegreesPerSecond\": %.1f}",
-                      first ? "" : ",", name.c_str(), prefab, r.maxLevelKnots, r.climbFpm, r.rollRateDegreesPerSecond);
+        std::snprintf(
+            line, sizeof line,
+            "%s\n    {\"name\": \"%s\", \"prefab\": \"%s\", \"topSpeedKnots\": %.1f, \"climbFpm\": %.0f, "
+            "\"rollRateDegreesPerSecond\": %.1f}",
+            first ? "" : ",", name.c_str(), prefab, r.maxLevelKnots, r.climbFpm, r.rollRateDegreesPerSecond);
         out += line;
         first = false;
     }
@@ -473,19 +516,22 @@ std::string FleetReport::table() const {
                       r.handsOffWithinBounds ? "within" : "outside", r.handsOffAltitudeDeviationFeet,
                       r.handsOffMaxBankDegrees);
         std::snprintf(line, sizeof line,
-                      "%-8s %-26s %6.1f kt %6.0f m %16s %7.1f kt %6.1f kt %5.1f deg/s %-6s %s\n", name.c_str(),
-                      screen, r.liftOffKnots, r.groundRollMetres, climb, r.maxLevelKnots, r.stallKnots,
-                      r.rollRateDegreesPerSecond, r.steadyOk() ? "ok" : "OUT", handsOff);
+                      "%-8s %-26s %6.1f kt %6.0f m %16s %7.1f kt %6.1f kt %5.1f deg/s %-6s %s\n",
+                      name.c_str(), screen, r.liftOffKnots, r.groundRollMetres, climb, r.maxLevelKnots,
+                      r.stallKnots, r.rollRateDegreesPerSecond, r.steadyOk() ? "ok" : "OUT", handsOff);
         out += line;
     }
-    out += "Bands of a real aeroplane of each kind (lift-off kt, ground roll m, climb fpm, top kt, stall kt, roll "
+    out += "Bands of a real aeroplane of each kind (lift-off kt, ground roll m, climb fpm, top kt, stall kt, "
+           "roll "
            "deg/s):\n";
     for (const auto& [name, r] : rows) {
         const SteadyBands& b = r.bands;
-        std::snprintf(line, sizeof line, "  %-8s %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f: %s\n",
+        std::snprintf(line, sizeof line,
+                      "  %-8s %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f, %.0f-%.0f: %s\n",
                       name.c_str(), b.liftOffKnots.lo, b.liftOffKnots.hi, b.groundRollMetres.lo,
-                      b.groundRollMetres.hi, b.climbFpm.lo, b.climbFpm.hi, b.maxLevelKnots.lo, b.maxLevelKnots.hi,
-                      b.stallKnots.lo, b.stallKnots.hi, b.rollRate.lo, b.rollRate.hi, b.realType);
+                      b.groundRollMetres.hi, b.climbFpm.lo, b.climbFpm.hi, b.maxLevelKnots.lo,
+                      b.maxLevelKnots.hi, b.stallKnots.lo, b.stallKnots.hi, b.rollRate.lo, b.rollRate.hi,
+                      b.realType);
         out += line;
     }
     out += "Dynamic modes, trimmed at full power in level flight (flying-qualities criteria, MIL-F-8785C, "

@@ -39,8 +39,12 @@ long statusKb(const char* key) {
 
 } // namespace
 
-long residentKb() { return statusKb("VmRSS"); }
-long peakResidentKb() { return statusKb("VmHWM"); }
+long residentKb() {
+    return statusKb("VmRSS");
+}
+long peakResidentKb() {
+    return statusKb("VmHWM");
+}
 
 long heapInUseKb() {
 #if defined(KESTREL_ASAN)
@@ -67,8 +71,12 @@ double clockMs(clockid_t clock) {
 }
 } // namespace
 
-double cpuMilliseconds() { return clockMs(CLOCK_PROCESS_CPUTIME_ID); }
-double threadCpuMilliseconds() { return clockMs(CLOCK_THREAD_CPUTIME_ID); }
+double cpuMilliseconds() {
+    return clockMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+double threadCpuMilliseconds() {
+    return clockMs(CLOCK_THREAD_CPUTIME_ID);
+}
 
 double millisecondsSinceStart() {
     std::ifstream in("/proc/self/stat");

@@ -10,8 +10,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "tools/autopilot/Autopilot.h"
-#include "tools/soak/ProcessStats.h"
 #include "gamestate/GameEnums.h"
 #include "gamestate/MenuPage.h"
 #include "math/TextCase.h"
@@ -27,6 +25,8 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/Services.h"
+#include "tools/autopilot/Autopilot.h"
+#include "tools/soak/ProcessStats.h"
 
 namespace kestrel {
 
@@ -42,27 +42,29 @@ double secondsSince(WallClock::time_point t0) {
 /// them. Every wait is bounded in frames, so a page that never comes is a fault, not a hang.
 class Player {
   public:
-    Player(HostEngine& engine, const SoakOptions& options, std::ostream& out, std::vector<std::string>& faults)
+    Player(HostEngine& engine, const SoakOptions& options, std::ostream& out,
+           std::vector<std::string>& faults)
         : engine_(engine), options_(options), out_(out), faults_(faults) {}
 
-    void frame() {
-        engine_.runFrame(options_.frameDt);
-    }
+    void frame() { engine_.runFrame(options_.frameDt); }
     void seconds(double s) {
-        for (long i = 0, n = framesFor(s); i < n; ++i) frame();
+        for (long i = 0, n = framesFor(s); i < n; ++i)
+            frame();
     }
     long framesFor(double s) const { return std::lround(s / static_cast<double>(options_.frameDt)); }
 
     bool at(const std::string& scene) const {
-        return !engine_.scenes().hasPendingLoad() && equalsIgnoringCase(engine_.scenes().currentName(), scene);
+        return !engine_.scenes().hasPendingLoad() &&
+               equalsIgnoringCase(engine_.scenes().currentName(), scene);
     }
 
     /// Runs frames until `scene` is the current scene (at most `limit` seconds of frames).
     bool waitFor(const std::string& scene, double limit) {
-        for (long i = 0, n = framesFor(limit); i < n && !at(scene); ++i) frame();
+        for (long i = 0, n = framesFor(limit); i < n && !at(scene); ++i)
+            frame();
         if (at(scene)) return true;
-        fault("\"" + scene + "\" did not load within " + std::to_string(static_cast<int>(limit)) + " s (in \"" +
-              engine_.scenes().currentName() + "\"" +
+        fault("\"" + scene + "\" did not load within " + std::to_string(static_cast<int>(limit)) +
+              " s (in \"" + engine_.scenes().currentName() + "\"" +
               (engine_.scenes().lastError().empty() ? "" : ", " + engine_.scenes().lastError()) + ")");
         return false;
     }
@@ -138,11 +140,12 @@ class Player {
         const Screen& screen = engine_.renderer().screen();
         const PixelRect r =
             HouseAdCard::closeRect(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
-        out_ << "soak:   closing a full-screen ad (" << card.kind() << ") in \"" << engine_.scenes().currentName()
-             << "\"\n";
+        out_ << "soak:   closing a full-screen ad (" << card.kind() << ") in \""
+             << engine_.scenes().currentName() << "\"\n";
         tap({r.x + 0.5f * r.width, r.y + 0.5f * r.height});
         if (!card.isOpen()) return true;
-        fault("the close button of the full-screen ad in \"" + engine_.scenes().currentName() + "\" did not close it");
+        fault("the close button of the full-screen ad in \"" + engine_.scenes().currentName() +
+              "\" did not close it");
         stuckAd_ = true;
         return false;
     }
@@ -176,8 +179,8 @@ void backToMenu(Player& player) {
 void flyLevel(Player& player, const SoakOptions& options, const std::string& scene, SoakLevelRun& run,
               WallClock::time_point t0, std::ostream& out, long& peakKb) {
     if (MenuPage::planenumber != options.plane)
-        player.fault(scene + ": the plane page picked plane " + std::to_string(MenuPage::planenumber) + ", not " +
-                     std::to_string(options.plane));
+        player.fault(scene + ": the plane page picked plane " + std::to_string(MenuPage::planenumber) +
+                     ", not " + std::to_string(options.plane));
     // The level as the menus loaded it, with the plane they picked.
     std::ostringstream pilotLog;
     Autopilot pilot(player.engine(), pilotLog);
@@ -200,7 +203,8 @@ void flyLevel(Player& player, const SoakOptions& options, const std::string& sce
     run.score = result.score;
     run.wallSeconds = secondsSince(t0);
     char line[200];
-    std::snprintf(line, sizeof line, "soak:   %s: %s, %.1f s of game time in %.1f s, score %d, %.1f MB resident\n",
+    std::snprintf(line, sizeof line,
+                  "soak:   %s: %s, %.1f s of game time in %.1f s, score %d, %.1f MB resident\n",
                   scene.c_str(), result.won ? result.resultScene.c_str() : "not won", result.gameTime,
                   run.wallSeconds, result.score, static_cast<double>(process::residentKb()) / 1024.0);
     out << line << std::flush;
@@ -213,15 +217,18 @@ void flyLevel(Player& player, const SoakOptions& options, const std::string& sce
 
 /// A level through the flat pages: title, level page, plane page, the level, and back to the title
 /// page the way a player goes.
-SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, std::ostream& out, long& peakKb) {
+SoakLevelRun playLevel(Player& player, const SoakOptions& options, int level, std::ostream& out,
+                       long& peakKb) {
     SoakLevelRun run;
     run.level = level;
     const std::string scene = "LEVEL" + std::to_string(level);
     const auto t0 = WallClock::now();
     if (!player.press("playbtn") || !player.waitFor("Selectlevel", 3.0)) return run;
-    if (!player.press("level" + std::to_string(level), "arrowright") || !player.waitFor("TruckSelection", 3.0))
+    if (!player.press("level" + std::to_string(level), "arrowright") ||
+        !player.waitFor("TruckSelection", 3.0))
         return run;
-    if (!player.press("flightupg" + std::to_string(options.plane), "arrowrighttsel") || !player.waitFor(scene, 3.0))
+    if (!player.press("flightupg" + std::to_string(options.plane), "arrowrighttsel") ||
+        !player.waitFor(scene, 3.0))
         return run;
     flyLevel(player, options, scene, run, t0, out, peakKb);
     if (player.at("LevelComplete")) {
@@ -245,7 +252,8 @@ SoakLevelRun playLevelIn3DMenu(Player& player, const SoakOptions& options, int l
     if (!player.press("homebtn") || !player.waitFor("Menu3D", 3.0)) return run;
     char button[4];
     std::snprintf(button, sizeof button, "%02d", level);
-    for (const auto& [name, arrow] : {std::pair<std::string, const char*>{"StartBtn", nullptr}, {"LevelBtn", nullptr},
+    for (const auto& [name, arrow] : {std::pair<std::string, const char*>{"StartBtn", nullptr},
+                                      {"LevelBtn", nullptr},
                                       {button, "NextBtn"},
                                       {"AirPlane" + std::to_string(options.plane), "PlaneNextBtn"}})
         if (!player.press(name, arrow)) return run;
@@ -268,13 +276,16 @@ SoakPass playPass(Player& player, const SoakOptions& options, int number, std::o
     // The first scene of the build list is the start-up scene, which moves on to the title page.
     player.engine().scenes().loadIndex(0);
     player.frame();
-    if (!player.at("Startup")) player.fault("the first scene of the build list is \"" +
-                                            player.engine().scenes().currentName() + "\", not \"Startup\"");
+    if (!player.at("Startup"))
+        player.fault("the first scene of the build list is \"" + player.engine().scenes().currentName() +
+                     "\", not \"Startup\"");
     player.waitFor("Menu", 3.0);
 
     // The pages beside the levels: settings and store, each left by its home button.
-    for (const auto& [button, page] : {std::pair{"settingsbtn", "Settings"}, std::pair{"storebtn", "Store"}}) {
-        if (player.press(button) && player.waitFor(page, 3.0) && player.press("homebtn")) player.waitFor("Menu", 3.0);
+    for (const auto& [button, page] :
+         {std::pair{"settingsbtn", "Settings"}, std::pair{"storebtn", "Store"}}) {
+        if (player.press(button) && player.waitFor(page, 3.0) && player.press("homebtn"))
+            player.waitFor("Menu", 3.0);
         backToMenu(player);
     }
 
@@ -283,7 +294,8 @@ SoakPass playPass(Player& player, const SoakOptions& options, int number, std::o
         backToMenu(player);
     }
     if (options.threeDimensionalMenu) {
-        pass.levels.push_back(playLevelIn3DMenu(player, options, options.levels.front(), out, pass.levelPeakKb));
+        pass.levels.push_back(
+            playLevelIn3DMenu(player, options, options.levels.front(), out, pass.levelPeakKb));
         // Back to the flat pages for the next pass (the three-dimensional menu's own settings page
         // has no switch back).
         player.engine().prefs().setInt(menustyle::kKey, 0);
@@ -312,7 +324,8 @@ std::string SoakReport::table() const {
     t << "pass  levels won  wall s  resident MB at the end  heap in use MB  peak in a level MB\n";
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const SoakPass& p = passes[i];
-        const auto won = std::count_if(p.levels.begin(), p.levels.end(), [](const SoakLevelRun& r) { return r.won; });
+        const auto won =
+            std::count_if(p.levels.begin(), p.levels.end(), [](const SoakLevelRun& r) { return r.won; });
         char line[160];
         std::snprintf(line, sizeof line, "%4zu  %5zd/%-4zu  %6.1f  %22.2f  %14.3f  %18.1f\n", i + 1,
                       static_cast<std::ptrdiff_t>(won), p.levels.size(), p.wallSeconds,
@@ -334,12 +347,14 @@ SoakReport runSoak(HostEngine& engine, const SoakOptions& options, std::ostream&
     engine.prefs().setInt(GameEnums::TotalUnlockedLevs, 10);
     for (int i = 1; i <= options.passes; ++i) {
         report.passes.push_back(playPass(player, options, i, out));
-        out << "soak: pass " << i << " ended with " << report.passes.back().residentKb / 1024 << " MB resident\n"
+        out << "soak: pass " << i << " ended with " << report.passes.back().residentKb / 1024
+            << " MB resident\n"
             << std::flush;
     }
     if (report.residentGrowth() > options.residentGrowthLimit) {
         char line[160];
-        std::snprintf(line, sizeof line, "resident memory grew by %.1f %% from the first pass to the last (bound %.0f %%)",
+        std::snprintf(line, sizeof line,
+                      "resident memory grew by %.1f %% from the first pass to the last (bound %.0f %%)",
                       report.residentGrowth() * 100.0, options.residentGrowthLimit * 100.0);
         player.fault(line);
     }
@@ -351,7 +366,8 @@ Result<std::vector<int>> parseLevelList(const std::string& text) {
     std::istringstream in(text);
     std::string item;
     auto number = [&](const std::string& s) -> std::optional<int> {
-        if (s.empty() || s.size() > 2 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (s.empty() || s.size() > 2 ||
+            !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         const int n = std::stoi(s);
         return n >= 1 && n <= 10 ? std::optional<int>(n) : std::nullopt;
@@ -363,7 +379,8 @@ Result<std::vector<int>> parseLevelList(const std::string& text) {
         if (!first || !last || *last < *first) {
             return Error{"\"" + item + "\" is not a level from 1 to 10 nor a range of them such as 3-7"};
         }
-        for (int n = *first; n <= *last; ++n) levels.push_back(n);
+        for (int n = *first; n <= *last; ++n)
+            levels.push_back(n);
     }
     if (levels.empty()) return Error{"no levels given"};
     return levels;

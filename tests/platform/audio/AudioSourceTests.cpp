@@ -3,8 +3,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/scene/Scene.h"
-#include "testsupport/Harness.h"
 #include "platform/time/Clock.h"
+#include "testsupport/Harness.h"
 
 #include <gtest/gtest.h>
 

@@ -82,7 +82,9 @@ struct HollowAsset {};
 } // namespace
 
 template <> struct AssetLoader<HollowAsset> {
-    static Result<Asset<HollowAsset>> load(const std::filesystem::path&, AssetStore&) { return Asset<HollowAsset>(); }
+    static Result<Asset<HollowAsset>> load(const std::filesystem::path&, AssetStore&) {
+        return Asset<HollowAsset>();
+    }
 };
 
 namespace {

@@ -80,7 +80,8 @@ int runKestrel(const std::string& args, std::string& output) {
     if (!p) return -1;
     char buf[512];
     output.clear();
-    while (fgets(buf, sizeof buf, p)) output += buf;
+    while (fgets(buf, sizeof buf, p))
+        output += buf;
     const int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

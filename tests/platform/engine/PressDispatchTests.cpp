@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Reflect.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {
@@ -75,7 +75,6 @@ TEST(PressDispatch, NoMainCameraMeansNoPress) {
     h.step();
     EXPECT_EQ(pressesOf(h, "Front"), 0);
 }
-
 
 // Two pictures over the front box: "Low" (z 1) covers 600..700 x 300..400, "High" (z 2) covers
 // 650..750 x 300..400, "Plain" at the far left does not take presses.

@@ -187,10 +187,11 @@ TEST(Contacts, APartThatTurnsBetweenTriggerAndSolidRestsTheBodyOnWhatItIsNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        ASSERT_TRUE(h.loadSceneJson(scene(groundJson() + "," + R"({"name": "Body", "position": [0, 3, 0], "behaviours": [
+        ASSERT_TRUE(h.loadSceneJson(scene(groundJson() + "," +
+                                          R"({"name": "Body", "position": [0, 3, 0], "behaviours": [
             {"type": "RigidBody"}, {"type": "SphereCollider", "radius": 0.5}], "children": [
             {"name": "Skid", "position": [0, -1, 0], "behaviours": [{"type": "BoxCollider", "size": [0.4, 0.4, 0.4], "isTrigger": )" +
-                                                            std::string(c.states[0] ? "true" : "false") + "}]}]}")));
+                                          std::string(c.states[0] ? "true" : "false") + "}]}]}")));
         Collider* skid = h.find("Skid")->getBehaviour<Collider>();
         for (std::size_t i = 1; i < c.states.size(); ++i) {
             h.step(3, kStep);
@@ -208,10 +209,14 @@ TEST(Contacts, BodiesOverAHeightFieldLandWhereItsGroundIs) {
     for (int j = 0; j < 33; ++j)
         for (int i = 0; i < 33; ++i) // a plateau 10 m high over samples 20..28 by 4..12; a far peak
             // keeps the bodies within the field's bounds
-            heights += std::string(heights.empty() ? "" : ",") + (i >= 20 && i <= 28 && j >= 4 && j <= 12 ? "10" : i == 32 && j == 32 ? "60" : "0");
+            heights +=
+                std::string(heights.empty() ? "" : ",") + (i >= 20 && i <= 28 && j >= 4 && j <= 12 ? "10"
+                                                           : i == 32 && j == 32                    ? "60"
+                                                                                                   : "0");
     auto dropped = [](const std::string& name, Vec3 at) {
-        return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + "," + std::to_string(at.y) +
-               "," + std::to_string(at.z) + R"(], "behaviours": [{"type": "RigidBody"}, {"type": "ContactLog"},
+        return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + "," +
+               std::to_string(at.y) + "," + std::to_string(at.z) +
+               R"(], "behaviours": [{"type": "RigidBody"}, {"type": "ContactLog"},
                  {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "SphereCollider", "radius": 0.5, "center": [0, 1, 0]}]})";
     };
     Harness h;
@@ -237,7 +242,8 @@ TEST(Contacts, BodiesOverAHeightFieldLandWhereItsGroundIs) {
             EXPECT_EQ(behaviourOf<ContactLog>(h, c.name).collisions.size(), std::size_t(landing + 1));
         }
         // Thrown up 20 m: the bodies leave the ground's reach and come back to it.
-        for (const char* n : {"High", "Low"}) behaviourOf<RigidBody>(h, n).setVelocity({0, 20, 0});
+        for (const char* n : {"High", "Low"})
+            behaviourOf<RigidBody>(h, n).setVelocity({0, 20, 0});
     }
 }
 

@@ -67,8 +67,9 @@ TEST(Raycast, HonoursLayersMaximumDistanceAndTriggers) {
 // would hit something.
 TEST(Raycast, AnyColliderNearSeesWhatARayInTheBoxCouldHit) {
     Harness h;
-    ASSERT_TRUE(h.loadSceneJson(scene(wall("Glass", 3, 0, true) + "," + wall("Near", 5, 0) + "," + wall("Far", 10, 3) +
-                                      R"(, {"name": "Crate", "layer": 5, "position": [0, 0, 15], "behaviours": [
+    ASSERT_TRUE(h.loadSceneJson(
+        scene(wall("Glass", 3, 0, true) + "," + wall("Near", 5, 0) + "," + wall("Far", 10, 3) +
+              R"(, {"name": "Crate", "layer": 5, "position": [0, 0, 15], "behaviours": [
                                         {"type": "RigidBody", "useGravity": false}, {"type": "BoxCollider"}]})")));
     PhysicsWorld& w = physicsOf(h);
     struct Case {
@@ -86,11 +87,13 @@ TEST(Raycast, AnyColliderNearSeesWhatARayInTheBoxCouldHit) {
         {"a trigger by default", 2.9f, 3.1f, LayerMask::only(0), QueryTriggers::UseDefault, true},
         {"a trigger left out", 2.9f, 3.1f, LayerMask::only(0), QueryTriggers::Ignore, false},
         {"a body's collider on its layer", 14.9f, 15.1f, LayerMask::only(5), QueryTriggers::UseDefault, true},
-        {"a body's collider on a layer left out", 14.9f, 15.1f, LayerMask::only(0), QueryTriggers::UseDefault, false},
+        {"a body's collider on a layer left out", 14.9f, 15.1f, LayerMask::only(0), QueryTriggers::UseDefault,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(w.anyColliderNear({-0.5f, -0.5f, c.z0}, {0.5f, 0.5f, c.z1}, c.layers, c.triggers), c.expected);
+        EXPECT_EQ(w.anyColliderNear({-0.5f, -0.5f, c.z0}, {0.5f, 0.5f, c.z1}, c.layers, c.triggers),
+                  c.expected);
         // Whenever the box test says no, a ray through the box finds nothing.
         if (!c.expected) {
             EXPECT_FALSE(w.raycast({0, 0, c.z0}, {0, 0, 1}, c.z1 - c.z0, c.layers, c.triggers).has_value());
@@ -127,8 +130,8 @@ TEST(Raycast, NeighbourhoodRulesOutGroundBelowTheBoxAndAnswersLikeTheWorld) {
 
     struct Case {
         const char* label;
-        Vec3 centre;     // of the probes' starts, 1 m wide in x and z; each probe reaches 3 m down
-        bool anything;   // whether anything may be near
+        Vec3 centre;   // of the probes' starts, 1 m wide in x and z; each probe reaches 3 m down
+        bool anything; // whether anything may be near
     };
     const Case cases[] = {
         {"5 m above flat ground", {10, 5, 10}, false},
@@ -175,7 +178,8 @@ TEST(Raycast, NeighbourhoodRulesOutGroundBelowTheBoxAndAnswersLikeTheWorld) {
     crateObject->setActive(false);
     PhysicsWorld& later = physicsOf(h);
     PhysicsWorld::Neighbourhood before;
-    later.collectNear({9.5f, 0, 9.5f}, {10.5f, 3, 10.5f}, kDefaultRaycastLayers, QueryTriggers::UseDefault, before);
+    later.collectNear({9.5f, 0, 9.5f}, {10.5f, 3, 10.5f}, kDefaultRaycastLayers, QueryTriggers::UseDefault,
+                      before);
     EXPECT_FALSE(before.empty()) << "the ground lies within reach";
     crateObject->setActive(true);
     const auto crate = later.raycast(before, {10, 3, 10}, {0, -1, 0}, 3.0f);
@@ -362,9 +366,10 @@ TEST(Raycast, ShortRaysFindAHugeBoxEverywhere) {
         auto hit = w.raycast(origin, Vec3::down(), 1.0f);
         if (!hit || std::fabs(hit->distance - 0.6f) > 1e-3f || hit->normal.y < 0.999f) {
             if (misses++ == 0)
-                firstMiss = ::testing::PrintToString(origin) +
-                            (hit ? " hit at " + std::to_string(hit->distance) + " normal y " + std::to_string(hit->normal.y)
-                                 : std::string(" no hit"));
+                firstMiss =
+                    ::testing::PrintToString(origin) + (hit ? " hit at " + std::to_string(hit->distance) +
+                                                                  " normal y " + std::to_string(hit->normal.y)
+                                                            : std::string(" no hit"));
         }
     }
     EXPECT_EQ(misses, 0) << "first at " << firstMiss;

@@ -6,8 +6,8 @@
 
 #include <climits>
 #include <cstdlib>
-#include <random>
 #include <grp.h>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,7 +208,8 @@ TEST_F(PrefsStoreTest, StoreThisProcessMayNotReadIsLeftAloneAndNeverOverwritten)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(100);
         int faults = 0;
         PrefsStore prefs(file);
@@ -221,7 +222,8 @@ TEST_F(PrefsStoreTest, StoreThisProcessMayNotReadIsLeftAloneAndNeverOverwritten)
         prefs.setInt("TotalScores", 100);
         prefs.setInt("LevelsUnlock1", 2);
         if (prefs.lastSaveStatus().ok()) faults |= 8;
-        if (log.count(LogLevel::Warning) != 1 || !log.contains("Progress not saved to '" + file.string() + "'"))
+        if (log.count(LogLevel::Warning) != 1 ||
+            !log.contains("Progress not saved to '" + file.string() + "'"))
             faults |= 16;
         if (prefs.getInt("LevelsUnlock1") != 2) faults |= 32; // the run itself still plays with its values
         ::_exit(faults);
@@ -229,11 +231,13 @@ TEST_F(PrefsStoreTest, StoreThisProcessMayNotReadIsLeftAloneAndNeverOverwritten)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "faults (bits): 1 values read, 2 saving still on, 4 the error line, "
-                                         "8 a save succeeded, 16 the warning, 32 values in memory; 100 no setuid";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "faults (bits): 1 values read, 2 saving still on, 4 the error line, "
+           "8 a save succeeded, 16 the warning, 32 values in memory; 100 no setuid";
 
     // The file is where it was, as it was, and nothing was written beside it.
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(readFile(file), saved);
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path(), file) << "left beside the store: " << entry.path();

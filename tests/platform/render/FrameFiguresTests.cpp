@@ -2,9 +2,9 @@
 // the overlay's quads drawn in few draws without changing what lies over what.
 #include <gtest/gtest.h>
 
-#include "support/NeedsGl.h"
 #include "platform/render/OverlayRuns.h"
 #include "platform/render/Renderer.h"
+#include "support/NeedsGl.h"
 #include "testsupport/Harness.h"
 
 namespace kestrel {
@@ -31,11 +31,14 @@ TEST(OverlayRuns, QuadsJoinAnEarlierDrawOnlyWhereNothingBetweenOverlapsThem) {
         {"the third lies over the second", {quad(0, 0, a), quad(20, 0, b), quad(25, 5, a)}, {{0}, {1}, {2}}},
         {"another clip rectangle", {quad(0, 0, a), quad(40, 0, a, 100)}, {{0}, {1}}},
         {"solid quads draw together", {quad(0, 0, nullptr), quad(20, 0, nullptr)}, {{0, 1}}},
-        {"a turned quad reaches further", {quad(0, 0, a), quad(20, 0, b), [&] {
-             OverlayQuad q = quad(31, 0, a);
-             q.rotation = 45;
-             return q;
-         }()}, {{0}, {1}, {2}}},
+        {"a turned quad reaches further",
+         {quad(0, 0, a), quad(20, 0, b),
+          [&] {
+              OverlayQuad q = quad(31, 0, a);
+              q.rotation = 45;
+              return q;
+          }()},
+         {{0}, {1}, {2}}},
     };
     for (const auto& c : cases) {
         std::vector<std::vector<size_t>> got;

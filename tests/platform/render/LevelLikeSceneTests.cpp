@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
+#include "support/NeedsGl.h"
 #include "testsupport/Harness.h"
 #include "testsupport/LevelLikeScene.h"
 

@@ -185,7 +185,8 @@ TEST(MeshPositionWriter, RunsOncePerRequestAtTheFirstRead) {
     float y = 5;
     mesh.setPositionWriter([&](Vec3* p, std::size_t n) {
         ++runs;
-        for (std::size_t i = 0; i < n; ++i) p[i].y = y;
+        for (std::size_t i = 0; i < n; ++i)
+            p[i].y = y;
     });
     const uint64_t v0 = mesh.version();
     mesh.requestPositions();

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <filesystem>
+#include <string>
 
-#include "support/NeedsGl.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
+#include "support/NeedsGl.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {
@@ -206,7 +206,7 @@ TEST(RenderScene, ProjectorOverOpaqueGroundLooksAsOverSeeThroughGround) {
         const char* label;
         const char* projector; // the Projector behaviour's fields
         bool fog;
-        int segments = 24;     // of the ground's sides
+        int segments = 24; // of the ground's sides
     };
     const Case cases[] = {
         {"orthographic blob", R"("orthographic": true, "orthographicSize": 3, "farClipPlane": 20,
@@ -215,8 +215,8 @@ TEST(RenderScene, ProjectorOverOpaqueGroundLooksAsOverSeeThroughGround) {
         {"perspective blob in fog", R"("fieldOfView": 30, "farClipPlane": 40,
                                         "material": "materials/effects/blob0.json")",
          true},
-        {"adding light", R"("fieldOfView": 40, "farClipPlane": 40, "material": "materials/effects/frame-wall.json")",
-         false},
+        {"adding light",
+         R"("fieldOfView": 40, "farClipPlane": 40, "material": "materials/effects/frame-wall.json")", false},
         {"blob on two triangles", R"("orthographic": true, "orthographicSize": 3, "farClipPlane": 20,
                                      "material": "materials/effects/blob0.json")",
          true, 1},
@@ -248,14 +248,16 @@ TEST(RenderScene, ProjectorOverOpaqueGroundLooksAsOverSeeThroughGround) {
            "behaviours": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 200}]},
           {"name": "Sun", "rotation": [50, -30, 0], "behaviours": [{"type": "Light", "lightType": "Directional"}]},
           {"name": "Ground", "behaviours": [{"type": "MeshFilter", "shape": "Plane", "size": [60, 1, 60],
-                                             "segments": )" + std::to_string(c.segments) + R"(},
+                                             "segments": )" +
+                                  std::to_string(c.segments) + R"(},
                                             {"type": "MeshRenderer", "color": [0.6, 0.55, 0.4, 1]}]})" +
                                   projector + "]}";
         if (!h.loadSceneJson(scene)) {
             ADD_FAILURE() << h.lastError();
             return ScreenPixels{};
         }
-        if (seeThrough) h.find("Ground")->getBehaviour<MeshRenderer>()->material().blend = BlendMode::Transparent;
+        if (seeThrough)
+            h.find("Ground")->getBehaviour<MeshRenderer>()->material().blend = BlendMode::Transparent;
         h.step(2);
         return r.lastPicture();
     };

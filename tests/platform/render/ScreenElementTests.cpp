@@ -8,10 +8,10 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/UiSlider.h"
 #include "support/Probe.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {

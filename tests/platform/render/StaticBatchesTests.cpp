@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "support/NeedsGl.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/StaticBatches.h"
+#include "support/NeedsGl.h"
 #include "testsupport/Harness.h"
 
 namespace kestrel {
@@ -41,8 +41,8 @@ TEST(StaticBatches, StillPartsMergePerMaterialAndMovingOrSeeThroughOnesStayApart
     StaticBatches batches;
     float spin = 0;
     auto frame = [&] {
-        std::vector<DrawItem> items = {p.item(0, {0, 0, 0}), p.item(1, {2, 0, 0}, sameGrey),
-                                       p.item(2, {4, 0, 0}), p.item(3, {6, 0, 0}, red),
+        std::vector<DrawItem> items = {p.item(0, {0, 0, 0}),        p.item(1, {2, 0, 0}, sameGrey),
+                                       p.item(2, {4, 0, 0}),        p.item(3, {6, 0, 0}, red),
                                        p.item(4, {8, 0, 0}, glass), p.item(5, {10, 0, 0})};
         // The sixth item (index 5) turns while it spins.
         items[5].inGroup = Mat4::trs({10, 0, 0}, Quat::euler(0, 0, spin), {1, 1, 1});
@@ -112,14 +112,16 @@ std::string sceneJson(bool grouped) {
             "behaviours": [{"type": "MeshFilter", "shape": "Box"}, {"type": "MeshRenderer", "color": [0.8, 0.1, 0.1, 1]}]})",
         R"({"name": "Blade", "position": [0, 0, 1.7], "scale": [1.4, 0.1, 0.05],
             "behaviours": [{"type": "MeshFilter", "shape": "Box"}, {"type": "MeshRenderer", "color": [0.6, 0.6, 0.6, 1]}]})"};
-    std::string objects = R"({"name": "Cam", "tag": "MainCamera", "position": [0, 3, -7], "rotation": [20, 0, 0],
+    std::string objects =
+        R"({"name": "Cam", "tag": "MainCamera", "position": [0, 3, -7], "rotation": [20, 0, 0],
         "behaviours": [{"type": "Camera", "fieldOfView": 50}]},
       {"name": "Sun", "rotation": [40, -60, 0], "behaviours": [{"type": "Light", "lightType": "Directional"}]})";
     std::string list;
     for (const char* part : parts)
         list += std::string(list.empty() ? "" : ",") + part;
     if (grouped)
-        objects += R"(, {"name": "Plane", "position": [0.3, 0.5, 0], "rotation": [0, 0, 0], "children": [)" + list + "]}";
+        objects += R"(, {"name": "Plane", "position": [0.3, 0.5, 0], "rotation": [0, 0, 0], "children": [)" +
+                   list + "]}";
     else
         objects += ", " + list;
     return R"({"objects": [)" + objects + "]}";
@@ -154,10 +156,12 @@ TEST(StaticBatches, AMergedGroupLooksLikeItsPartsDrawnAlone) {
         drawCalls[grouped] = r.device().lastFrameStats().drawCalls;
         if (grouped) {
             EXPECT_EQ(r.staticBatches().mergedCount(), 1u);
-            EXPECT_EQ(r.staticBatches().mergedParts(), 3u) << "hull and wings; the fin's colour differs, the blade turns";
+            EXPECT_EQ(r.staticBatches().mergedParts(), 3u)
+                << "hull and wings; the fin's colour differs, the blade turns";
         }
         if (const char* dir = std::getenv("KESTREL_TEST_BINARY_DIR")) {
-            writeImageFile(pictures[grouped], std::filesystem::path(dir) / (grouped ? "batched.png" : "unbatched.png"));
+            writeImageFile(pictures[grouped],
+                           std::filesystem::path(dir) / (grouped ? "batched.png" : "unbatched.png"));
         }
     }
     EXPECT_EQ(drawCalls[1] + 2, drawCalls[0]) << "three parts in one draw";

@@ -13,9 +13,9 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenImage.h"
 #include "support/NeedsGl.h"
+#include "testsupport/Harness.h"
 
 namespace kestrel {
 namespace {
@@ -27,14 +27,15 @@ TEST(GlDevice, AnisotropyStaysWithinTheGlAndIsOffWithoutIt) {
         float gpuMax, wanted, expected;
         const char* label;
     };
-    for (const Case& c : {Case{true, false, 16, 4, 4, "GL allows more than wanted"},
-                          Case{true, false, 2, 4, 2, "GL allows less than wanted"},
-                          Case{false, false, 16, 4, 1, "no extension: off, whatever the query said"},
-                          Case{true, true, 16, 4, 1, "software rasteriser"},
-                          Case{true, false, 0, 4, 1, "GL reports nothing"},
-                          Case{true, false, nan, 4, 1, "GL reports nonsense"},
-                          Case{true, false, 16, 0.5f, 1, "nothing wanted"}})
-        EXPECT_EQ(GlDevice::anisotropyFor(c.supported, c.software, c.gpuMax, c.wanted), c.expected) << c.label;
+    for (const Case& c :
+         {Case{true, false, 16, 4, 4, "GL allows more than wanted"},
+          Case{true, false, 2, 4, 2, "GL allows less than wanted"},
+          Case{false, false, 16, 4, 1, "no extension: off, whatever the query said"},
+          Case{true, true, 16, 4, 1, "software rasteriser"}, Case{true, false, 0, 4, 1, "GL reports nothing"},
+          Case{true, false, nan, 4, 1, "GL reports nonsense"},
+          Case{true, false, 16, 0.5f, 1, "nothing wanted"}})
+        EXPECT_EQ(GlDevice::anisotropyFor(c.supported, c.software, c.gpuMax, c.wanted), c.expected)
+            << c.label;
     for (auto [name, software] : {std::pair{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
                                   {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
                                   {"Google SwiftShader", true}})
@@ -52,10 +53,11 @@ TEST(Material, DetailAndShoreSettingsKeepMaterialsApart) {
         const char* label;
     };
     for (const Case& c :
-         {Case{[](Material& m, const TexturePtr& t) { m.setTexture(Material::kShoreTex, t); }, "shore map"},
-          Case{[](Material& m, const TexturePtr&) { m.setFloat("_ShoreMinX", -4500); }, "shore map placement"},
-          Case{[](Material& m, const TexturePtr& t) { m.setTexture(Material::kDetailTex, t); }, "detail picture"},
-          Case{[](Material& m, const TexturePtr&) { m.setFloat("_DetailScale", 7); }, "detail repeat"}}) {
+         {Case{[](Material&m, const TexturePtr&t) { m.setTexture(Material::kShoreTex, t); }, "shore map"},
+          Case{[](Material&m, const TexturePtr&) { m.setFloat("_ShoreMinX", -4500); }, "shore map placement"},
+          Case{[](Material&m, const TexturePtr&t) { m.setTexture(Material::kDetailTex, t); },
+               "detail picture"},
+          Case{[](Material&m, const TexturePtr&) { m.setFloat("_DetailScale", 7); }, "detail repeat"}}) {
         Material other = base;
         c.change(other, picture);
         EXPECT_FALSE(other.drawsSameAs(base)) << c.label;
@@ -87,7 +89,8 @@ TEST(SurfaceLook, DetailPictureShowsNearTheCameraAndFadesOut) {
     // ground darker and lighter square by square; faded out (or missing), the ground is even.
     auto checker = std::make_shared<Texture>(8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) checker->setPixel(x, y, ((x / 4 + y / 4) & 1) ? Color::white() : Color{0, 0, 0, 1});
+        for (int x = 0; x < 8; ++x)
+            checker->setPixel(x, y, ((x / 4 + y / 4) & 1) ? Color::white() : Color{0, 0, 0, 1});
     checker->filter = TextureFilter::Nearest;
     struct Case {
         bool detail;
@@ -148,14 +151,18 @@ TEST(SurfaceLook, WaterIsLighterOverTheShallowsAndFoamsAtTheShore) {
     auto shore = std::make_shared<Texture>(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const float d = std::hypot((static_cast<float>(x) + 0.5f) / 64 * 600 - 300, (static_cast<float>(y) + 0.5f) / 64 * 600 - 300);
+            const float d = std::hypot((static_cast<float>(x) + 0.5f) / 64 * 600 - 300,
+                                       (static_cast<float>(y) + 0.5f) / 64 * 600 - 300);
             const float depth = std::clamp((d - 120.0f) / 100.0f, 0.0f, 1.0f);
             shore->setPixel(x, y, Color{depth, depth, depth, 1});
         }
     Material& m = h.find("Water")->getBehaviour<MeshRenderer>()->material();
     m.shader = ShaderKind::Water;
     m.setTexture(Material::kShoreTex, shore);
-    for (auto [name, value] : {std::pair{"_ShoreMinX", -300.0f}, {"_ShoreMinZ", -300.0f}, {"_ShoreSizeX", 600.0f}, {"_ShoreSizeZ", 600.0f}})
+    for (auto [name, value] : {std::pair{"_ShoreMinX", -300.0f},
+                               {"_ShoreMinZ", -300.0f},
+                               {"_ShoreSizeX", 600.0f},
+                               {"_ShoreSizeZ", 600.0f}})
         m.setFloat(name, value);
     h.step(2);
     const ScreenPixels& p = r.lastPicture();
@@ -171,7 +178,8 @@ TEST(SurfaceLook, WaterIsLighterOverTheShallowsAndFoamsAtTheShore) {
         for (int k = 0; k < 8; ++k) {
             const float a = static_cast<float>(k) * 0.785398f;
             best = std::max(best, at(p, 100 + static_cast<int>(std::lround(std::cos(a) * d)),
-                                     100 + static_cast<int>(std::lround(std::sin(a) * d))).sum());
+                                     100 + static_cast<int>(std::lround(std::sin(a) * d)))
+                                      .sum());
         }
         return best;
     };

@@ -1,7 +1,7 @@
 // The window's icon comes from the assets; a picture that cannot be read is named in a warning and
 // the window carries on with the system's icon.
-#include "support/NeedsGl.h"
 #include "platform/render/Renderer.h"
+#include "support/NeedsGl.h"
 #include "testsupport/Harness.h"
 
 #include <gtest/gtest.h>

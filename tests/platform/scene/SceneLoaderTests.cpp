@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 
 #include "platform/data/KeyCurve.h"
-#include "platform/scene/SceneLoader.h"
 #include "platform/scene/Scene.h"
-#include "testsupport/Harness.h"
+#include "platform/scene/SceneLoader.h"
 #include "support/Probe.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 using kestrel::test::Probe;
@@ -20,12 +20,13 @@ namespace {
 
 // A scratch assets folder with a prefab and a curve file.
 class LoaderFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // A parameterised test's name holds a slash ("Name/Case"): flattened, so the whole folder goes.
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '-');
-        root_ = std::filesystem::temp_directory_path() / ("kestrel-assets-" + std::to_string(::getpid()) + "-" + test);
+        root_ = std::filesystem::temp_directory_path() /
+                ("kestrel-assets-" + std::to_string(::getpid()) + "-" + test);
         std::filesystem::create_directories(root_ / "prefabs");
         write("prefabs/plane.json", R"({"root": {"name": "Plane", "behaviours": [{"type": "Probe", "speed": 1,
             "target": "Body/Wing", "peer": "."}],
@@ -42,10 +43,12 @@ protected:
         for (int level = 0; level < 6; ++level) {
             std::string kids;
             for (int i = 0; i < 10; ++i)
-                kids += std::string(i ? ", " : "") +
-                        (level == 5 ? R"({"name": "Leaf"})"
-                                    : R"({"prefab": "prefabs/fan)" + std::to_string(level + 1) + R"(.json"})");
-            write("prefabs/fan" + std::to_string(level) + ".json", R"({"name": "Fan", "children": [)" + kids + "]}");
+                kids +=
+                    std::string(i ? ", " : "") +
+                    (level == 5 ? R"({"name": "Leaf"})"
+                                : R"({"prefab": "prefabs/fan)" + std::to_string(level + 1) + R"(.json"})");
+            write("prefabs/fan" + std::to_string(level) + ".json",
+                  R"({"name": "Fan", "children": [)" + kids + "]}");
         }
         write("prefabs/huge-number.json", R"({"name": "H", "_comment": [1, 2, 1e400]})");
         write("curve.json", R"({"curves": {"CL": {"keys": [[0, 0], [10, 1]]}}})");
@@ -58,9 +61,7 @@ protected:
         h_.reset();
         std::filesystem::remove_all(root_);
     }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(root_ / rel) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(root_ / rel) << text; }
     std::filesystem::path root_;
     std::unique_ptr<Harness> h_;
 };
@@ -78,7 +79,8 @@ TEST_F(LoaderFixture, PrefabInstancesShareOneFileAndTakeOverrides) {
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->transform().position().y, 1.0f);
     Probe* rootProbe = one->getBehaviour<Probe>();
-    EXPECT_EQ(rootProbe->target, one->findChild("Body/Wing")) << "prefab references are relative to the instance";
+    EXPECT_EQ(rootProbe->target, one->findChild("Body/Wing"))
+        << "prefab references are relative to the instance";
     EXPECT_EQ(rootProbe->peer, rootProbe);
     EXPECT_EQ(one->findChild("Body/Wing")->getBehaviour<Probe>()->count, 10);
 
@@ -93,7 +95,8 @@ TEST_F(LoaderFixture, PrefabInstancesShareOneFileAndTakeOverrides) {
 // A filtered spawn builds every object and transform (nested prefabs and their overrides too) but
 // only the behaviours it keeps, and never reads a prefab it leaves out.
 TEST_F(LoaderFixture, FilteredSpawnKeepsObjectsAndOnlyTheBehavioursAndPrefabsAsked) {
-    write("prefabs/model.json", R"({"name": "Model", "behaviours": [{"type": "Probe", "count": 1}], "children": [
+    write("prefabs/model.json",
+          R"({"name": "Model", "behaviours": [{"type": "Probe", "count": 1}], "children": [
       {"prefab": "prefabs/plane.json", "overrides": [{"path": "Body/Wing", "type": "Probe", "fields": {"count": 20}},
                                                     {"path": "Body", "position": [0, 2, 0]}]},
       {"prefab": "prefabs/broken.json"}]})");
@@ -101,7 +104,8 @@ TEST_F(LoaderFixture, FilteredSpawnKeepsObjectsAndOnlyTheBehavioursAndPrefabsAsk
     ASSERT_TRUE(h_->loadSceneJson(R"({"objects": []})")) << h_->lastError();
     Scene& s = *h_->scene();
     // Unfiltered, the broken prefab fails the spawn: the filter is what keeps it from being read.
-    const auto unfiltered = SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets());
+    const auto unfiltered =
+        SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets());
     EXPECT_FALSE(unfiltered);
     EXPECT_NE(unfiltered.error().find("broken.json"), std::string::npos) << unfiltered.error();
 
@@ -109,14 +113,15 @@ TEST_F(LoaderFixture, FilteredSpawnKeepsObjectsAndOnlyTheBehavioursAndPrefabsAsk
     struct Case {
         const char* label;
         SceneLoader::SpawnFilter filter;
-        int probes;     // Probes built: the model's, the plane's and its wing's
-        int wingCount;  // the wing's Probe count (its override applied), -1 when it has none
+        int probes;    // Probes built: the model's, the plane's and its wing's
+        int wingCount; // the wing's Probe count (its override applied), -1 when it has none
     };
-    for (const Case& c : {Case{"no behaviours", {[](std::string_view) { return false; }, notBroken}, 0, -1},
-                          Case{"probes kept", {[](std::string_view t) { return t == "Probe"; }, notBroken}, 3, 20}}) {
+    for (const Case& c :
+         {Case{"no behaviours", {[](std::string_view) { return false; }, notBroken}, 0, -1},
+          Case{"probes kept", {[](std::string_view t) { return t == "Probe"; }, notBroken}, 3, 20}}) {
         SCOPED_TRACE(c.label);
-        const auto spawned = SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets(),
-                                                            c.filter);
+        const auto spawned =
+            SceneLoader::instantiatePrefab(s, "prefabs/model.json", nullptr, h_->engine().assets(), c.filter);
         ASSERT_TRUE(spawned) << spawned.error();
         SceneObject* model = spawned.value();
         ASSERT_NE(model, nullptr);
@@ -136,7 +141,8 @@ TEST_F(LoaderFixture, FilteredSpawnKeepsObjectsAndOnlyTheBehavioursAndPrefabsAsk
 
 TEST_F(LoaderFixture, CurvesLoadInlineOrByNameFromAFile) {
     KeyCurve c;
-    ASSERT_EQ(KeyCurve::fromJson(nlohmann::json::parse(R"({"keys": [[0, 1], [1, 3]], "smooth": false})"), c), "");
+    ASSERT_EQ(KeyCurve::fromJson(nlohmann::json::parse(R"({"keys": [[0, 1], [1, 3]], "smooth": false})"), c),
+              "");
     EXPECT_FLOAT_EQ(c.evaluate(-5), 1.0f);
     EXPECT_FLOAT_EQ(c.evaluate(5), 3.0f);
 }
@@ -150,8 +156,10 @@ struct BadCase {
 // `depth` objects, each the only child of the one before.
 std::string nestedChildren(int depth) {
     std::string json = R"({"objects": [)";
-    for (int i = 0; i < depth; ++i) json += R"({"name": "N", "children": [)";
-    for (int i = 0; i < depth; ++i) json += "]}";
+    for (int i = 0; i < depth; ++i)
+        json += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        json += "]}";
     return json + "]}";
 }
 
@@ -159,7 +167,8 @@ class LoaderErrors : public LoaderFixture, public ::testing::WithParamInterface<
 
 TEST_P(LoaderErrors, NameTheFileThePathAndWhatWasExpected) {
     const BadCase& c = GetParam();
-    ASSERT_TRUE(h_->loadSceneJson(R"({"objects": [{"name": "Survivor", "behaviours": [{"type": "Probe"}]}]})"));
+    ASSERT_TRUE(
+        h_->loadSceneJson(R"({"objects": [{"name": "Survivor", "behaviours": [{"type": "Probe"}]}]})"));
     EXPECT_FALSE(h_->loadSceneJson(c.json, "Broken"));
     const std::string& e = h_->lastError();
     EXPECT_NE(e.find("Broken"), std::string::npos) << e;
@@ -181,11 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/behaviours/0/sped: unknown field \"sped\" of Probe"},
         BadCase{"WrongType", R"({"objects": [{"behaviours": [{"type": "Probe", "speed": "fast"}]}]})",
                 "/objects/0/behaviours/0/speed: expected a number, got a string"},
-        BadCase{"WrongVector", R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position: expected [x, y, z]"},
+        BadCase{"WrongVector", R"({"objects": [{"position": [1, 2]}]})",
+                "/objects/0/position: expected [x, y, z]"},
         BadCase{"DanglingReference",
                 R"({"objects": [{"children": [{"behaviours": [{"type": "Probe", "target": "Ghost"}]}]}]})",
                 "/objects/0/children/0/behaviours/0/target: no object at path \"Ghost\""},
-        BadCase{"MissingPrefab", R"({"objects": [{"prefab": "prefabs/none.json"}]})", "cannot open the prefab file"},
+        BadCase{"MissingPrefab", R"({"objects": [{"prefab": "prefabs/none.json"}]})",
+                "cannot open the prefab file"},
         BadCase{"RecursivePrefab", R"({"objects": [{"prefab": "prefabs/loop.json"}]})",
                 "prefabs/loop.json: /children/0/prefab: a prefab that contains itself: prefabs/loop.json -> "
                 "prefabs/loop.json"},
@@ -197,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ChildrenFarTooDeep", nestedChildren(20000), "nested deeper than 1000 levels"},
         BadCase{"HugeNumber", R"({"objects": [{"position": [0, 1e400, 0]}]})",
                 "Broken: /objects/0/position/1: a number beyond the range of a double"},
-        BadCase{"HugeNegativeNumber", R"({"objects": [{"behaviours": [{"type": "Probe", "speed": -1e400}]}]})",
+        BadCase{"HugeNegativeNumber",
+                R"({"objects": [{"behaviours": [{"type": "Probe", "speed": -1e400}]}]})",
                 "Broken: /objects/0/behaviours/0/speed: a number beyond the range of a double"},
         BadCase{"HugeInteger", R"({"objects": [{"layer": )" + std::string(400, '7') + "}]}",
                 "Broken: /objects/0/layer: a number beyond the range of a double"},
@@ -205,12 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Broken: /_comment/note: a number beyond the range of a double"},
         BadCase{"HugeNumberInAPrefab", R"({"objects": [{"prefab": "prefabs/huge-number.json"}]})",
                 "prefabs/huge-number.json: /_comment/2: a number beyond the range of a double"},
-        BadCase{"BadLayer", R"({"objects": [{"layer": 40}]})", "/objects/0/layer: expected a layer from 0 to 31"}),
+        BadCase{"BadLayer", R"({"objects": [{"layer": 40}]})",
+                "/objects/0/layer: expected a layer from 0 to 31"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A behaviour whose curve field reads a curve file.
 class CurveHolder : public Behaviour {
-public:
+  public:
     KeyCurve curve;
 };
 const bool kCurveHolderRegistered =
@@ -229,7 +242,7 @@ TEST_F(LoaderFixture, AssetPathsThatAreNoFileOrTooLargeAreRefused) {
 
     struct Kind {
         const char* kind;
-        const char* objectJson;   // PATH stands for the path under test
+        const char* objectJson; // PATH stands for the path under test
     };
     const Kind kinds[] = {
         {"prefab", R"({"prefab": "PATH"})"},
@@ -241,7 +254,7 @@ TEST_F(LoaderFixture, AssetPathsThatAreNoFileOrTooLargeAreRefused) {
     };
     struct Target {
         std::string path;
-        std::string file;   // as named in the error
+        std::string file; // as named in the error
         const char* fault;
     };
     const Target targets[] = {
@@ -278,11 +291,11 @@ template <> struct kestrel::AssetLoader<CountedAsset> {
 };
 namespace {
 class CountedHolder : public Behaviour {
-public:
+  public:
     Asset<CountedAsset> asset;
 };
-const bool kCountedHolderRegistered =
-    registerBehaviour<CountedHolder>("CountedHolder", [](auto& t) { t.field("asset", &CountedHolder::asset); });
+const bool kCountedHolderRegistered = registerBehaviour<CountedHolder>(
+    "CountedHolder", [](auto& t) { t.field("asset", &CountedHolder::asset); });
 
 // A bad file named many times in one load is read once; a later load reads it again (and loads it
 // once it is there).
@@ -290,7 +303,8 @@ TEST_F(LoaderFixture, AFailedAssetIsReadOncePerLoad) {
     ASSERT_TRUE(kCountedHolderRegistered);
     std::string objects;
     for (int i = 0; i < 50; ++i)
-        objects += std::string(i ? "," : "") + R"({"behaviours": [{"type": "CountedHolder", "asset": "counted.bin"}]})";
+        objects += std::string(i ? "," : "") +
+                   R"({"behaviours": [{"type": "CountedHolder", "asset": "counted.bin"}]})";
     const std::string scene = R"({"objects": [)" + objects + "]}";
     CountedAsset::reads = 0;
     EXPECT_FALSE(h_->loadSceneJson(scene, "Broken"));
@@ -308,7 +322,8 @@ TEST(KeyCurve, EvaluatesHermiteSegmentsAndHoldsBeyondTheEnds) {
     EXPECT_EQ(one.evaluate(9), 5.0f);
     // Linear tangents reproduce the straight line exactly.
     KeyCurve line = KeyCurve::linear(0, 0, 10, 20);
-    for (float t : {0.0f, 2.5f, 5.0f, 9.9f}) EXPECT_NEAR(line.evaluate(t), 2.0f * t, 1e-4f) << t;
+    for (float t : {0.0f, 2.5f, 5.0f, 9.9f})
+        EXPECT_NEAR(line.evaluate(t), 2.0f * t, 1e-4f) << t;
     // Flat tangents: the smooth step 3s^2 - 2s^3.
     KeyCurve flat({CurveKey{0, 0, 0, 0}, CurveKey{1, 1, 0, 0}});
     EXPECT_NEAR(flat.evaluate(0.25f), 3 * 0.0625f - 2 * 0.015625f, 1e-6f);

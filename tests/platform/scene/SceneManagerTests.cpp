@@ -2,15 +2,15 @@
 
 #include <fstream>
 
-#include "testsupport/Harness.h"
 #include "support/Probe.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 
 namespace {
 
 class Flow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = std::filesystem::temp_directory_path() /
                 ("kestrel-flow-" + std::to_string(::getpid()) + "-" +
@@ -19,7 +19,8 @@ protected:
         for (const char* n : {"Startup", "Menu", "LEVEL3"})
             std::ofstream(root_ / "scenes" / (std::string(n) + ".json"))
                 << R"({"objects": [{"name": ")" << n << R"(Marker", "behaviours": [{"type": "Probe"}]}]})";
-        std::ofstream(root_ / "scenes" / "Broken.json") << R"({"objects": [{"behaviours": [{"type": "Nope"}]}]})";
+        std::ofstream(root_ / "scenes" / "Broken.json")
+            << R"({"objects": [{"behaviours": [{"type": "Nope"}]}]})";
         std::ofstream(root_ / "buildlist.json") << R"({"scenes": [
             {"name": "Startup", "file": "scenes/Startup.json"}, "scenes/Menu.json", "scenes/LEVEL3.json",
             "scenes/Broken.json"], "extra": ["scenes/Menu.json"]})";
@@ -78,8 +79,8 @@ TEST(BuildList, MalformedListsAreRefusedWithTheFileAndPath) {
     const auto badEntry = SceneManager::parseBuildList(R"({"scenes": [3]})", "list.json");
     EXPECT_FALSE(badEntry.ok());
     EXPECT_NE(badEntry.error().find("/scenes/0"), std::string::npos) << badEntry.error();
-    const auto good =
-        SceneManager::parseBuildList(R"({"scenes": ["a/Menu.json", {"name": "X", "file": "b.json"}]})", "list.json");
+    const auto good = SceneManager::parseBuildList(
+        R"({"scenes": ["a/Menu.json", {"name": "X", "file": "b.json"}]})", "list.json");
     ASSERT_TRUE(good.ok()) << good.error();
     const auto& s = good.value().scenes;
     EXPECT_EQ(s[0].name, "Menu");
@@ -93,13 +94,14 @@ TEST(BuildList, MalformedListsAreRefusedWithTheFileAndPath) {
 TEST_F(Flow, RemovedListenersAreNotCalledAgain) {
     std::vector<std::string> calls;
     HostEngine& engine = h_->engine();
-    const int gone = engine.scenes().addLoadListener([&](const std::string& n) { calls.push_back("gone load " + n); });
+    const int gone =
+        engine.scenes().addLoadListener([&](const std::string& n) { calls.push_back("gone load " + n); });
     engine.scenes().addLoadListener([&](const std::string& n) { calls.push_back("load " + n); });
     const int goneFrame = engine.addFrameListener([&] { calls.push_back("gone frame"); });
     engine.addFrameListener([&] { calls.push_back("frame"); });
     engine.scenes().removeLoadListener(gone);
     engine.removeFrameListener(goneFrame);
-    engine.removeFrameListener(12345);  // a number never handed out changes nothing
+    engine.removeFrameListener(12345); // a number never handed out changes nothing
     engine.scenes().load("Menu");
     h_->step();
     EXPECT_EQ(calls, (std::vector<std::string>{"load Menu", "frame"}));

@@ -6,8 +6,8 @@
 
 #include "platform/log/Assert.h"
 #include "platform/scene/Scene.h"
-#include "testsupport/Harness.h"
 #include "support/Probe.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 using kestrel::test::journal;
@@ -221,7 +221,7 @@ TEST(Lifecycle, LoadThenStartBeforeTheFirstFrameAndOnlyWhileLive) {
 
 // Writes its object's name on every frame, then runs `then` (set by the test).
 class Hooked : public Behaviour {
-public:
+  public:
     std::function<void()> then;
     void onFrame() override {
         journal().push_back(object().name());
@@ -251,7 +251,10 @@ TEST(Lifecycle, FramesFollowBehavioursSwitchedDuringTheFrame) {
     };
     EXPECT_EQ(frame(), (Names{"A", "B", "C", "D"}));
 
-    a->then = [&] { b->setEnabled(false); c->object().setActive(false); };
+    a->then = [&] {
+        b->setEnabled(false);
+        c->object().setActive(false);
+    };
     EXPECT_EQ(frame(), (Names{"A", "D"}));
     a->then = [&] { c->object().setActive(true); };
     EXPECT_EQ(frame(), (Names{"A", "C", "D"})) << "switched on further along: reached in the same frame";
@@ -303,9 +306,9 @@ TEST(Lifecycle, ManyDestroysInOneFrameLeaveTheRestAsTheyWere) {
     SceneObject* firstKid = twins[0]->children()[0];
     s.destroy(firstKid);
     s.destroy(twins[1]->children()[0]);
-    s.destroy(twins[1]);                           // its child is queued too
+    s.destroy(twins[1]); // its child is queued too
     s.destroy(s.find("Other")->children()[0]);
-    s.destroyImmediate(s.find("Other"));           // frees a queued object before the frame ends
+    s.destroyImmediate(s.find("Other")); // frees a queued object before the frame ends
     h.step();
     ASSERT_EQ(s.roots().size(), 2u);
     EXPECT_EQ(s.roots()[0], twins[0]);
@@ -354,7 +357,8 @@ TEST(SceneTree, BehavioursByKindFollowTheTreeAsItChanges) {
     Scene& s = *h.scene();
     auto names = [&s] {
         std::vector<std::string> out;
-        for (Probe* p : s.findBehaviours<Probe>()) out.push_back(p->object().name());
+        for (Probe* p : s.findBehaviours<Probe>())
+            out.push_back(p->object().name());
         std::vector<std::string> each;
         s.forEachBehaviour<Probe>([&](Probe& p) { each.push_back(p.object().name()); });
         EXPECT_EQ(each, out) << "the visiting form sees the same list";
@@ -364,7 +368,8 @@ TEST(SceneTree, BehavioursByKindFollowTheTreeAsItChanges) {
 
     s.createObject("D").addBehaviour<Probe>();
     s.roots()[1]->setActive(true);
-    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D"})) << "creation order, not activation order";
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D"}))
+        << "creation order, not activation order";
 
     s.instantiate(*s.find("P"));
     EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D", "C"}));

@@ -10,10 +10,12 @@ using namespace kestrel;
 namespace {
 
 class Timer : public Behaviour {
-public:
+  public:
     std::vector<std::string> events;
     float delay = 1.0f;
-    void fire() { events.push_back("fire@" + std::to_string(static_cast<int>(context().clock.time() * 100 + 0.5f))); }
+    void fire() {
+        events.push_back("fire@" + std::to_string(static_cast<int>(context().clock.time() * 100 + 0.5f)));
+    }
     Sequence countdown() {
         events.push_back("begin");
         co_await waitSeconds(1.0f);
@@ -29,14 +31,16 @@ KESTREL_BEHAVIOUR(Timer, "Timer", [](auto& t) {
 
 constexpr const char* kScene = R"({"objects": [{"name": "T", "behaviours": [{"type": "Timer"}]}]})";
 
-Timer* timer(Harness& h) { return h.find("T")->getBehaviour<Timer>(); }
+Timer* timer(Harness& h) {
+    return h.find("T")->getBehaviour<Timer>();
+}
 
 TEST(Scheduler, CallsRunByNameAfterTheirDelayOnGameTime) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(kScene));
     Timer* t = timer(h);
     t->invoke("fire", 0.2f);
-    h.step(11, 0.02f);   // 0.22 s
+    h.step(11, 0.02f); // 0.22 s
     ASSERT_EQ(t->events.size(), 1u);
     EXPECT_EQ(t->events[0], "fire@20");
     t->invoke("nothing", 0.0f);
@@ -52,7 +56,7 @@ TEST(Scheduler, TimeScaleZeroHoldsCallsAndSequences) {
     t->startSequence(t->countdown());
     EXPECT_EQ(t->events, std::vector<std::string>{"begin"}) << "runs to its first wait at once";
     h.clock().setTimeScale(0.0f);
-    h.step(600, 0.02f);   // 12 s of real time, none of game time
+    h.step(600, 0.02f); // 12 s of real time, none of game time
     EXPECT_EQ(t->events, std::vector<std::string>{"begin"});
     h.clock().setTimeScale(1.0f);
     h.step(60, 0.02f);
@@ -72,7 +76,7 @@ TEST(Scheduler, ASceneLoadEndsPendingCallsAndSequences) {
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": []})", "Next"));
     EXPECT_EQ(h.engine().scheduler().pendingInvokes(), 0u);
     EXPECT_EQ(h.engine().scheduler().runningSequences(), 0u);
-    h.step(120);   // nothing dangling runs
+    h.step(120); // nothing dangling runs
 }
 
 TEST(Scheduler, KeptObjectsOutliveLoads) {
@@ -91,12 +95,13 @@ TEST(Scheduler, KeptObjectsOutliveLoads) {
 TEST(Clock, ClampsSlowFramesAndCutsFixedSteps) {
     Clock c;
     EXPECT_EQ(c.beginFrame(1.0f / 60.0f), 0);
-    EXPECT_EQ(c.beginFrame(1.0f / 60.0f), 1);   // 0.0333 s
-    EXPECT_EQ(c.beginFrame(1.0f / 60.0f), 1);   // 0.05 s: two steps so far
+    EXPECT_EQ(c.beginFrame(1.0f / 60.0f), 1); // 0.0333 s
+    EXPECT_EQ(c.beginFrame(1.0f / 60.0f), 1); // 0.05 s: two steps so far
     // 60 frames of 1/60 s make exactly 50 steps of 0.02 s.
     Clock d;
     int steps = 0;
-    for (int i = 0; i < 60; ++i) steps += d.beginFrame(1.0f / 60.0f);
+    for (int i = 0; i < 60; ++i)
+        steps += d.beginFrame(1.0f / 60.0f);
     EXPECT_EQ(steps, 50);
     // A 5 s hitch counts as the clamp (1/3 s), not 250 steps.
     Clock e;

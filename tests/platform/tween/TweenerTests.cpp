@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/scene/Reflect.h"
-#include "testsupport/Harness.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/tween/Tweener.h"
+#include "testsupport/Harness.h"
 
 using namespace kestrel;
 

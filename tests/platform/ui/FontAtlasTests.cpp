@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/NeedsGl.h"
-#include "platform/render/Texture.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/Texture.h"
+#include "support/NeedsGl.h"
 
 using namespace kestrel;
 
@@ -22,7 +22,9 @@ std::vector<uint8_t> glyphPixels(const Texture& atlas, const FontAtlas::Glyph& g
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             out.push_back(atlas.pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.width()) +
-                                          static_cast<size_t>(x)) * 4 + 3]);
+                                          static_cast<size_t>(x)) *
+                                             4 +
+                                         3]);
     return out;
 }
 
@@ -38,8 +40,10 @@ TEST(FontAtlas, GrowsAsGlyphsComeAndKeepsTheEarlierOnes) {
     ASSERT_FALSE(before.empty());
     const int startHeight = atlas->texture()->height();
 
-    for (char32_t c = U'!'; c <= U'~'; ++c) atlas->glyph(c);
-    for (char32_t c = 0xC0; c <= 0x17F; ++c) atlas->glyph(c);
+    for (char32_t c = U'!'; c <= U'~'; ++c)
+        atlas->glyph(c);
+    for (char32_t c = 0xC0; c <= 0x17F; ++c)
+        atlas->glyph(c);
     const int grownHeight = atlas->texture()->height();
     EXPECT_GT(grownHeight, startHeight) << "a few hundred glyphs of 40 px need more rows";
     EXPECT_LE(grownHeight, atlas->texture()->width());
@@ -47,8 +51,9 @@ TEST(FontAtlas, GrowsAsGlyphsComeAndKeepsTheEarlierOnes) {
     const FontAtlas::Glyph again = *atlas->glyph(U'A');
     EXPECT_EQ(glyphPixels(*atlas->texture(), again), before);
     EXPECT_FLOAT_EQ(again.uvMin.x, first.uvMin.x);
-    EXPECT_FLOAT_EQ(again.uvMax.y - again.uvMin.y,
-                    (first.uvMax.y - first.uvMin.y) * static_cast<float>(startHeight) / static_cast<float>(grownHeight));
+    EXPECT_FLOAT_EQ(again.uvMax.y - again.uvMin.y, (first.uvMax.y - first.uvMin.y) *
+                                                       static_cast<float>(startHeight) /
+                                                       static_cast<float>(grownHeight));
 }
 
 // The printable ASCII set of a large face fits in a fraction of the largest atlas.
@@ -57,7 +62,8 @@ TEST(FontAtlas, AsciiOfALargeFaceTakesAFractionOfTheLargestAtlas) {
     KESTREL_NEEDS_GL(fonts.available(), fonts.error());
     FontAtlas* atlas = fonts.atlas(64, true);
     ASSERT_NE(atlas, nullptr);
-    for (char32_t c = U' '; c <= U'~'; ++c) atlas->glyph(c);
+    for (char32_t c = U' '; c <= U'~'; ++c)
+        atlas->glyph(c);
     EXPECT_LE(atlas->texture()->height(), atlas->texture()->width() / 2);
 }
 

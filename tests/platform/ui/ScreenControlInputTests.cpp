@@ -1,7 +1,7 @@
 // On-screen pictures feeding named axes and buttons next to the keyboard and gamepads.
 #include "platform/input/Input.h"
-#include "testsupport/Harness.h"
 #include "platform/ui/ScreenControlInput.h"
+#include "testsupport/Harness.h"
 
 #include <gtest/gtest.h>
 
