@@ -8,7 +8,7 @@ packages=(
   libbullet-dev libopenal-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 xvfb xauth fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,9 @@ werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 jobs=$(nproc)
 
+echo "== C++ layout (.clang-format) =="
+scripts/check-format.sh
+
 echo "== release build and tests =="
 cmake -S . -B build/release -G Ninja -DKESTREL_WERROR=$werror >/dev/null
 cmake --build build/release -j "$jobs"
