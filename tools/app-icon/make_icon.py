@@ -11,9 +11,10 @@ Only the standard library is used (PNG written with zlib). Usage, from the repos
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import png  # noqa: E402  (tools/pylib)
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
 OUT = os.path.join(ROOT, "packaging", "icons", "hicolor")
@@ -32,17 +33,7 @@ def write_png(path, size, rows):
         for px in row:
             raw.extend(int(round(255 * min(max(c, 0.0), 1.0))) for c in px)
 
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+    png.write_rgba(path, size, size, raw)
 
 
 # --- Signed distances (negative inside) ------------------------------------------------------------

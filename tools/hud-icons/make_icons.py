@@ -16,8 +16,10 @@ used (PNG written with zlib). Usage, from the repository root:
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import png  # noqa: E402  (tools/pylib)
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "textures", "hud")
 SS = 4  # samples per pixel along each axis
@@ -31,16 +33,7 @@ def write_png(path, width, height, rows):
         for r, g, b, a in row:
             raw.extend(int(round(255 * min(max(c, 0.0), 1.0))) for c in (r, g, b, a))
 
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    png.write_rgba(path, width, height, raw)
 
 
 # --- Signed distances (negative inside), in a frame with y up and the picture's centre at 0 ---------

@@ -18,8 +18,10 @@ Seeded, only the standard library (PNG written with zlib). Usage, from the repos
 import math
 import os
 import random
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import png  # noqa: E402  (tools/pylib)
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets")
 TEX = os.path.join(ROOT, "textures", "level")
@@ -35,16 +37,7 @@ def write_png(path, width, height, pixel):
             r, g, b = pixel(x, y)
             rows.extend(bytes(max(0, min(255, int(round(c * 255)))) for c in (r, g, b, 1.0)))
 
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    png.write_rgba(path, width, height, rows)
 
 
 def clamp(v, lo=0.0, hi=1.0):

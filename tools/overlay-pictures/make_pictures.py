@@ -22,8 +22,10 @@ with zlib). Usage, from the repository root:
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import png  # noqa: E402  (tools/pylib)
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "textures")
 SS = 3
@@ -50,15 +52,7 @@ def write_png(path, width, height, pixel):
             rgb = [acc[i] / acc[3] if acc[3] > 0 else 0.0 for i in range(3)]
             raw.extend(int(round(255 * min(max(v, 0.0), 1.0))) for v in rgb + [a])
 
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+    png.write_rgba(path, width, height, raw)
     print("wrote", os.path.relpath(path))
 
 
