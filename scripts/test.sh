@@ -28,7 +28,7 @@ KESTREL_MEDAL_CHECK=1 KESTREL_BUILD_DIR=build/release scripts/autopilot-matrix.s
 if [ "${KESTREL_SKIP_SANITIZERS:-}" != "1" ]; then
   echo "== sanitizer build, tests and short fuzz runs =="
   CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DKESTREL_WERROR=$werror -DKESTREL_SANITIZE=address,undefined -DKESTREL_BUILD_BENCH=OFF \
+    -DKESTREL_WERROR=$werror -DKESTREL_SANITIZE=address,undefined -DKESTREL_BUILD_BENCH=OFF -DKESTREL_FLIGHT_FIGURES=OFF \
     -DKESTREL_FUZZ=ON >/dev/null
   cmake --build build/sanitize -j "$jobs"
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -91,10 +91,11 @@ TEST(FleetFigures, BadFilesAreRefusedWithTheFileAndTheFault) {
 TEST(FleetFigures, TheBuildsFiguresRankTheFleetAsTheFlightTestDoes) {
     AssetStore assets(KESTREL_SOURCE_DIR "/assets");
     const fs::path file = assets.resolveGenerated(kFleetFiguresPath);
-    if (!fs::exists(file)) {
-        if (std::getenv("CI")) FAIL() << "the build wrote no " << file;
-        GTEST_SKIP() << "no " << file << " (built with KESTREL_FLIGHT_FIGURES=OFF)";
-    }
+#ifdef KESTREL_FLIGHT_FIGURES_BUILT
+    if (!fs::exists(file)) FAIL() << "the build wrote no " << file;
+#else
+    GTEST_SKIP() << "built with KESTREL_FLIGHT_FIGURES=OFF: no " << file;
+#endif
     const auto figures = loadFleetFigures(assets);
     ASSERT_TRUE(figures.ok()) << figures.error();
     const auto& planes = figures.value().planes;
