@@ -86,6 +86,7 @@ struct BodySlot {
     bool reportedMass = false;
     bool reportedDamping = false;
     bool reportedState = false;
+    bool reportedPose = false;
 
     /// The pose last written to (or read from) the object, and the transform version then.
     Vec3 seenPosition;

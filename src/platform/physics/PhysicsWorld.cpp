@@ -48,6 +48,19 @@ btTransform worldPoseOf(const SceneObject& o, Vec3 point) {
     return toBt(t.transformPoint(point), t.rotation());
 }
 
+// A pose set on a body's object is taken up only when it is finite; one that is not is reported
+// once and the body stays where it is (a body not yet built: where its object was when it came
+// into the world, or at the origin).
+bool finitePoseOrReport(BodySlot& b, Vec3 p, Quat q) {
+    if (isFinite(p) && isFinite(q)) return true;
+    if (!b.reportedPose) {
+        log::warning("Physics: rigid body on " + nameOf(*b.owner) +
+                     " was given a pose that is not finite; it is ignored");
+        b.reportedPose = true;
+    }
+    return false;
+}
+
 } // namespace
 
 ColliderSlot* colliderOf(const btCollisionObject* object, int childIndex) {
@@ -115,6 +128,11 @@ void PhysicsWorld::add(RigidBody& rb) {
     slot->body->setActivationState(DISABLE_DEACTIVATION);
     slot->body->setDamping(0.0f, 0.0f);
     slot->body->setSleepingThresholds(0.0f, 0.0f);
+    // Until it is built the body is where its object is: the place it keeps if the object is then
+    // given a pose that is not finite.
+    const Transform& t = rb.object().transform();
+    if (isFinite(t.position()) && isFinite(t.rotation()))
+        slot->body->setWorldTransform(toBt(t.position(), t.rotation().normalized()));
     rb.slot_ = slot.get();
     rb.world_ = this;
     bodies_.push_back(std::move(slot));
@@ -343,12 +361,14 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     for (ColliderSlot* c : b.solids)
         detachStatic(*c);
 
-    // The body frame is where the object is now.
+    // The body frame is where the object is now, unless the object's pose is not finite.
     const Transform& bt = bodyObject.transform();
     b.seenPosition = bt.position();
     b.seenRotation = bt.rotation();
     b.seenVersion = bt.version();
-    const btTransform pose = toBt(b.seenPosition, b.seenRotation);
+    const btTransform pose = finitePoseOrReport(b, b.seenPosition, b.seenRotation)
+                                 ? toBt(b.seenPosition, b.seenRotation)
+                                 : b.bodyPose();
 
     b.parts.clear();
     for (ColliderSlot* c : b.solids) {
@@ -576,7 +596,7 @@ void PhysicsWorld::syncBody(BodySlot& b) {
         if (!(p == b.seenPosition) || !(q == b.seenRotation)) {
             b.seenPosition = p;
             b.seenRotation = q;
-            if (isFinite(p) && isFinite(q)) {
+            if (finitePoseOrReport(b, p, q)) {
                 b.body->setWorldTransform(toBt(p, q.normalized()) * b.comFrame);
                 if (!b.appliedKinematic) b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
                 impl_->world.updateSingleAabb(b.body.get());

@@ -289,6 +289,81 @@ TEST(RigidBody, BadValuesAreReportedOnceAndLeaveTheBodyUnharmed) {
     EXPECT_GT(rb.inertiaTensor().x, 0.0f);
 }
 
+// A pose that is not finite set on a body's object is ignored however the body takes it up: by a
+// move between steps, or when the body is built (its first step, a change of its colliders, a
+// switch to kinematic, being shown again). A body built from such a pose would hold values that
+// are not finite for good: the check after each step can only put back the state before it.
+TEST(RigidBody, APoseThatIsNotFiniteIsIgnoredWhenTheBodyTakesItUp) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* label;
+        bool beforeFirstStep; // set while time is held at 0, before the body has ever stepped
+        bool badRotation;     // else a bad position
+        void (*change)(SceneObject&);
+        bool staysPut; // false: it has no place of its own to stay at, only its values stay finite
+    };
+    const Case cases[] = {
+        {"moved between steps", false, false, [](SceneObject&) {}, true},
+        {"turned between steps", false, true, [](SceneObject&) {}, true},
+        {"before its first step", true, false, [](SceneObject&) {}, true},
+        {"turned before its first step", true, true, [](SceneObject&) {}, true},
+        {"as a collider changes size", false, false,
+         [](SceneObject& o) {
+             o.getBehaviour<BoxCollider>()->size = {2, 1, 1};
+         },
+         true},
+        {"as it becomes kinematic", false, false,
+         [](SceneObject& o) { o.getBehaviour<RigidBody>()->isKinematic = true; }, true},
+        {"while hidden, then shown", false, false,
+         [](SceneObject& o) {
+             o.setActive(false);
+             o.setActive(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        ASSERT_TRUE(h.loadSceneJson(scene(floatingBox("Body"))));
+        SceneObject& o = *h.find("Body");
+        RigidBody& rb = behaviourOf<RigidBody>(h, "Body");
+        if (c.beforeFirstStep) {
+            h.clock().setTimeScale(0);
+            h.step(5, kStep);
+            ASSERT_EQ(physicsOf(h).stepCount(), 0u);
+        } else {
+            rb.setVelocity({0, 1, 0});
+            h.step(5, kStep);
+        }
+        const Vec3 before = o.transform().position();
+        if (c.badRotation)
+            o.transform().setRotation(Quat{nan, 0, 0, 1});
+        else
+            o.transform().setPosition({nan, 0, 0});
+        c.change(o);
+        h.clock().setTimeScale(1);
+        h.step(5, kStep);
+        EXPECT_EQ(h.log().count("left the step"), 0u) << logText(h);
+        EXPECT_EQ(h.log().count("was given a pose that is not finite"), 1u) << logText(h);
+        const Vec3 v = rb.velocity();
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+        const Vec3 at = rb.worldCenterOfMass();
+        const bool finite = std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+        EXPECT_TRUE(finite);
+        if (!finite) continue;
+        if (c.staysPut) {
+            // Where it was, moved on only by its own velocity (a kinematic body has none).
+            const bool coasts = !c.beforeFirstStep && !rb.isKinematic;
+            EXPECT_NEAR(at.x, before.x, 1e-4f);
+            EXPECT_NEAR(at.y, before.y + (coasts ? 5 * kStep : 0.0f), 1e-3f);
+        }
+        // A dynamic body's object follows it again.
+        if (!rb.isKinematic) {
+            EXPECT_EQ(o.transform().position(), at);
+        }
+    }
+}
+
 TEST(RigidBody, TwoRunsOfTheSameSceneGiveIdenticalTrajectories) {
     auto run = []() {
         Harness h;
