@@ -86,6 +86,25 @@ Status Renderer::openWindow(const WindowOptions& options) {
     return {};
 }
 
+Result<Renderer::OpenedWindow> Renderer::makeWindow(const WindowOptions& options) {
+    auto window = Window::create(options);
+    if (!window) return Error{window.error()};
+    auto device = GlDevice::create(*window.value());
+    if (!device) return Error{device.error()};
+    window.value()->releaseContext();
+    return OpenedWindow{std::move(window).value(), std::move(device).value()};
+}
+
+void Renderer::adoptWindow(OpenedWindow opened) {
+    opened.window->makeContextCurrent();
+    // The headless device goes first; nothing of it was uploaded anywhere.
+    device_ = std::move(opened.device);
+    window_ = std::move(opened.window);
+    frame_.clear();
+    lastPicture_ = {};
+    screen_.setSize(device_->width(), device_->height());
+}
+
 Renderer::Renderer(std::unique_ptr<RenderDevice> device, std::unique_ptr<Window> window)
     : window_(std::move(window)), device_(std::move(device)) {
     screen_.setSize(device_->width(), device_->height());

@@ -66,6 +66,16 @@ class Renderer {
     /// device, as if made with them: behaviours hold the renderer by reference. A one-line message and
     /// the renderer unchanged when no window can be opened.
     Status openWindow(const WindowOptions& options);
+    /// A window and its GL device made away from any renderer, on whichever thread calls makeWindow;
+    /// the GL context is current on no thread until a renderer adopts it.
+    struct OpenedWindow {
+        std::unique_ptr<Window> window;
+        std::unique_ptr<RenderDevice> device;
+    };
+    static Result<OpenedWindow> makeWindow(const WindowOptions& options);
+    /// Draws into `opened` from now on, its context current on the calling thread. What the renderer
+    /// was given before (the data folder, fonts, settings) stays.
+    void adoptWindow(OpenedWindow opened);
 
     Renderer(std::unique_ptr<RenderDevice> device, std::unique_ptr<Window> window);
     ~Renderer();

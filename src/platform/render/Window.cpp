@@ -148,4 +148,12 @@ void Window::swap() {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::releaseContext() {
+    SDL_GL_MakeCurrent(window_, nullptr);
+}
+
+void Window::makeContextCurrent() {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
 } // namespace kestrel

@@ -49,6 +49,10 @@ class Window {
     /// Re-reads the drawable size (cheap; also catches resizes whose events went elsewhere).
     void refreshSize();
     void swap();
+    /// The GL context is current on one thread at a time: a window made on one thread is let go
+    /// there and taken up on the thread that draws.
+    void releaseContext();
+    void makeContextCurrent();
 
     /// The GL_RENDERER string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
     const std::string& glRenderer() const { return glRenderer_; }
