@@ -71,6 +71,11 @@ int play(HostEngine& engine, const CommandLine& cl, BenchReport* bench) {
         std::fprintf(stderr, "kestrel: %s\n", engine.scenes().lastError().c_str());
         return requested ? 3 : 1;
     }
+    // The window has been starting beside the load.
+    if (Status window = engine.finishWindow(); !window.ok()) {
+        std::fprintf(stderr, "kestrel: %s\n", window.error().c_str());
+        return engine.noDisplay() ? 2 : 1;
+    }
 
     HostEngine::RunLimits limits;
     if (auto v = cl.value("--frames")) limits.frames = std::stol(*v);
@@ -86,6 +91,8 @@ int runGame(const CommandLine& cl) {
     if (cl.has("--soak") && !cl.value("--data-dir")) options.dataDir = soakData.emplace().path();
 
     if (auto file = cl.value("--replay")) return printReplaySummary(*file);
+    // Playing, the window opens while the first scene loads; the tools open theirs first.
+    options.windowBesideLoad = !cl.has("--soak") && !cl.value("--flight-test") && !cl.has("--autopilot");
 
     HostEngine engine(options);
     if (Status started = engine.init(); !started.ok()) {

@@ -31,6 +31,7 @@ Harness::Harness(HarnessOptions options) {
     EngineOptions eo;
     eo.headless = !options.offscreen;
     eo.offscreen = options.offscreen;
+    eo.windowBesideLoad = options.windowBesideLoad;
     eo.width = options.width;
     eo.height = options.height;
     eo.dataDir = dataDir_;

@@ -32,6 +32,9 @@ struct HarnessOptions {
     /// Draw with real GL into an offscreen window of width x height pixels instead of headless.
     /// If no GL context can be made the harness stays headless and logs why.
     bool offscreen = false;
+    /// Offscreen: the window starts on a thread of its own while the first scene loads (see
+    /// EngineOptions::windowBesideLoad); the first step takes it over.
+    bool windowBesideLoad = false;
     int width = 1280;
     int height = 720;
     /// No sound device by default; Loopback renders what is played into engine().audio().rendered().

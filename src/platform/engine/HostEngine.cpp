@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include "platform/engine/PressDispatch.h"
@@ -41,6 +42,15 @@ std::string withoutFolder(std::string text, const std::filesystem::path& folder)
 
 namespace {
 
+WindowOptions windowOptionsOf(const EngineOptions& options) {
+    WindowOptions w;
+    w.width = options.width;
+    w.height = options.height;
+    w.fullscreen = options.fullscreen;
+    w.offscreen = options.offscreen;
+    return w;
+}
+
 AudioOptions audioOptionsOf(const EngineOptions& options) {
     AudioOptions audio = options.audio.value_or(AudioOptions{});
     if (!options.audio)
@@ -50,10 +60,21 @@ AudioOptions audioOptionsOf(const EngineOptions& options) {
 
 } // namespace
 
+// The window opened on a thread of its own: loading the display's GL driver and compiling the first
+// shaders take longer than the rest of the start together. Nothing else touches the display meanwhile.
+struct HostEngine::WindowStart {
+    explicit WindowStart(const WindowOptions& options)
+        : opened(std::async(std::launch::async, [options] { return Renderer::makeWindow(options); })) {}
+    std::future<Result<Renderer::OpenedWindow>> opened;
+};
+
 HostEngine::HostEngine(EngineOptions options)
     : options_(std::move(options)), scheduler_(clock_), assets_(options_.assetsDir),
       tweens_(std::make_unique<TweenSystem>(clock_)), input_(std::make_unique<Input>()),
       physics_(std::make_unique<PhysicsWorld>()),
+      windowStart_(options_.windowBesideLoad && !options_.headless && !options_.fullscreen
+                       ? std::make_unique<WindowStart>(windowOptionsOf(options_))
+                       : nullptr),
       audio_(std::make_unique<AudioSystem>(audioOptionsOf(options_))),
       // The scene manager keeps the context, made below, for the scenes it will make.
       scenes_(std::make_unique<SceneManager>(context_, assets_)),
@@ -82,6 +103,8 @@ void HostEngine::startServices(ServiceSettings settings) {
 }
 
 HostEngine::~HostEngine() {
+    // A window still starting is taken over, so that its GL objects go with the context current.
+    if (windowStart_) (void)finishWindow();
     // Scenes end before the services their behaviours use.
     scenes_.reset();
     services_.reset();
@@ -114,15 +137,14 @@ Status HostEngine::init() {
                        "' cannot be read: this game starts afresh and saves nothing",
                    8.0);
 
-    if (!options_.headless) {
+    if (windowStart_) {
+        // Without a display the window's thread fails at once: said here, as without it.
+        if (!options_.offscreen && !Window::displayAvailable()) return finishWindow();
+    } else if (!options_.headless) {
         auto windowed = renderer_->openWindow(windowOptions());
         const std::string& windowError = windowed.error();
         if (windowed) {
-            if (!options_.offscreen) {
-                addresses_ = std::make_unique<AddressOpener>(AddressOpener::openWithSdl);
-                renderer_->window()->setIcon(assets_.resolve(options_.windowIcon));
-            }
-            log::info("Renderer: " + renderer_->description());
+            windowOpened();
         } else if (options_.offscreen) {
             // Tools and tests that asked for offscreen drawing still run, without pictures.
             log::warning("No offscreen GL, running headless: " + windowError);
@@ -135,11 +157,6 @@ Status HostEngine::init() {
 
     // A missing or broken settings file is reported and the built-in settings stand in.
     input_->loadSettingsFile(assets_.resolve(options_.inputSettings));
-    if (renderer_->window()) {
-        // Input drains SDL's queue; the window's own events (resizes, F11, F3) come back here.
-        input_->setEventForwarder([this](const SDL_Event& e) { renderer_->handleEvent(e); });
-        input_->readSdlEvents();
-    }
 
     // Ads stay off when the settings cannot be read; the reason is reported once.
     auto serviceSettings = ServiceSettings::load(assets_.resolve(options_.serviceSettings));
@@ -153,18 +170,44 @@ Status HostEngine::init() {
     return {};
 }
 
+Status HostEngine::finishWindow() {
+    if (!windowStart_) return {};
+    auto opened = windowStart_->opened.get();
+    windowStart_.reset();
+    if (!opened && options_.offscreen) {
+        log::warning("No offscreen GL, running headless: " + opened.error());
+        return {};
+    }
+    if (!opened) {
+        noDisplay_ = opened.error().rfind("no display", 0) == 0;
+        return Error{opened.error()};
+    }
+    renderer_->adoptWindow(std::move(opened).value());
+    windowOpened();
+    return {};
+}
+
+void HostEngine::windowOpened() {
+    if (!options_.offscreen) {
+        auto opener = std::make_unique<AddressOpener>(AddressOpener::openWithSdl);
+        services_->setAddressOpener(opener.get());
+        addresses_ = std::move(opener);
+        renderer_->window()->setIcon(assets_.resolve(options_.windowIcon));
+    }
+    log::info("Renderer: " + renderer_->description());
+    // Input drains SDL's queue; the window's own events (resizes, F11, F3) come back here.
+    input_->setEventForwarder([this](const SDL_Event& e) { renderer_->handleEvent(e); });
+    input_->readSdlEvents();
+}
+
 WindowOptions HostEngine::windowOptions() const {
-    WindowOptions w;
-    w.width = options_.width;
-    w.height = options_.height;
-    w.fullscreen = options_.fullscreen;
-    w.offscreen = options_.offscreen;
-    return w;
+    return windowOptionsOf(options_);
 }
 
 void HostEngine::showMessageWindow(const std::string& text, double seconds) {
     if (options_.headless) return;
-    if (!renderer_->openWindow(windowOptions())) return; // the line on standard error has said it already
+    // The line on standard error has said it already when no window opens.
+    if (windowStart_ ? !finishWindow() : !renderer_->openWindow(windowOptions())) return;
     input_->setEventForwarder([this](const SDL_Event& e) { renderer_->handleEvent(e); });
     input_->readSdlEvents();
     // Drawn by the engine's own loop, not a system message box: that would wait for a click for ever
@@ -199,6 +242,8 @@ void HostEngine::requestQuit(int exitCode) {
 
 // The order of one frame. Every subsystem's per-frame work is called from here and nowhere else.
 void HostEngine::runFrame(float realDt) {
+    if (windowStart_)
+        if (Status window = finishWindow(); !window) log::error(window.error());
     const int steps = clock_.beginFrame(realDt);
 
     // 1. Input: key and pointer edges of this frame (with a window, SDL's queue is drained here),
@@ -273,6 +318,10 @@ long HostEngine::backstopFrames(double gameSeconds, float frameDt, float maximum
 }
 
 int HostEngine::run(const RunLimits& limits) {
+    if (Status window = finishWindow(); !window) {
+        log::error(window.error());
+        return noDisplay_ ? 2 : 1;
+    }
     using Steady = std::chrono::steady_clock;
     const auto start = Steady::now();
     auto last = start;

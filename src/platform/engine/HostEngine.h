@@ -54,6 +54,10 @@ struct EngineOptions {
     std::string windowIcon = "textures/app-icon.png";
     /// Overrides the settings' "ads" (the command line's --ads on|off).
     std::optional<bool> ads;
+    /// The window (not fullscreen) and its GL start on a second thread as soon as the engine is made,
+    /// while the audio device opens, init() runs and the first scene loads against the headless
+    /// renderer (whose screen has the window's size); finishWindow() takes the window over.
+    bool windowBesideLoad = false;
 };
 
 class Input;
@@ -70,6 +74,11 @@ class HostEngine {
     /// holds the data folder.
     Status init();
     bool alreadyRunning() const { return alreadyRunning_; }
+    /// With windowBesideLoad: waits for the window started beside the load and draws into it from
+    /// now on (the next frame does it too). A failure carries the one-line reason init() would have
+    /// given (noDisplay() tells the same); offscreen, the engine stays headless as init() leaves it.
+    /// Without a window being started: nothing.
+    Status finishWindow();
     /// With a window (not headless): opens one and shows `text` in it for `seconds` of real time, or
     /// until the player closes it, presses a key or clicks. For messages the game ends on.
     void showMessageWindow(const std::string& text, double seconds);
@@ -136,6 +145,8 @@ class HostEngine {
   private:
     /// The window the options ask for.
     WindowOptions windowOptions() const;
+    /// What comes with a window: the address opener, the icon, SDL's events read by the input.
+    void windowOpened();
     EngineOptions options_;
     Clock clock_;
     Scheduler scheduler_;
@@ -147,6 +158,9 @@ class HostEngine {
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<PhysicsWorld> physics_;
+    // Before the audio: the window starts first, the device opens meanwhile.
+    struct WindowStart;
+    std::unique_ptr<WindowStart> windowStart_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Renderer> renderer_;
