@@ -5,7 +5,8 @@
 # what the game itself spent.
 #   - resident memory in a level (the peak, each of the ten levels): headless while the autopilot
 #     flies the level to its end, and in a window under Xvfb over 120 frames on the runway;
-#   - process start to the first presented frame, headless and in a window under Xvfb;
+#   - process start to the first presented frame, headless and in a window under Xvfb, with the
+#     build's first scene and straight into each level (--scene LEVELn, in a window);
 #   - a level scene's load (each of the ten, in a fresh process);
 #   - the kestrel binary and assets/ together.
 #   scripts/budgets.sh [RUNS]        (KESTREL_BUILD=DIR: another release build folder; JOBS=N)
@@ -28,7 +29,7 @@ median() { sort -g | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else if (NR 
 worst() { sort -g | tail -1; }
 
 loadavg_before=$(cut -d' ' -f1-3 /proc/loadavg)
-declare -A load load_cpu rss_headless rss_window
+declare -A load load_cpu rss_headless rss_window first_level first_level_cpu
 first_headless=() first_window=() first_headless_cpu=() first_window_cpu=()
 for ((r = 1; r <= runs; ++r)); do
   echo "run $r of $runs" >&2
@@ -46,6 +47,8 @@ for ((r = 1; r <= runs; ++r)); do
     rss_headless[$n]+=" $(sed -n 's/.*MB at the end, \([0-9.]*\) MB at the peak.*/\1/p' <<<"$out")"
     out=$(window "$game" --bench --scene "LEVEL$n" --frames 120 --frame-dt 1/60 --data-dir "$data")
     rss_window[$n]+=" $(sed -n 's/.*MB at the end, \([0-9.]*\) MB at the peak.*/\1/p' <<<"$out")"
+    first_level[$n]+=" $(figure "first frame presented" <<<"$out")"
+    first_level_cpu[$n]+=" $(cpu "first frame presented" <<<"$out")"
   done
 done
 
@@ -76,13 +79,16 @@ row "process start to the first presented frame, headless" "$(printf '%s\n' "${f
   "$(printf '%s\n' "${first_headless_cpu[@]}" | median)"
 row "process start to the first presented frame, window (Xvfb)" "$(printf '%s\n' "${first_window[@]}" | median)" 300 ms \
   "$(printf '%s\n' "${first_window_cpu[@]}" | median)"
+row "first presented frame, window (Xvfb), into a level (worst)" \
+  "$(per_level first_level | awk '{print $2}' | worst)" 300 ms "$(per_level first_level_cpu | awk '{print $2}' | worst)"
 row "level scene load (slowest level's median)" "$(per_level load | awk '{print $2}' | worst)" 100 ms \
   "$(per_level load_cpu | awk '{print $2}' | worst)"
 size=$(( $(stat -c %s "$game") + $(du -sb assets | cut -f1) ))
 row "kestrel binary and assets/" "$(awk -v s="$size" 'BEGIN {printf "%.1f", s / 1048576}')" 50 MB
 echo
-echo "Per level (medians): level, load ms (CPU ms), resident MB headless, resident MB in a window"
+echo "Per level (medians): level, load ms (CPU ms), resident MB headless, resident MB in a window, first"
+echo "presented frame in a window ms"
 paste <(per_level load) <(per_level load_cpu | cut -d' ' -f2) <(per_level rss_headless | cut -d' ' -f2) \
-  <(per_level rss_window | cut -d' ' -f2) |
-  awk '{printf "  LEVEL%-2s  %6.1f ms (%5.1f)  %6.1f MB  %6.1f MB\n", $1, $2, $3, $4, $5}'
+  <(per_level rss_window | cut -d' ' -f2) <(per_level first_level | cut -d' ' -f2) |
+  awk '{printf "  LEVEL%-2s  %6.1f ms (%5.1f)  %6.1f MB  %6.1f MB  %6.1f ms\n", $1, $2, $3, $4, $5, $6}'
 exit $status
