@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -138,6 +140,53 @@ class PairDispatcher : public btCollisionDispatcher {
     btManifoldArray scratch_;
 };
 
+/// The static objects (colliders not on a body) by the cells of a grid over the ground plane that
+/// their broadphase bounds overlap, so that a small box finds its candidates without walking the
+/// broadphase. Built again whenever a static joins, leaves or moves: a static's bounds in the
+/// broadphase change only then. Objects over very many cells (a level's terrain, a long runway) are
+/// kept apart and looked at for every box.
+struct StaticGrid {
+    static constexpr float kCell = 32.0f; ///< metres
+    static constexpr long kMaxCellsPerObject = 64;
+    static constexpr long kMaxCellsPerBox = 64; ///< a larger box looks at every static
+    std::uint64_t objectsVersion = ~0ull;
+    std::uint64_t moves = ~0ull;
+    std::unordered_map<std::uint64_t, std::vector<const btCollisionObject*>> cells;
+    std::vector<const btCollisionObject*> wide;
+    std::vector<const btCollisionObject*> all;
+};
+
+/// A ray cast with the world's rules: layers, triggers, one body left out (a wheel's own).
+struct RayQuery {
+    btVector3 from, to;
+    float length = 0.0f;
+    LayerMask layers = kDefaultRaycastLayers;
+    bool hitTriggers = true;
+    const BodySlot* exclude = nullptr;
+    bool all = false;
+};
+
+/// A box that short rays lie in, with the rules of those rays (PhysicsWorld::gatherNear).
+struct BoxQuery {
+    btVector3 lo, hi;
+    LayerMask layers = kDefaultRaycastLayers;
+    bool hitTriggers = true;
+    const BodySlot* exclude = nullptr;
+};
+
+/// A wheel's suspension ray in a step, and the group of rays (one body's, on the same layers) that
+/// share one look-up of what they could hit.
+struct WheelCast {
+    WheelCollider* wheel;
+    RayQuery q;
+    std::size_t group;
+};
+struct WheelCastGroup {
+    BoxQuery box;
+    bool finite = true;
+    std::vector<const void*> objects;
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     PairDispatcher dispatcher{&config};
@@ -145,6 +194,9 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<ContactPointRef> points; ///< scratch, kept to spare allocations
+    StaticGrid statics;
+    std::vector<WheelCast> wheelCasts;       ///< scratch of castSuspensions
+    std::vector<WheelCastGroup> wheelGroups; ///< scratch of castSuspensions; a group's list keeps its room
 };
 
 /// A contact that began in the last step, kept until it is dispatched. Its colliders are nulled
@@ -159,15 +211,15 @@ struct PhysicsWorld::ContactRecord {
     Vec3 relativeVelocity{0, 0, 0};
 };
 
-/// A ray cast with the world's rules: layers, triggers, one body left out (a wheel's own).
-struct RayQuery {
-    btVector3 from, to;
-    float length = 0.0f;
-    LayerMask layers = kDefaultRaycastLayers;
-    bool hitTriggers = true;
-    const BodySlot* exclude = nullptr;
-    bool all = false;
-};
+/// How a ray cast among some objects came out.
+enum class RayAmong { Missed, Hit, Tied };
+/// The nearest hit of a single ray (not `all`) among `objects`, found with each object's own test as
+/// btCollisionWorld::rayTest runs it (the broadphase's test of the ray against the object's bounds,
+/// the query's filter, the exact test). The world's cast keeps the first nearest hit in its tree's
+/// order, so this answers the same whatever the order of `objects` while one object alone holds the
+/// nearest hit: Tied says that two objects were hit at the very same point of the ray, and the
+/// caller then asks the world.
+RayAmong nearestAmong(const RayQuery& q, const std::vector<const void*>& objects, RaycastHit& hit);
 
 /// The collider a compound child or a collider's own object stands for.
 ColliderSlot* colliderOf(const btCollisionObject* object, int childIndex);

@@ -20,7 +20,8 @@ constexpr float kFarRay = 100000.0f;
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
     const RayQuery& q;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit> hits; ///< every hit, for a query of all
+    std::optional<RaycastHit> nearest;
     explicit RayCollector(const RayQuery& query) : q(query) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -109,46 +110,65 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
             hits.push_back(h);
             return m_closestHitFraction;
         }
-        hits.assign(1, h);
+        nearest = h;
         m_collisionObject = r.m_collisionObject;
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
 };
 
-// Finds the broadphase proxies in a box that a ray with these layers and trigger rule would test
-// (the filter of RayCollector::needsCollision, without its exact box test). A height field counts
-// only where its samples beneath the box rise to it. Stops at the first when `firstOnly`.
+// Whether a ray lying inside the box [boxMin, boxMax] with these layers and trigger rule may hit
+// the object (the filter of RayCollector::needsCollision, without its exact box test): a height field
+// counts only where its samples beneath the box rise to it.
+bool mayCountInBox(const btCollisionObject& o, LayerMask layers, bool hitTriggers, const btVector3& boxMin,
+                   const btVector3& boxMax) {
+    if (o.getUserIndex() == kObjectCollider) {
+        const auto* c = static_cast<const ColliderSlot*>(o.getUserPointer());
+        if (!(hitTriggers || !c->isTrigger) || !layers.contains(c->owner->layer())) return false;
+        if (c->desc.kind == ShapeKind::HeightField && c->shape)
+            return heightFieldMayReach(*c->shape, o.getWorldTransform(), boxMin, boxMax);
+        return true;
+    }
+    if (o.getUserIndex() != kObjectBody) return false;
+    const auto* b = static_cast<const BodySlot*>(o.getUserPointer());
+    for (const ColliderSlot* c : b->parts)
+        if (layers.contains(c->owner->layer())) return true;
+    return false;
+}
+
+// Finds whether any broadphase proxy in a box passes mayCountInBox.
 struct BoxProbe : btBroadphaseAabbCallback {
     LayerMask layers;
     bool hitTriggers = true;
-    bool firstOnly = true;
     btVector3 boxMin, boxMax;
-    std::vector<const void*>* found = nullptr;
     bool any = false;
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (any && firstOnly) return false;
+        if (any) return false;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!o || o->getUserIndex() == kObjectNone) return true;
-        bool counts = false;
-        if (o->getUserIndex() == kObjectCollider) {
-            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
-            counts = (hitTriggers || !c->isTrigger) && layers.contains(c->owner->layer());
-            if (counts && c->desc.kind == ShapeKind::HeightField && c->shape)
-                counts = heightFieldMayReach(*c->shape, o->getWorldTransform(), boxMin, boxMax);
-        } else {
-            const auto* b = static_cast<const BodySlot*>(o->getUserPointer());
-            for (const ColliderSlot* c : b->parts)
-                if (layers.contains(c->owner->layer())) counts = true;
-        }
-        if (counts) {
-            any = true;
-            if (found) found->push_back(o);
-        }
-        return !(any && firstOnly);
+        if (o && mayCountInBox(*o, layers, hitTriggers, boxMin, boxMax)) any = true;
+        return !any;
     }
 };
+
+// The bounds the broadphase tests rays and boxes against: the object's leaf in its tree.
+const btDbvtVolume* leafVolume(const btCollisionObject& o) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+    return proxy && proxy->leaf ? &proxy->leaf->volume : nullptr;
+}
+
+// Cells of the static grid along one axis; false when the range is not finite or too wide for ints.
+bool cellRange(float lo, float hi, long& first, long& last) {
+    const float a = std::floor(lo / StaticGrid::kCell), b = std::floor(hi / StaticGrid::kCell);
+    if (!(a >= -1e9f && b <= 1e9f && a <= b)) return false;
+    first = long(a);
+    last = long(b);
+    return true;
+}
+
+std::uint64_t cellKey(long x, long z) {
+    return (std::uint64_t(std::uint32_t(std::int32_t(x))) << 32) | std::uint32_t(std::int32_t(z));
+}
 
 } // namespace
 
@@ -174,7 +194,116 @@ std::vector<RaycastHit> PhysicsWorld::runRay(const RayQuery& query) {
                 unique.push_back(h);
         return unique;
     }
-    return std::move(cb.hits);
+    if (!cb.nearest) return {};
+    return {*cb.nearest};
+}
+
+RayAmong nearestAmong(const RayQuery& q, const std::vector<const void*>& objects, RaycastHit& hit) {
+    // The set-up of btCollisionWorld::rayTest's own ray callback: the same segment, direction and
+    // reach, so each object's bounds pass or fail alike.
+    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
+    from.setOrigin(q.from);
+    to.setOrigin(q.to);
+    btVector3 dir = q.to - q.from;
+    dir.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+        signs[i] = inverse[i] < btScalar(0.0);
+    }
+    const btScalar lambdaMax = dir.dot(q.to - q.from);
+    // Each object is cast on its own. Within one object its first nearest hit wins, however far the
+    // hits of other objects reach (every hit not nearer than the best so far is turned down), so
+    // the nearest of the objects' own answers is the world's answer unless two objects share it.
+    RayAmong outcome = RayAmong::Missed;
+    btScalar best = 1.0f;
+    for (const void* p : objects) {
+        auto* o = const_cast<btCollisionObject*>(static_cast<const btCollisionObject*>(p));
+        const btDbvtVolume* volume = leafVolume(*o);
+        if (!volume) continue;
+        const btVector3 bounds[2] = {volume->Mins(), volume->Maxs()};
+        btScalar tmin = 1.0f;
+        if (!btRayAabb2(q.from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
+        RayCollector cb(q);
+        if (cb.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+        if (!cb.nearest) continue;
+        if (outcome == RayAmong::Missed || cb.m_closestHitFraction < best) {
+            outcome = RayAmong::Hit;
+            best = cb.m_closestHitFraction;
+            hit = *cb.nearest;
+        } else if (cb.m_closestHitFraction == best) {
+            outcome = RayAmong::Tied;
+        }
+    }
+    return outcome;
+}
+
+void PhysicsWorld::refreshStaticGrid() {
+    StaticGrid& g = impl_->statics;
+    if (g.objectsVersion == objectsVersion_ && g.moves == staticMoves_) return;
+    g.objectsVersion = objectsVersion_;
+    g.moves = staticMoves_;
+    for (auto& cell : g.cells)
+        cell.second.clear();
+    g.wide.clear();
+    g.all.clear();
+    for (const auto& cp : colliders_) {
+        const ColliderSlot& c = *cp;
+        if (c.body || !c.object || !c.objectInWorld) continue;
+        const btCollisionObject* o = c.object.get();
+        const btDbvtVolume* v = leafVolume(*o);
+        if (!v) continue;
+        g.all.push_back(o);
+        long x0, x1, z0, z1;
+        if (!cellRange(v->Mins().x(), v->Maxs().x(), x0, x1) ||
+            !cellRange(v->Mins().z(), v->Maxs().z(), z0, z1) ||
+            (x1 - x0 + 1) * (z1 - z0 + 1) > StaticGrid::kMaxCellsPerObject) {
+            g.wide.push_back(o);
+            continue;
+        }
+        for (long x = x0; x <= x1; ++x)
+            for (long z = z0; z <= z1; ++z)
+                g.cells[cellKey(x, z)].push_back(o);
+    }
+}
+
+void PhysicsWorld::gatherNear(const BoxQuery& q, std::vector<const void*>& out) {
+    refreshStaticGrid();
+    const StaticGrid& g = impl_->statics;
+    const btDbvtVolume box = btDbvtVolume::FromMM(q.lo, q.hi);
+    const std::size_t first = out.size();
+    auto consider = [&](const btCollisionObject* o) {
+        const btDbvtVolume* v = leafVolume(*o);
+        if (!v || !Intersect(*v, box)) return;
+        if (std::find(out.begin() + std::ptrdiff_t(first), out.end(), o) != out.end()) return; // in two cells
+        if (mayCountInBox(*o, q.layers, q.hitTriggers, q.lo, q.hi)) out.push_back(o);
+    };
+    long x0, x1, z0, z1;
+    if (cellRange(q.lo.x(), q.hi.x(), x0, x1) && cellRange(q.lo.z(), q.hi.z(), z0, z1) &&
+        (x1 - x0 + 1) * (z1 - z0 + 1) <= StaticGrid::kMaxCellsPerBox) {
+        for (long x = x0; x <= x1; ++x)
+            for (long z = z0; z <= z1; ++z) {
+                const auto cell = g.cells.find(cellKey(x, z));
+                if (cell == g.cells.end()) continue;
+                for (const btCollisionObject* o : cell->second)
+                    consider(o);
+            }
+        for (const btCollisionObject* o : g.wide)
+            consider(o);
+    } else {
+        for (const btCollisionObject* o : g.all)
+            consider(o);
+    }
+    // Bodies move every step: their bounds are looked at as they are.
+    for (const auto& bp : bodies_) {
+        const BodySlot& b = *bp;
+        if (&b == q.exclude) continue;
+        if (b.inWorld) consider(b.body.get());
+        for (const ColliderSlot* t : b.triggers)
+            if (t->object && t->objectInWorld) consider(t->object.get());
+    }
 }
 
 static bool makeQuery(RayQuery& q, Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers,
@@ -240,14 +369,12 @@ void PhysicsWorld::collectNear(Vec3 boxMin, Vec3 boxMax, LayerMask layers, Query
     if (!out.valid_) return;
     prepareQueries();
     out.version_ = objectsVersion_;
-    BoxProbe probe;
-    probe.layers = layers;
-    probe.hitTriggers = out.hitTriggers_;
-    probe.firstOnly = false;
-    probe.found = &out.objects_;
-    probe.boxMin = toBt(boxMin);
-    probe.boxMax = toBt(boxMax);
-    impl_->broadphase.aabbTest(probe.boxMin, probe.boxMax, probe);
+    BoxQuery q;
+    q.lo = toBt(boxMin);
+    q.hi = toBt(boxMax);
+    q.layers = layers;
+    q.hitTriggers = out.hitTriggers_;
+    gatherNear(q, out.objects_);
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Neighbourhood& near, Vec3 origin, Vec3 direction,
@@ -261,35 +388,18 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Neighbourhood& near, Vec3 
     prepareQueries();
     if (near.version_ != objectsVersion_)
         return raycast(origin, direction, maxDistance, near.layers_, triggers);
-    // What btCollisionWorld::rayTest does, for these objects only: the broadphase's own test of the
-    // ray against each object's tree leaf (the same arithmetic, so a ray grazing a box's bounds is
-    // kept or left out alike), the same filter, then the same exact test.
-    RayCollector cb(q);
-    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
-    from.setOrigin(q.from);
-    to.setOrigin(q.to);
-    btVector3 dir = q.to - q.from;
-    dir.normalize();
-    btVector3 inverse;
-    unsigned int signs[3];
-    for (int i = 0; i < 3; ++i) {
-        inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
-        signs[i] = inverse[i] < btScalar(0.0);
+    RaycastHit hit;
+    switch (nearestAmong(q, near.objects_, hit)) {
+    case RayAmong::Missed:
+        return std::nullopt;
+    case RayAmong::Hit:
+        return hit;
+    case RayAmong::Tied:
+        break;
     }
-    const btScalar lambdaMax = dir.dot(q.to - q.from);
-    for (const void* p : near.objects_) {
-        auto* o = const_cast<btCollisionObject*>(static_cast<const btCollisionObject*>(p));
-        if (cb.m_closestHitFraction == btScalar(0)) break;
-        const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
-        if (!proxy || !proxy->leaf) continue;
-        const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
-        btScalar tmin = 1.0f;
-        if (!btRayAabb2(q.from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
-        if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
-        btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
-    }
-    if (cb.hits.empty()) return std::nullopt;
-    return cb.hits.front();
+    std::vector<RaycastHit> hits = runRay(q);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
 }
 
 } // namespace kestrel

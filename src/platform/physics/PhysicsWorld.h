@@ -28,6 +28,7 @@ class WheelCollider;
 struct BodySlot;
 struct ColliderSlot;
 struct RayQuery;
+struct BoxQuery;
 
 struct PhysicsSettings {
     Vec3 gravity{0.0f, -9.81f, 0.0f}; ///< m/s^2
@@ -88,7 +89,7 @@ class PhysicsWorld {
 
       private:
         friend class PhysicsWorld;
-        std::vector<const void*> objects_; // Bullet objects, in the broadphase's order
+        std::vector<const void*> objects_; // Bullet objects
         LayerMask layers_;
         bool hitTriggers_ = true;
         bool valid_ = false;
@@ -151,6 +152,11 @@ class PhysicsWorld {
     struct WheelContact;
     struct WheelTyre;
     std::vector<WheelContact> castSuspensions(float dt);
+    /// Appends the objects that a ray lying inside the box of `q` could hit: those whose broadphase
+    /// bounds overlap the box and that pass the ray's filter, height fields only where a sample
+    /// beneath the box rises to it. Static ones are looked up in a grid of the statics' bounds.
+    void gatherNear(const BoxQuery& q, std::vector<const void*>& out);
+    void refreshStaticGrid();
     std::vector<WheelTyre> loadSuspensions(const std::vector<WheelContact>& contacts, float dt);
     void solveTyres(std::vector<WheelTyre>& tyres, float dt);
     void collectContacts();
@@ -168,6 +174,8 @@ class PhysicsWorld {
     bool topologyDirty_ = false;
     /// Changes whenever a Bullet object joins or leaves the world (Neighbourhood checks it).
     std::uint64_t objectsVersion_ = 0;
+    /// Grows whenever a static collider's bounds are set again (it moved).
+    std::uint64_t staticMoves_ = 0;
     std::uint64_t syncedVersion_ = ~0ull;
     bool aabbsStale_ = false;
     std::uint64_t nextId_ = 1;

@@ -97,6 +97,8 @@ void PhysicsWorld::stepWheels(float dt) {
 // contact.
 std::vector<PhysicsWorld::WheelContact> PhysicsWorld::castSuspensions(float dt) {
     std::vector<WheelContact> contacts;
+    std::vector<WheelCast>& casts = impl_->wheelCasts;
+    casts.clear();
     for (WheelCollider* w : wheels_) {
         w->grounded_ = false;
         if (!wheelSettingsValid(*w)) {
@@ -111,15 +113,70 @@ std::vector<PhysicsWorld::WheelContact> PhysicsWorld::castSuspensions(float dt) 
         const Transform& t = w->object().transform();
         const Vec3 up = t.up();
         const Vec3 top = t.transformPoint(w->center);
-        RayQuery q;
+        WheelCast c{w, {}, 0};
+        RayQuery& q = c.q;
         q.length = w->suspensionDistance + w->radius;
         q.from = toBt(top);
         q.to = toBt(top - up * q.length);
         q.layers = w->groundLayers;
         q.hitTriggers = false;
         q.exclude = w->body_ ? w->body_->slot_ : nullptr;
-        std::vector<RaycastHit> hit = runRay(q);
-        if (hit.empty()) {
+        casts.push_back(c);
+    }
+    // What the rays could hit is looked up once per body and ground layers, in a box round all of
+    // its wheels' rays; a box that is not finite leaves its rays to the world's own cast.
+    std::vector<WheelCastGroup>& groups = impl_->wheelGroups;
+    std::size_t groupCount = 0;
+    for (WheelCast& c : casts) {
+        std::size_t g = 0;
+        while (g < groupCount &&
+               !(groups[g].box.exclude == c.q.exclude && groups[g].box.layers == c.q.layers))
+            ++g;
+        if (g == groupCount) {
+            if (groups.size() == groupCount) groups.emplace_back();
+            WheelCastGroup& n = groups[groupCount++];
+            n.box.lo = c.q.from;
+            n.box.hi = c.q.from;
+            n.box.layers = c.q.layers;
+            n.box.hitTriggers = false;
+            n.box.exclude = c.q.exclude;
+            n.finite = true;
+            n.objects.clear();
+        }
+        WheelCastGroup& group = groups[g];
+        group.box.lo.setMin(c.q.from);
+        group.box.lo.setMin(c.q.to);
+        group.box.hi.setMax(c.q.from);
+        group.box.hi.setMax(c.q.to);
+        group.finite = group.finite && std::isfinite(c.q.from.x()) && std::isfinite(c.q.from.y()) &&
+                       std::isfinite(c.q.from.z()) && std::isfinite(c.q.to.x()) &&
+                       std::isfinite(c.q.to.y()) && std::isfinite(c.q.to.z());
+        c.group = g;
+    }
+    for (std::size_t i = 0; i < groupCount; ++i) {
+        WheelCastGroup& g = groups[i];
+        if (!g.finite) continue;
+        // Room for the rounding of the broadphase's ray test against bounds the segment only grazes.
+        const float size =
+            std::max({std::fabs(g.box.lo.x()), std::fabs(g.box.lo.y()), std::fabs(g.box.lo.z()),
+                      std::fabs(g.box.hi.x()), std::fabs(g.box.hi.y()), std::fabs(g.box.hi.z())});
+        const float pad = 0.001f + size * 1e-5f;
+        g.box.lo -= btVector3(pad, pad, pad);
+        g.box.hi += btVector3(pad, pad, pad);
+        gatherNear(g.box, g.objects);
+    }
+    for (const WheelCast& c : casts) {
+        WheelCollider* w = c.wheel;
+        const WheelCastGroup& g = groups[c.group];
+        RaycastHit hit;
+        RayAmong found = g.finite ? nearestAmong(c.q, g.objects, hit) : RayAmong::Tied;
+        if (found == RayAmong::Tied) {
+            // The world's own cast settles which of two objects hit at the same point it reports.
+            std::vector<RaycastHit> hits = runRay(c.q);
+            found = hits.empty() ? RayAmong::Missed : RayAmong::Hit;
+            if (!hits.empty()) hit = hits.front();
+        }
+        if (found == RayAmong::Missed) {
             w->compression_ = 0.0f;
             // Off the ground the wheel spins up under its motor and down under its brake.
             const float inertia = 0.5f * w->mass * w->radius * w->radius;
@@ -129,8 +186,7 @@ std::vector<PhysicsWorld::WheelContact> PhysicsWorld::castSuspensions(float dt) 
             w->spin_ = spin;
             continue;
         }
-        contacts.push_back(
-            {w, hit.front(), std::clamp(q.length - hit.front().distance, 0.0f, w->suspensionDistance)});
+        contacts.push_back({w, hit, std::clamp(c.q.length - hit.distance, 0.0f, w->suspensionDistance)});
     }
     return contacts;
 }
