@@ -215,15 +215,32 @@ bool heightFieldMayReach(const ColliderShape& shape, const btTransform& world, c
                          const btVector3& boxMax) {
     const ColliderShape::HeightBlocks& hb = shape.blocks;
     if (hb.top.empty()) return true;
-    // The box in the shape's frame: the bounds of its eight corners.
-    const btTransform toLocal = world.inverse();
+    // The box in the shape's frame: the bounds of its eight corners. A field that is not turned (a
+    // level's terrain) only shifts the box, to the same values as the corners would give.
     btVector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
-    for (int k = 0; k < 8; ++k) {
-        const btVector3 corner((k & 1) ? boxMax.x() : boxMin.x(), (k & 2) ? boxMax.y() : boxMin.y(),
-                               (k & 4) ? boxMax.z() : boxMin.z());
-        const btVector3 p = toLocal * corner;
-        lo.setMin(p);
-        hi.setMax(p);
+    const btMatrix3x3& basis = world.getBasis();
+    auto axis = [](const btVector3& row, int i) {
+        return row.x() == (i == 0 ? 1.0f : 0.0f) && row.y() == (i == 1 ? 1.0f : 0.0f) &&
+               row.z() == (i == 2 ? 1.0f : 0.0f);
+    };
+    const bool unturned = axis(basis[0], 0) && axis(basis[1], 1) && axis(basis[2], 2);
+    auto ordinary = [](const btVector3& v) {
+        return std::fabs(v.x()) < 1e20f && std::fabs(v.y()) < 1e20f && std::fabs(v.z()) < 1e20f;
+    };
+    if (unturned && ordinary(boxMin) && ordinary(boxMax) && ordinary(world.getOrigin()) &&
+        boxMin.x() <= boxMax.x() && boxMin.y() <= boxMax.y() && boxMin.z() <= boxMax.z()) {
+        const btVector3 shift = -world.getOrigin();
+        lo = boxMin + shift;
+        hi = boxMax + shift;
+    } else {
+        const btTransform toLocal = world.inverse();
+        for (int k = 0; k < 8; ++k) {
+            const btVector3 corner((k & 1) ? boxMax.x() : boxMin.x(), (k & 2) ? boxMax.y() : boxMin.y(),
+                                   (k & 4) ? boxMax.z() : boxMin.z());
+            const btVector3 p = toLocal * corner;
+            lo.setMin(p);
+            hi.setMax(p);
+        }
     }
     if (!std::isfinite(lo.x()) || !std::isfinite(hi.x()) || !std::isfinite(lo.y()) ||
         !std::isfinite(lo.z()) || !std::isfinite(hi.z()))
