@@ -194,6 +194,7 @@ std::unique_ptr<ColliderShape> heightField(const ShapeDesc& d, bool onBody, std:
     hb.blockRows = (f->rows - 2) / kCells + 1;
     hb.top.assign(std::size_t(hb.blockColumns) * std::size_t(hb.blockRows), -1e30f);
     const float mid = 0.5f * (lo + hi);
+    hb.mid = mid;
     for (int j = 0; j < f->rows; ++j)
         for (int i = 0; i < f->columns; ++i) {
             const float h = out->heights[std::size_t(j) * std::size_t(f->columns) + std::size_t(i)] - mid;
@@ -261,9 +262,24 @@ bool heightFieldMayReach(const ColliderShape& shape, const btTransform& world, c
         for (int b = b0; b <= b1; ++b)
             top = std::max(top, hb.top[std::size_t(r) * std::size_t(hb.blockColumns) + std::size_t(b)]);
     // A margin well beyond the rounding of the transforms and of Bullet's triangle tests.
-    const float margin = 0.05f + 1e-5f * std::max({std::fabs(top), std::fabs(lo.y()), std::fabs(lo.x()),
-                                                   std::fabs(lo.z()), std::fabs(hi.x()), std::fabs(hi.z())});
-    return lo.y() <= top + margin;
+    const float extent = std::max(
+        {std::fabs(lo.y()), std::fabs(lo.x()), std::fabs(lo.z()), std::fabs(hi.x()), std::fabs(hi.z())});
+    if (!(lo.y() <= top + 0.05f + 1e-5f * std::max(std::fabs(top), extent))) return false;
+    // The blocks' tops are coarse: over a few samples the samples themselves tell, from two samples
+    // before the first cell under the box to two after the last (more than Bullet's own search of a
+    // box's or a ray's triangles takes in).
+    const long s0 = long(std::max(i0 - 1.0f, 0.0f)), s1 = long(std::min(i1 + 2.0f, float(hb.columns - 1)));
+    const long t0 = long(std::max(j0 - 1.0f, 0.0f)), t1 = long(std::min(j1 + 2.0f, float(hb.rows - 1)));
+    constexpr long kMaxSamples = 256;
+    if ((s1 - s0 + 1) * (t1 - t0 + 1) > kMaxSamples ||
+        shape.heights.size() != std::size_t(hb.columns) * std::size_t(hb.rows))
+        return true;
+    float highest = -1e30f;
+    for (long t = t0; t <= t1; ++t)
+        for (long s = s0; s <= s1; ++s)
+            highest = std::max(
+                highest, shape.heights[std::size_t(t) * std::size_t(hb.columns) + std::size_t(s)] - hb.mid);
+    return lo.y() <= highest + 0.05f + 1e-5f * std::max(std::fabs(highest), extent);
 }
 
 std::unique_ptr<ColliderShape> buildColliderShape(const ShapeDesc& desc, bool onBody, std::string& problem) {

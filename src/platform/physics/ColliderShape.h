@@ -50,13 +50,14 @@ struct ColliderShape {
         float cellX = 1.0f, cellZ = 1.0f; ///< metres between samples
         int blockColumns = 0, blockRows = 0;
         std::vector<float> top; ///< metres, block row by block row
+        float mid = 0.0f;       ///< the shape's origin above the samples' zero, metres
     } blocks;
     static constexpr int kHeightBlockCells = 8;
 };
 
 /// Whether anything inside the world box [boxMin, boxMax] can reach the height field `shape`
 /// placed at `world` (its Bullet object's transform): false only when the box lies wholly above
-/// every sample beneath it, or wholly beside the field.
+/// every sample beneath it (and a cell or two round it), or wholly beside the field.
 bool heightFieldMayReach(const ColliderShape& shape, const btTransform& world, const btVector3& boxMin,
                          const btVector3& boxMax);
 
