@@ -108,7 +108,8 @@ TEST(Raycast, AnyColliderNearSeesWhatARayInTheBoxCouldHit) {
 // what a ray through the whole world gives.
 TEST(Raycast, NeighbourhoodRulesOutGroundBelowTheBoxAndAnswersLikeTheWorld) {
     // 33 x 33 samples 2 m apart, turned 90 degrees about y and centred on the origin; flat at 0 but
-    // for a 10 m spike at sample (24, 24) and a gentle ramp along one edge; a post stands on it.
+    // for a 10 m spike at sample (24, 24) and a gentle ramp along one edge; a post and two crates in
+    // one place stand on it.
     std::string heights;
     for (int j = 0; j < 33; ++j)
         for (int i = 0; i < 33; ++i) {
@@ -119,7 +120,9 @@ TEST(Raycast, NeighbourhoodRulesOutGroundBelowTheBoxAndAnswersLikeTheWorld) {
         R"({"name": "Ground", "position": [-32, 0, 32], "rotation": [0, 90, 0], "behaviours": [
              {"type": "TerrainCollider", "columns": 33, "rows": 33, "cellSize": [2, 1, 2], "heights": [)" +
         heights + R"(]}]},
-           {"name": "Post", "position": [-20, 2, -20], "behaviours": [{"type": "BoxCollider", "size": [1, 4, 1]}]})";
+           {"name": "Post", "position": [-20, 2, -20], "behaviours": [{"type": "BoxCollider", "size": [1, 4, 1]}]},
+           {"name": "TwinA", "position": [20, 1, -20], "behaviours": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+           {"name": "TwinB", "position": [20, 1, -20], "behaviours": [{"type": "BoxCollider", "size": [2, 2, 2]}]})";
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(scene(objects)));
     PhysicsWorld& w = physicsOf(h);
@@ -143,6 +146,7 @@ TEST(Raycast, NeighbourhoodRulesOutGroundBelowTheBoxAndAnswersLikeTheWorld) {
         {"at the ramp", ramp + Vec3{0, 4.0f, 0}, true},
         {"beside the field", {80, 1, 0}, false},
         {"at the post's top", {-20, 5, -20}, true},
+        {"over two crates in one place", {20, 2.5f, -20}, true}, // both are hit at the same point
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -178,5 +178,92 @@ TEST(WheelCollider, BadSettingsAreReportedAndTheWheelDoesNothing) {
     EXPECT_TRUE(std::isfinite(cart.h.find("Cart")->transform().position().y));
 }
 
+// Each wheel finds on its suspension what the world's ray along the suspension finds (with
+// the wheel's ground layers, triggers left out), over every kind of ground: a hilly height field,
+// two identical boxes in one place (both hit at the very same point), another body, a capsule, a
+// trigger, nothing at all; upright and banked.
+TEST(WheelCollider, AWheelFindsWhatTheWorldsRayAlongItsSuspensionFinds) {
+    std::string heights;
+    for (int j = 0; j < 17; ++j)
+        for (int i = 0; i < 17; ++i)
+            heights += (heights.empty() ? "" : ",") +
+                       std::to_string(1.5f * std::sin(0.7f * float(i)) * std::cos(0.5f * float(j)));
+    // The cart and everything on it lie on layer 8, which its wheels do not look at.
+    std::string layers;
+    for (int l = 0; l < 32; ++l)
+        if (l != 8 && l != 2) layers += (layers.empty() ? "" : ",") + std::to_string(l);
+    auto wheelAt = [&](const char* name, float x, float z) {
+        return R"({"name": ")" + std::string(name) + R"(", "layer": 8, "position": [)" + std::to_string(x) +
+               ", -0.25, " + std::to_string(z) +
+               R"(], "behaviours": [{"type": "WheelCollider", "radius": 0.3, "suspensionDistance": 0.4,
+                   "spring": 20000, "damper": 2000, "groundLayers": [)" +
+               layers + "]}]}";
+    };
+    const std::string objects =
+        R"({"name": "Ground", "position": [-16, 0, -16], "behaviours": [{"type": "TerrainCollider",
+              "columns": 17, "rows": 17, "cellSize": [2, 1, 2], "heights": [)" +
+        heights + R"(]}]},
+           {"name": "TwinA", "position": [8, 3, 8], "behaviours": [{"type": "BoxCollider", "size": [4, 1, 4]}]},
+           {"name": "TwinB", "position": [8, 3, 8], "behaviours": [{"type": "BoxCollider", "size": [4, 1, 4]}]},
+           {"name": "Other", "position": [-8, 4, 8], "behaviours": [{"type": "RigidBody", "isKinematic": true},
+               {"type": "BoxCollider", "size": [4, 1, 4]}]},
+           {"name": "Post", "position": [-8, 4, -8], "behaviours": [{"type": "CapsuleCollider", "radius": 1.5,
+               "height": 6, "direction": 0}]},
+           {"name": "Gate", "position": [8, 4, -8], "behaviours": [{"type": "BoxCollider", "size": [4, 1, 4],
+               "isTrigger": true}]},
+           {"name": "Cart", "layer": 8, "position": [0, 10, 0], "behaviours": [
+               {"type": "RigidBody", "isKinematic": true}, {"type": "BoxCollider", "size": [1.6, 0.4, 2.4]}],
+            "children": [)" +
+        wheelAt("Nose", 0, 1) + "," + wheelAt("Left", -1, -0.5f) + "," + wheelAt("Right", 1, -0.5f) + "]}";
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [)" + objects + "]}"));
+    PhysicsWorld& world = physicsOf(h);
+    SceneObject* cart = h.find("Cart");
+    ASSERT_NE(cart, nullptr);
+    const std::vector<WheelCollider*> wheels = cart->getBehavioursInChildren<WheelCollider>();
+    ASSERT_EQ(wheels.size(), 3u);
+
+    struct Case {
+        const char* label;
+        float x, z;
+        float above; // the cart's height over what lies under its middle, metres
+        float bank;  // degrees about the cart's length
+    };
+    const Case cases[] = {
+        {"on the hills", 3.1f, -4.3f, 0.75f, 0}, {"banked on the hills", -11.7f, 2.2f, 0.8f, 25},
+        {"on the twin boxes", 8, 8, 0.8f, 0},    {"banked on the twin boxes", 8.5f, 7.2f, 0.9f, -20},
+        {"on the other body", -8, 8, 0.8f, 0},   {"on the capsule", -8, -8, 0.7f, 10},
+        {"through the trigger", 8, -8, 0.8f, 0}, {"high above the hills", 2, 2, 30, 0},
+        {"beside the field", 40, 0, 0.6f, 0},    {"half off the twins", 10, 10.4f, 0.8f, 0},
+    };
+    int grounded = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto under = world.raycast(Vec3{c.x, 50, c.z}, {0, -1, 0}, 100.0f,
+                                         LayerMask{~((1u << 8) | (1u << 2))}, QueryTriggers::Ignore);
+        cart->transform().setPosition({c.x, (under ? under->point.y : 0.0f) + c.above, c.z});
+        cart->transform().setRotation(Quat::euler({0, 0, c.bank}));
+        h.step(1, kStep);
+        for (WheelCollider* w : wheels) {
+            SCOPED_TRACE(w->object().name());
+            const Transform& t = w->transform();
+            const auto ray =
+                world.raycast(t.transformPoint(w->center), -t.up(), w->suspensionDistance + w->radius,
+                              w->groundLayers, QueryTriggers::Ignore);
+            WheelHit hit;
+            ASSERT_EQ(w->getGroundHit(hit), ray.has_value());
+            if (!ray) continue;
+            ++grounded;
+            // The world's ray is built from a normalised direction, so a banked strut's ends may
+            // differ from the wheel's in the last bits.
+            EXPECT_LT((hit.point - ray->point).length(), 1e-4f) << hit.point << " " << ray->point;
+            EXPECT_GT(Vec3::dot(hit.normal, ray->normal), 0.9999f);
+            EXPECT_EQ(hit.collider, ray->collider);
+            EXPECT_NE(hit.collider->object().name(), "Gate");
+        }
+    }
+    EXPECT_GE(grounded, 15) << "most wheels stand on something";
+}
+
 } // namespace
 } // namespace kestrel::test
