@@ -154,6 +154,11 @@ struct StaticGrid {
     std::unordered_map<std::uint64_t, std::vector<const btCollisionObject*>> cells;
     std::vector<const btCollisionObject*> wide;
     std::vector<const btCollisionObject*> all;
+    /// Whether a body (or a trigger riding on one) sits in the broadphase's tree of fixed objects,
+    /// as looked at in a step for a set of objects.
+    bool anyFixedBody = true;
+    std::uint64_t fixedBodiesStep = ~0ull;
+    std::uint64_t fixedBodiesVersion = ~0ull;
 };
 
 /// A ray cast with the world's rules: layers, triggers, one body left out (a wheel's own).

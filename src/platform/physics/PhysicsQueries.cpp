@@ -159,10 +159,11 @@ const btDbvtVolume* leafVolume(const btCollisionObject& o) {
 
 // Cells of the static grid along one axis; false when the range is not finite or too wide for ints.
 bool cellRange(float lo, float hi, long& first, long& last) {
-    const float a = std::floor(lo / StaticGrid::kCell), b = std::floor(hi / StaticGrid::kCell);
+    const float a = lo * (1.0f / StaticGrid::kCell), b = hi * (1.0f / StaticGrid::kCell);
     if (!(a >= -1e9f && b <= 1e9f && a <= b)) return false;
-    first = long(a);
-    last = long(b);
+    // Rounded down: the same cells for the grid and for the boxes looked up in it.
+    first = long(a) - (a < float(long(a)) ? 1 : 0);
+    last = long(b) - (b < float(long(b)) ? 1 : 0);
     return true;
 }
 
@@ -199,6 +200,7 @@ std::vector<RaycastHit> PhysicsWorld::runRay(const RayQuery& query) {
 }
 
 RayAmong nearestAmong(const RayQuery& q, const std::vector<const void*>& objects, RaycastHit& hit) {
+    if (objects.empty()) return RayAmong::Missed;
     // The set-up of btCollisionWorld::rayTest's own ray callback: the same segment, direction and
     // reach, so each object's bounds pass or fail alike.
     btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
@@ -269,40 +271,93 @@ void PhysicsWorld::refreshStaticGrid() {
     }
 }
 
+namespace {
+
+// Adds the objects a box search finds to its list: those whose broadphase bounds overlap the box and
+// that pass the ray's filter.
+struct BoxGather : btDbvt::ICollide {
+    const BoxQuery& q;
+    btDbvtVolume box;
+    std::vector<const void*>& out;
+    std::size_t first;
+    BoxGather(const BoxQuery& query, std::vector<const void*>& list)
+        : q(query), box(btDbvtVolume::FromMM(query.lo, query.hi)), out(list), first(list.size()) {}
+
+    void consider(const btCollisionObject* o, bool once) {
+        const btDbvtVolume* v = leafVolume(*o);
+        if (!v || !Intersect(*v, box)) return;
+        if (!once && std::find(out.begin() + std::ptrdiff_t(first), out.end(), o) != out.end()) return;
+        if (mayCountInBox(*o, q.layers, q.hitTriggers, q.lo, q.hi)) out.push_back(o);
+    }
+    // A leaf of the broadphase's tree of moving objects: bodies and the triggers riding on them.
+    void Process(const btDbvtNode* leaf) override {
+        const auto* o = static_cast<const btCollisionObject*>(
+            static_cast<const btDbvtProxy*>(leaf->data)->m_clientObject);
+        if (!o) return;
+        if (o->getUserIndex() == kObjectBody) {
+            if (static_cast<const BodySlot*>(o->getUserPointer()) != q.exclude) consider(o, true);
+        } else if (o->getUserIndex() == kObjectCollider) {
+            const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+            if (c->body && c->body != q.exclude) consider(o, true);
+        }
+    }
+};
+
+bool inFixedSet(const btCollisionObject& o) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+    return proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT;
+}
+
+} // namespace
+
 void PhysicsWorld::gatherNear(const BoxQuery& q, std::vector<const void*>& out) {
     refreshStaticGrid();
     const StaticGrid& g = impl_->statics;
-    const btDbvtVolume box = btDbvtVolume::FromMM(q.lo, q.hi);
-    const std::size_t first = out.size();
-    auto consider = [&](const btCollisionObject* o) {
-        const btDbvtVolume* v = leafVolume(*o);
-        if (!v || !Intersect(*v, box)) return;
-        if (std::find(out.begin() + std::ptrdiff_t(first), out.end(), o) != out.end()) return; // in two cells
-        if (mayCountInBox(*o, q.layers, q.hitTriggers, q.lo, q.hi)) out.push_back(o);
-    };
+    BoxGather gather(q, out);
     long x0, x1, z0, z1;
     if (cellRange(q.lo.x(), q.hi.x(), x0, x1) && cellRange(q.lo.z(), q.hi.z(), z0, z1) &&
         (x1 - x0 + 1) * (z1 - z0 + 1) <= StaticGrid::kMaxCellsPerBox) {
+        const bool oneCell = x0 == x1 && z0 == z1;
         for (long x = x0; x <= x1; ++x)
             for (long z = z0; z <= z1; ++z) {
                 const auto cell = g.cells.find(cellKey(x, z));
                 if (cell == g.cells.end()) continue;
                 for (const btCollisionObject* o : cell->second)
-                    consider(o);
+                    gather.consider(o, oneCell);
             }
         for (const btCollisionObject* o : g.wide)
-            consider(o);
+            gather.consider(o, true);
     } else {
         for (const btCollisionObject* o : g.all)
-            consider(o);
+            gather.consider(o, true);
     }
-    // Bodies move every step: their bounds are looked at as they are.
+    // Bodies move every step, so the broadphase keeps them in its tree of moving objects, which is
+    // searched for them (statics that moved lately sit there too, and were found above). One that
+    // has not moved for a while has gone over to the tree of fixed objects and is looked at here.
+    const btDbvt& moving = impl_->broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
+    if (moving.m_root) moving.collideTV(moving.m_root, gather.box, gather);
+    // Objects go over to the fixed tree only in the broadphase's pass of a step, so whether any body
+    // did is looked at once a step (bodies never sleep, so none does while its bounds are sound).
+    StaticGrid& marks = impl_->statics;
+    if (marks.fixedBodiesStep != stepCount_ || marks.fixedBodiesVersion != objectsVersion_) {
+        marks.fixedBodiesStep = stepCount_;
+        marks.fixedBodiesVersion = objectsVersion_;
+        marks.anyFixedBody = false;
+        for (const auto& bp : bodies_) {
+            marks.anyFixedBody = marks.anyFixedBody || (bp->inWorld && inFixedSet(*bp->body));
+            for (const ColliderSlot* t : bp->triggers)
+                marks.anyFixedBody =
+                    marks.anyFixedBody || (t->object && t->objectInWorld && inFixedSet(*t->object));
+        }
+    }
+    if (!marks.anyFixedBody) return;
     for (const auto& bp : bodies_) {
         const BodySlot& b = *bp;
         if (&b == q.exclude) continue;
-        if (b.inWorld) consider(b.body.get());
+        if (b.inWorld && inFixedSet(*b.body)) gather.consider(b.body.get(), true);
         for (const ColliderSlot* t : b.triggers)
-            if (t->object && t->objectInWorld) consider(t->object.get());
+            if (t->object && t->objectInWorld && inFixedSet(*t->object))
+                gather.consider(t->object.get(), true);
     }
 }
 

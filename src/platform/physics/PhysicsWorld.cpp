@@ -346,6 +346,7 @@ void PhysicsWorld::syncStatic(ColliderSlot& c) {
     if (!c.objectInWorld) return;
     c.object->setWorldTransform(worldPoseOf(c.owner->object(), c.center) * c.shape->offset);
     impl_->world.updateSingleAabb(c.object.get());
+    ++staticMoves_;
 }
 
 void PhysicsWorld::rebuildBody(BodySlot& b) {

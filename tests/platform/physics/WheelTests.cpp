@@ -263,6 +263,18 @@ TEST(WheelCollider, AWheelFindsWhatTheWorldsRayAlongItsSuspensionFinds) {
         }
     }
     EXPECT_GE(grounded, 15) << "most wheels stand on something";
+
+    // A static collider moved by code under the wheels is found where it went.
+    cart->transform().setPosition({20, 12, 20});
+    cart->transform().setRotation(Quat::identity());
+    h.step(1, kStep);
+    h.find("Post")->transform().setPosition({20, 10, 20});
+    h.step(1, kStep);
+    for (WheelCollider* w : wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->getGroundHit(hit)) << w->object().name();
+        EXPECT_EQ(hit.collider->object().name(), "Post");
+    }
 }
 
 } // namespace
