@@ -1,6 +1,7 @@
 // Costs of the physics bridge: one solver step of a level-like scene (an aeroplane-like body of six
 // colliders on three wheels, resting on a height-field terrain among 300 static colliders and 20
-// triggers), a step of 1,000 free bodies, and the ground probes a wing casts every step.
+// triggers, or held high above it), a step of 1,000 free bodies, and the ground probes a wing casts
+// every step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -138,6 +139,29 @@ void BM_PhysicsStepOfALevelTaxiing(benchmark::State& state) {
         h.step(1, 0.02f);
 }
 BENCHMARK(BM_PhysicsStepOfALevelTaxiing)->Unit(benchmark::kMicrosecond);
+
+// The same level with the aeroplane held 150 m up (no gravity, at rest): its wheels and parts are
+// far from everything, so the step is the bridge's own cost and Bullet's for one free body.
+void BM_PhysicsStepHighAboveALevel(benchmark::State& state) {
+    Harness h;
+    h.loadSceneJson(R"({"objects": []})", "Level");
+    buildLevel(*h.scene());
+    SceneObject* plane = h.scene()->find("flight");
+    auto* rb = plane->getBehaviour<RigidBody>();
+    rb->useGravity = false;
+    plane->transform().setPosition({0, 150, 0});
+    h.step(10, 0.02f);
+    PhysicsWorld& world = h.context().physics;
+    for (auto _ : state) {
+        world.step(0.02f);
+        world.dispatchContacts();
+    }
+    int grounded = 0;
+    for (WheelCollider* w : h.scene()->findBehaviours<WheelCollider>())
+        grounded += w->isGrounded() ? 1 : 0;
+    state.counters["wheelsDown"] = grounded;
+}
+BENCHMARK(BM_PhysicsStepHighAboveALevel)->Unit(benchmark::kMicrosecond);
 
 void BM_ThousandBodiesStep(benchmark::State& state) {
     Harness h;
