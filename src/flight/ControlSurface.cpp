@@ -49,6 +49,16 @@ void ControlSurface::ModifyWingGeometry(int SectionIndex, Vec3& PointA, Vec3& Po
         !AffectedSections[SectionIndex])
         return;
     flight::SectionCorners s{PointA, PointB, PointC, PointD};
+    const Turn turn = deflectionTurn();
+    const flight::HingeLine hinge = flight::bendTrailingEdge(s, RootHingeDistanceFromTrailingEdge,
+                                                             TipHingeDistanceFromTrailingEdge, turn.cosine, turn.sine);
+    WingRootAileronHingePos = hinge.root;
+    WingTipAileronHingePos = hinge.tip;
+    PointC = s.c;
+    PointD = s.d;
+}
+
+ControlSurface::Turn ControlSurface::deflectionTurn() {
     // Every section of a step turns by the same angle.
     if (!(CurrentDeflection == bentBy_)) {
         bentBy_ = CurrentDeflection;
@@ -56,12 +66,7 @@ void ControlSurface::ModifyWingGeometry(int SectionIndex, Vec3& PointA, Vec3& Po
         bendCosine_ = std::cos(rad);
         bendSine_ = std::sin(rad);
     }
-    const flight::HingeLine hinge = flight::bendTrailingEdge(
-        s, RootHingeDistanceFromTrailingEdge, TipHingeDistanceFromTrailingEdge, bendCosine_, bendSine_);
-    WingRootAileronHingePos = hinge.root;
-    WingTipAileronHingePos = hinge.tip;
-    PointC = s.c;
-    PointD = s.d;
+    return {bendCosine_, bendSine_};
 }
 
 void ControlSurface::ClampEditorValues() {

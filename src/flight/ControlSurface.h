@@ -47,6 +47,12 @@ class ControlSurface : public AircraftAttachment {
     /// The configuration tool's validation.
     void ClampEditorValues();
 
+    /// The cosine and sine of CurrentDeflection, which every bent section turns by.
+    struct Turn {
+        float cosine = 1.0f, sine = 0.0f;
+    };
+    Turn deflectionTurn();
+
   private:
     bool reportedDeflection_ = false;
     // The cosine and sine of the deflection the sections were last bent by.

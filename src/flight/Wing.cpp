@@ -125,16 +125,35 @@ void Wing::refreshSections() {
         bend_.deflection = cs->CurrentDeflection;
         bend_.rootHinge = cs->RootHingeDistanceFromTrailingEdge;
         bend_.tipHinge = cs->TipHingeDistanceFromTrailingEdge;
-        bend_.affected = cs->AffectedSections;
-    } else {
-        bend_.affected.clear();
     }
     built_ = true;
-
-    bendsAny_ = false;
     const bool mirrored = p.scale.x < 0.0f;
-    for (int i = 0; i < static_cast<int>(sections_.size()); ++i)
-        if (rebuildAll || bends(*cs, i)) sections_[static_cast<std::size_t>(i)] = buildSection(i, mirrored);
+    const ControlSurface::Turn turn = cs ? AttachedControlSurface->deflectionTurn() : ControlSurface::Turn{};
+
+    if (rebuildAll) {
+        if (cs)
+            bend_.affected = cs->AffectedSections;
+        else
+            bend_.affected.clear();
+        bent_.clear();
+        for (int i = 0; i < static_cast<int>(sections_.size()); ++i) {
+            flight::SectionCorners s = flight::sectionCorners(corners_, i, SectionCount);
+            if (cs && bends(*cs, i)) {
+                bent_.push_back({i, s, flight::TrailingEdgeHinge(s, bend_.rootHinge, bend_.tipHinge)});
+                bent_.back().hinge.bend(s, turn.cosine, turn.sine);
+            }
+            sections_[static_cast<std::size_t>(i)] = flight::sectionGeometry(s, LiftLineChordPosition, mirrored);
+        }
+        bendsAny_ = !bent_.empty();
+        if (bendsAny_) lastHinge_ = bent_.back().hinge.line;
+        return;
+    }
+    // Only the deflection moved: the bent sections turn from their kept unbent corners.
+    for (const BentSection& b : bent_) {
+        flight::SectionCorners s = b.unbent;
+        b.hinge.bend(s, turn.cosine, turn.sine);
+        sections_[static_cast<std::size_t>(b.index)] = flight::sectionGeometry(s, LiftLineChordPosition, mirrored);
+    }
 }
 
 void Wing::writeWorldCorners(Vec3 position, const flight::Basis& basis) {

@@ -97,8 +97,16 @@ class Wing : public AircraftAttachment {
         float deflection = 0.0f, rootHinge = 0.0f, tipHinge = 0.0f;
         std::vector<bool> affected;
     };
+    /// A kept section the control surface bends, with what bending it needs that stays while the
+    /// deflection moves.
+    struct BentSection {
+        int index = 0;
+        flight::SectionCorners unbent;
+        flight::TrailingEdgeHinge hinge;
+    };
     Planform planform_;
     Bend bend_;
+    std::vector<BentSection> bent_;
     bool built_ = false;
     /// The whole wing in its own frame.
     flight::WingCorners corners_;

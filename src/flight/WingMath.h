@@ -155,19 +155,55 @@ struct HingeLine {
     Vec3 root, tip;
 };
 
+/// A vector to be turned about a fixed unit axis by angles that change: the parts of the turn that
+/// do not depend on the angle, worked out once.
+struct AxisTurn {
+    Vec3 v, axis, axisCrossV;
+    float axisDotV = 0.0f;
+
+    AxisTurn() = default;
+    AxisTurn(Vec3 vector, Vec3 unitAxis)
+        : v(vector), axis(unitAxis), axisCrossV(Vec3::cross(unitAxis, vector)),
+          axisDotV(Vec3::dot(unitAxis, vector)) {}
+    /// v turned by the angle whose cosine and sine are given, as rotateAboutAxis turns it.
+    Vec3 by(float cosine, float sine) const {
+        if (axis == Vec3::zero()) return v;
+        return v * cosine + axisCrossV * sine + axis * (axisDotV * (1.0f - cosine));
+    }
+};
+
+/// What bending a section's trailing edge needs that does not depend on the deflection: the hinge
+/// line that crosses the root- and tip-side chords at the given fractions from the trailing edge,
+/// and the trailing-edge corners d and c relative to its ends.
+struct TrailingEdgeHinge {
+    HingeLine line;
+    AxisTurn rootSide, tipSide;
+
+    TrailingEdgeHinge() = default;
+    TrailingEdgeHinge(const SectionCorners& s, float rootHingeFromTrailingEdge, float tipHingeFromTrailingEdge) {
+        line.root = s.d + (s.a - s.d) * rootHingeFromTrailingEdge;
+        line.tip = s.c + (s.b - s.c) * tipHingeFromTrailingEdge;
+        const Vec3 axis = (line.tip - line.root).normalized();
+        rootSide = AxisTurn(s.d - line.root, axis);
+        tipSide = AxisTurn(s.c - line.tip, axis);
+    }
+    /// Turns the corners c and d of the section the hinge was found on by the angle whose cosine
+    /// and sine are given; a and b stay.
+    void bend(SectionCorners& s, float cosine, float sine) const {
+        // Both corners turn by the same rotation.
+        s.d = line.root + rootSide.by(cosine, sine);
+        s.c = line.tip + tipSide.by(cosine, sine);
+    }
+};
+
 /// Turns the trailing-edge corners c and d by the angle whose cosine and sine are given about the
 /// hinge line that crosses the root- and tip-side chords at the given fractions from the trailing
 /// edge. Returns the hinge.
 inline HingeLine bendTrailingEdge(SectionCorners& s, float rootHingeFromTrailingEdge,
                                   float tipHingeFromTrailingEdge, float cosine, float sine) {
-    HingeLine h;
-    h.root = s.d + (s.a - s.d) * rootHingeFromTrailingEdge;
-    h.tip = s.c + (s.b - s.c) * tipHingeFromTrailingEdge;
-    const Vec3 axis = (h.tip - h.root).normalized();
-    // Both corners turn by the same rotation.
-    s.d = h.root + detail::rotateAboutAxis(s.d - h.root, axis, cosine, sine);
-    s.c = h.tip + detail::rotateAboutAxis(s.c - h.tip, axis, cosine, sine);
-    return h;
+    const TrailingEdgeHinge hinge(s, rootHingeFromTrailingEdge, tipHingeFromTrailingEdge);
+    hinge.bend(s, cosine, sine);
+    return hinge.line;
 }
 
 /// The same by deflectionDeg degrees.
