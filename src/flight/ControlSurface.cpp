@@ -50,8 +50,8 @@ void ControlSurface::ModifyWingGeometry(int SectionIndex, Vec3& PointA, Vec3& Po
         return;
     flight::SectionCorners s{PointA, PointB, PointC, PointD};
     const Turn turn = deflectionTurn();
-    const flight::HingeLine hinge = flight::bendTrailingEdge(s, RootHingeDistanceFromTrailingEdge,
-                                                             TipHingeDistanceFromTrailingEdge, turn.cosine, turn.sine);
+    const flight::HingeLine hinge = flight::bendTrailingEdge(
+        s, RootHingeDistanceFromTrailingEdge, TipHingeDistanceFromTrailingEdge, turn.cosine, turn.sine);
     WingRootAileronHingePos = hinge.root;
     WingTipAileronHingePos = hinge.tip;
     PointC = s.c;

@@ -139,10 +139,12 @@ void Wing::refreshSections() {
         for (int i = 0; i < static_cast<int>(sections_.size()); ++i) {
             flight::SectionCorners s = flight::sectionCorners(corners_, i, SectionCount);
             if (cs && bends(*cs, i)) {
-                bent_.push_back({i, s, flight::TrailingEdgeHinge(s, bend_.rootHinge, bend_.tipHinge)});
+                bent_.push_back({i, s, flight::LeadingEdge(s),
+                                 flight::TrailingEdgeHinge(s, bend_.rootHinge, bend_.tipHinge)});
                 bent_.back().hinge.bend(s, turn.cosine, turn.sine);
             }
-            sections_[static_cast<std::size_t>(i)] = flight::sectionGeometry(s, LiftLineChordPosition, mirrored);
+            sections_[static_cast<std::size_t>(i)] =
+                flight::sectionGeometry(s, LiftLineChordPosition, mirrored);
         }
         bendsAny_ = !bent_.empty();
         if (bendsAny_) lastHinge_ = bent_.back().hinge.line;
@@ -152,7 +154,8 @@ void Wing::refreshSections() {
     for (const BentSection& b : bent_) {
         flight::SectionCorners s = b.unbent;
         b.hinge.bend(s, turn.cosine, turn.sine);
-        sections_[static_cast<std::size_t>(b.index)] = flight::sectionGeometry(s, LiftLineChordPosition, mirrored);
+        sections_[static_cast<std::size_t>(b.index)] =
+            flight::sectionGeometry(s, b.leading, LiftLineChordPosition, mirrored);
     }
 }
 

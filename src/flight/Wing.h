@@ -102,6 +102,7 @@ class Wing : public AircraftAttachment {
     struct BentSection {
         int index = 0;
         flight::SectionCorners unbent;
+        flight::LeadingEdge leading;
         flight::TrailingEdgeHinge hinge;
     };
     Planform planform_;

@@ -180,7 +180,8 @@ struct TrailingEdgeHinge {
     AxisTurn rootSide, tipSide;
 
     TrailingEdgeHinge() = default;
-    TrailingEdgeHinge(const SectionCorners& s, float rootHingeFromTrailingEdge, float tipHingeFromTrailingEdge) {
+    TrailingEdgeHinge(const SectionCorners& s, float rootHingeFromTrailingEdge,
+                      float tipHingeFromTrailingEdge) {
         line.root = s.d + (s.a - s.d) * rootHingeFromTrailingEdge;
         line.tip = s.c + (s.b - s.c) * tipHingeFromTrailingEdge;
         const Vec3 axis = (line.tip - line.root).normalized();
@@ -248,16 +249,62 @@ struct SectionGeometry {
     float meanChord = 0.0f; ///< mean of the root- and tip-side chords, m
 };
 
-inline SectionGeometry sectionGeometry(const SectionCorners& s, float liftLineChordPosition, bool mirrored) {
+/// The parts of a section that only its leading edge decides, which a control surface's bend
+/// leaves as they are.
+struct LeadingEdge {
+    Vec3 mid;            ///< midpoint of a-b
+    float length = 0.0f; ///< |b - a|
+
+    LeadingEdge() = default;
+    explicit LeadingEdge(const SectionCorners& s)
+        : mid(s.a + (s.b - s.a) * 0.5f), length((s.b - s.a).length()) {}
+};
+
+namespace detail {
+// v.normalized(), its length already known.
+inline Vec3 normalizedBy(Vec3 v, float length) {
+    return length > kNormaliseEpsilon ? Vec3{v.x / length, v.y / length, v.z / length} : Vec3::zero();
+}
+} // namespace detail
+
+/// sectionFrame, calculateArea and sectionLiftAxis of the corners, and the probe origin and mean
+/// chord, with each length and midpoint they share worked out once; `leading` is LeadingEdge(s).
+inline SectionGeometry sectionGeometry(const SectionCorners& s, const LeadingEdge& leading,
+                                       float liftLineChordPosition, bool mirrored) {
     SectionGeometry g;
     g.corners = s;
-    g.frame = sectionFrame(s, liftLineChordPosition);
-    g.liftAxis = sectionLiftAxis(g.frame.chordDirection, g.frame.spanDirection, mirrored);
-    const Vec3 rootMid = s.d + (s.a - s.d) * 0.5f;
-    const Vec3 tipMid = s.c + (s.b - s.c) * 0.5f;
+    const Vec3 rootChord = s.a - s.d; // trailing edge to leading edge, root side
+    const Vec3 tipChord = s.b - s.c;
+    const Vec3 rootLift = s.d + rootChord * liftLineChordPosition;
+    const Vec3 tipLift = s.c + tipChord * liftLineChordPosition;
+    const Vec3 trailingMid = s.d + (s.c - s.d) * 0.5f;
+    const Vec3 chord = leading.mid - trailingMid;
+    const Vec3 span = tipLift - rootLift;
+
+    SectionFrame& f = g.frame;
+    f.centreOfPressure = rootLift + span * 0.5f;
+    f.chordLength = chord.length();
+    f.chordDirection = detail::normalizedBy(chord, f.chordLength);
+    f.spanDirection = span.normalized();
+    // calculateArea(a, b, c, d): |c - b| is |b - c| and |a - d| the root chord's length.
+    const float ab = leading.length;
+    const float bc = tipChord.length();
+    const float cd = (s.d - s.c).length();
+    const float da = rootChord.length();
+    const float half = (ab + bc + cd + da) * 0.5f;
+    const float product = ((half - cd) * ((half - ab) * (half - bc))) * (half - da);
+    f.area = product > 0.0f ? std::sqrt(product) : 0.0f;
+
+    g.liftAxis = sectionLiftAxis(f.chordDirection, f.spanDirection, mirrored);
+    const Vec3 rootMid = s.d + rootChord * 0.5f;
+    const Vec3 tipMid = s.c + tipChord * 0.5f;
     g.probeOrigin = rootMid + (tipMid - rootMid) * 0.5f;
-    g.meanChord = ((s.a - s.d).length() + (s.b - s.c).length()) * 0.5f;
+    g.meanChord = (da + bc) * 0.5f;
     return g;
+}
+
+inline SectionGeometry sectionGeometry(const SectionCorners& s, float liftLineChordPosition, bool mirrored) {
+    return sectionGeometry(s, LeadingEdge(s), liftLineChordPosition, mirrored);
 }
 
 /// The body's motion as every section of a step sees it, worked out once per step.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "flight/WingMath.h"
 
@@ -129,6 +132,96 @@ TEST(ControlSurfaceHinge, ZeroLengthHingeLeavesCornersAlone) {
     bendTrailingEdge(s, 0.25f, 0.25f, 45.0f);
     EXPECT_EQ(s.c, p);
     EXPECT_EQ(s.d, p);
+}
+
+namespace {
+
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool sameBits(Vec3 a, Vec3 b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+
+// The trailing-edge bend written out as the turn of each corner about the hinge, each step from
+// scratch.
+HingeLine bendFromScratch(SectionCorners& s, float rootHinge, float tipHinge, float deflectionDeg) {
+    HingeLine h;
+    h.root = s.d + (s.a - s.d) * rootHinge;
+    h.tip = s.c + (s.b - s.c) * tipHinge;
+    const Vec3 axis = (h.tip - h.root).normalized();
+    s.d = h.root + rotateAboutAxis(s.d - h.root, axis, deflectionDeg);
+    s.c = h.tip + rotateAboutAxis(s.c - h.tip, axis, deflectionDeg);
+    return h;
+}
+
+// Sections of awkward wings, some degenerate: their bent corners and kept geometry must be those
+// of the formulas applied one by one, to the bit, or a wing's flight would depend on how its
+// sections were kept.
+std::vector<SectionCorners> awkwardSections() {
+    WingShape twisted;
+    twisted.tipWidth = 0.37f;
+    twisted.tipSweep = 0.83f;
+    twisted.tipAngle = 7.3f;
+    std::vector<SectionCorners> out;
+    const Quat turned = Quat::euler({10, 30, -5});
+    for (const WingCorners& w : {wing({10, 1, 2}), wing({-7.3f, 1, 1.3f}, twisted),
+                                 wing({3.1f, 1, 0.7f}, twisted, turned), wing({0, 1, 2}), wing({4, 1, 0})})
+        for (int i = 0; i < 7; ++i)
+            out.push_back(sectionCorners(w, i, 7));
+    const Vec3 p{1, 2, 3};
+    out.push_back({p, p, p, p});
+    out.push_back({{0, 0, 0}, {1, 3, 0}, {2, 6, 0}, {0.5f, 1.5f, 0}}); // collinear
+    return out;
+}
+
+} // namespace
+
+TEST(SectionGeometry, KeptPartsGiveExactlyTheFormulasOneByOne) {
+    for (const SectionCorners& unbent : awkwardSections()) {
+        for (float deflection : {0.0f, 12.0f, -29.7f, 90.0f, 179.9f}) {
+            SCOPED_TRACE(deflection);
+            SectionCorners expected = unbent;
+            const HingeLine expectedHinge = bendFromScratch(expected, 0.3f, 0.2f, deflection);
+            // Bent in one go, and from a hinge kept while the deflection moves.
+            SectionCorners once = unbent;
+            const HingeLine hinge = bendTrailingEdge(once, 0.3f, 0.2f, deflection);
+            const TrailingEdgeHinge kept(unbent, 0.3f, 0.2f);
+            SectionCorners fromKept = unbent;
+            const float rad = deflection * kRadiansPerDegree;
+            kept.bend(fromKept, std::cos(rad), std::sin(rad));
+            for (const SectionCorners& s : {once, fromKept}) {
+                EXPECT_TRUE(sameBits(s.a, expected.a) && sameBits(s.b, expected.b));
+                EXPECT_TRUE(sameBits(s.c, expected.c) && sameBits(s.d, expected.d));
+            }
+            EXPECT_TRUE(sameBits(hinge.root, expectedHinge.root) && sameBits(hinge.tip, expectedHinge.tip));
+            EXPECT_TRUE(sameBits(kept.line.root, expectedHinge.root) &&
+                        sameBits(kept.line.tip, expectedHinge.tip));
+
+            for (bool mirrored : {false, true}) {
+                const SectionFrame f = sectionFrame(expected, 0.6f);
+                const Vec3 rootMid = expected.d + (expected.a - expected.d) * 0.5f;
+                const Vec3 tipMid = expected.c + (expected.b - expected.c) * 0.5f;
+                const float meanChord =
+                    ((expected.a - expected.d).length() + (expected.b - expected.c).length()) * 0.5f;
+                // With the leading edge's parts from the unbent corners, as a wing keeps them.
+                for (const SectionGeometry& g :
+                     {sectionGeometry(expected, 0.6f, mirrored),
+                      sectionGeometry(expected, LeadingEdge(unbent), 0.6f, mirrored)}) {
+                    EXPECT_TRUE(sameBits(g.frame.centreOfPressure, f.centreOfPressure));
+                    EXPECT_TRUE(sameBits(g.frame.chordDirection, f.chordDirection));
+                    EXPECT_TRUE(sameBits(g.frame.chordLength, f.chordLength));
+                    EXPECT_TRUE(sameBits(g.frame.spanDirection, f.spanDirection));
+                    EXPECT_TRUE(sameBits(g.frame.area,
+                                         calculateArea(expected.a, expected.b, expected.c, expected.d)));
+                    EXPECT_TRUE(
+                        sameBits(g.liftAxis, sectionLiftAxis(f.chordDirection, f.spanDirection, mirrored)));
+                    EXPECT_TRUE(sameBits(g.probeOrigin, rootMid + (tipMid - rootMid) * 0.5f));
+                    EXPECT_TRUE(sameBits(g.meanChord, meanChord));
+                }
+            }
+        }
+    }
 }
 
 namespace {

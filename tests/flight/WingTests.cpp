@@ -477,6 +477,31 @@ TEST(Wing, KeptGeometryFollowsEverySettingItIsBuiltFrom) {
     }
 }
 
+// A control surface that moves every step turns the kept sections from what it kept of them: each
+// step's sections, angle of attack and hinge are to the bit those of a wing built at that deflection.
+TEST(Wing, MovingControlSurfaceGivesWhatAWingBuiltAtEachDeflectionGives) {
+    AwkwardRig moving;
+    moving.step();
+    for (float deflection : {-7.0f, 25.5f, 0.0f, -7.0f, 90.0f}) {
+        SCOPED_TRACE(deflection);
+        moving.wing->AttachedControlSurface->CurrentDeflection = deflection;
+        moving.step();
+        AwkwardRig built;
+        built.wing->AttachedControlSurface->CurrentDeflection = deflection;
+        built.step();
+        EXPECT_EQ(moving.wing->AngleOfAttack, built.wing->AngleOfAttack);
+        EXPECT_EQ(moving.wing->AttachedControlSurface->WingRootAileronHingePos,
+                  built.wing->AttachedControlSurface->WingRootAileronHingePos);
+        EXPECT_EQ(moving.wing->AttachedControlSurface->WingTipAileronHingePos,
+                  built.wing->AttachedControlSurface->WingTipAileronHingePos);
+        for (int i = 0; i < moving.wing->SectionCount; ++i) {
+            const flight::SectionCorners m = moving.wing->sectionCorners(i),
+                                         b = built.wing->sectionCorners(i);
+            EXPECT_TRUE(m.a == b.a && m.b == b.b && m.c == b.c && m.d == b.d) << "section " << i;
+        }
+    }
+}
+
 // Probes are skipped only when nothing they can see lies within their reach of the wing: a block at
 // the far end of one section's reach still counts, one just beyond every reach changes nothing.
 TEST(GroundEffect, OnlyGroundBeyondEveryProbesReachIsSkipped) {
