@@ -1,6 +1,7 @@
 #include "flight/Wing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "flight/Aerofoil.h"
 #include "flight/Aircraft.h"
@@ -55,6 +56,15 @@ constexpr int kMaxKeptSections = 4096;
 
 bool bends(const ControlSurface& cs, int i) {
     return i >= 0 && i < static_cast<int>(cs.AffectedSections.size()) && cs.AffectedSections[i];
+}
+
+// Whether lift, drag and torque are finite in every component: x - x is 0 for a finite x and NaN
+// for an infinite or NaN one, so the sum of the nine is 0 exactly when all are finite.
+bool allFinite(const flight::SectionForces& f) {
+    const float sum = (f.lift.x - f.lift.x) + (f.lift.y - f.lift.y) + (f.lift.z - f.lift.z) +
+                      (f.drag.x - f.drag.x) + (f.drag.y - f.drag.y) + (f.drag.z - f.drag.z) +
+                      (f.torque.x - f.torque.x) + (f.torque.y - f.torque.y) + (f.torque.z - f.torque.z);
+    return sum == 0.0f;
 }
 
 flight::SectionCorners toWorld(const flight::SectionCorners& s, Vec3 position, const flight::Basis& basis) {
@@ -251,10 +261,10 @@ void Wing::onPhysicsStep() {
 
     if (!keepsSections_) bendsAny_ = false;
     const bool sharedCurveTimes = Aerofoil && Aerofoil->sharesKeyTimes();
-    flight::SectionGeometry worked;
+    std::optional<flight::SectionGeometry> worked; // a section not kept, worked out for this step
     for (int i = 0; i < SectionCount; ++i) {
-        const flight::SectionGeometry& g =
-            keepsSections_ ? sections_[static_cast<std::size_t>(i)] : (worked = buildSection(i, mirrored));
+        const flight::SectionGeometry& g = keepsSections_ ? sections_[static_cast<std::size_t>(i)]
+                                                          : worked.emplace(buildSection(i, mirrored));
         const flight::SectionFrame& frame = g.frame;
 
         const bool inWash = washed && i < static_cast<int>(washed->size()) && (*washed)[i];
@@ -283,7 +293,7 @@ void Wing::onPhysicsStep() {
         }
 
         const flight::SectionForces f = flight::sectionForcesWingFrame(air, frame, c);
-        if (!isFinite(f.lift) || !isFinite(f.drag) || !isFinite(f.torque)) {
+        if (!allFinite(f)) {
             if (!reportedForce_) {
                 reportedForce_ = true;
                 log::warning("Wing \"" + object().name() + "\": section " + std::to_string(i) +
