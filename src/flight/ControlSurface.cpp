@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "flight/Wing.h"
 #include "flight/WingMath.h"
@@ -10,6 +12,42 @@
 #include "platform/scene/Reflect.h"
 
 namespace kestrel {
+
+namespace {
+
+// The same bits (a NaN equals itself, -0 does not equal 0): what decides that a turn is the same.
+template <class T> bool bitsEqual(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// "IP" and the input, as short as reads back the same. The surfaces of a pair read one axis (one
+// of them inverted), so the line of the last magnitude is kept with room for a sign in front.
+std::string_view inputLine(float input) {
+    thread_local struct {
+        float magnitude = 0.0f;
+        bool valid = false;
+        char text[40] = {};
+        std::size_t length = 0; // of "-" and the digits, which start at text + 3
+    } last;
+    const float magnitude = std::fabs(input);
+    if (!last.valid || !bitsEqual(magnitude, last.magnitude)) {
+        char* digits = last.text + 3;
+        last.length = 1 + static_cast<std::size_t>(
+                              std::to_chars(digits, last.text + sizeof last.text, magnitude).ptr - digits);
+        last.magnitude = magnitude;
+        last.valid = true;
+    }
+    // The shortest form of -x is that of x with a "-" in front; "IP" goes just before either.
+    char* line = last.text;
+    if (std::signbit(input)) {
+        line[0] = 'I', line[1] = 'P', line[2] = '-';
+        return {line, 2 + last.length};
+    }
+    line[1] = 'I', line[2] = 'P';
+    return {line + 1, 1 + last.length};
+}
+
+} // namespace
 
 void ControlSurface::onStart() {
     Controller.attach(context());
@@ -24,11 +62,7 @@ void ControlSurface::onStart() {
 void ControlSurface::onFrame() {
     const float input = Controller.GetAxisInput();
     if (Controllable) {
-        if (log::takes(LogLevel::Info)) {
-            char text[32];
-            const auto end = std::to_chars(text, text + sizeof text, input).ptr;
-            log::info("IP" + std::string(text, end));
-        }
+        if (log::takes(LogLevel::Info)) log::info(inputLine(input));
         const float deflection = InputCurve(std::fabs(input)) * sign(input) * MaxDeflectionDegrees;
         if (std::isfinite(deflection)) {
             CurrentDeflection = deflection;
@@ -38,9 +72,18 @@ void ControlSurface::onFrame() {
                          std::to_string(CurrentDeflection) + " degrees.");
         }
     }
-    if (Model)
-        Model->transform().setLocalRotation(InitialModelRotation *
-                                            Quat::angleAxis(CurrentDeflection, ModelRotationAxis));
+    if (Model) {
+        Transform& t = Model->transform();
+        const ModelTurn& last = modelTurn_;
+        const bool same = last.model == Model && bitsEqual(last.deflection, CurrentDeflection) &&
+                          bitsEqual(last.initial, InitialModelRotation) &&
+                          bitsEqual(last.axis, ModelRotationAxis) && bitsEqual(t.localRotation(), last.given);
+        if (!same) {
+            t.setLocalRotation(InitialModelRotation * Quat::angleAxis(CurrentDeflection, ModelRotationAxis));
+            modelTurn_ = {Model, InitialModelRotation, t.localRotation(), ModelRotationAxis,
+                          CurrentDeflection};
+        }
+    }
 }
 
 void ControlSurface::ModifyWingGeometry(int SectionIndex, Vec3& PointA, Vec3& PointB, Vec3& PointC,

@@ -55,6 +55,15 @@ class ControlSurface : public AircraftAttachment {
 
   private:
     bool reportedDeflection_ = false;
+    // What the model was last turned from, and the rotation it was given: while they stay, turning
+    // it again would give it the same rotation.
+    struct ModelTurn {
+        const SceneObject* model = nullptr;
+        Quat initial, given;
+        Vec3 axis;
+        float deflection = 0.0f;
+    };
+    ModelTurn modelTurn_;
     // The cosine and sine of the deflection the sections were last bent by.
     float bentBy_ = 0.0f, bendCosine_ = 1.0f, bendSine_ = 0.0f;
 };

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "flight/CenterOfGravity.h"
 #include "flight/ControlSurface.h"
@@ -29,6 +34,93 @@ TEST(CenterOfGravity, PlacesTheCentreOfMassFromTheFirstFrameAndFollowsMoves) {
     h.find("Plane/CG")->transform().setLocalPosition({0, 0, -0.3f});
     h.step();
     EXPECT_NEAR(body->centerOfMass().z, -0.3f, 1e-5f);
+}
+
+// Each frame a surface logs "IP" and its input as short as reads back the same, also when the
+// surfaces of a pair read one axis, one of them inverted.
+TEST(ControlSurface, LogsItsInputEveryFrameAsTheShortestFormThatReadsBack) {
+    Harness h;
+    ASSERT_TRUE(
+        h.loadSceneJson(R"({"objects": [{"name": "Plane", "behaviours": [{"type": "Aircraft"}], "children": [
+      {"name": "R", "behaviours": [{"type": "Wing", "SectionCount": 1},
+        {"type": "ControlSurface", "Controller": {"Source": "Manual"}, "InputCurve": [[0, 0, 1, 1], [1, 1, 1, 1]]}]},
+      {"name": "L", "behaviours": [{"type": "Wing", "SectionCount": 1},
+        {"type": "ControlSurface", "Controller": {"Source": "Manual"}, "InputCurve": [[0, 0, 1, 1], [1, 1, 1, 1]]}]}]}]})"))
+        << h.lastError();
+    h.step();
+    ControlSurface* right = h.find("Plane/R")->getBehaviour<ControlSurface>();
+    ControlSurface* left = h.find("Plane/L")->getBehaviour<ControlSurface>();
+    auto expectedLine = [](float input) {
+        char text[40];
+        return "IP" + std::string(text, std::to_chars(text, text + sizeof text, input).ptr);
+    };
+    struct Case {
+        float right, left;
+    };
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    for (const Case c : {Case{0.5f, -0.5f},
+                         {-0.5f, 0.5f},
+                         {0.1f, 0.1f},
+                         {-0.0f, 0.0f},
+                         {0.0f, -0.0f},
+                         {0.33333334f, -0.33333334f},
+                         {1.0f, -1.0f},
+                         {tiny, -tiny},
+                         {0.7f, -0.25f}}) {
+        SCOPED_TRACE(expectedLine(c.right) + " " + expectedLine(c.left));
+        right->Controller.ManualInput = c.right;
+        left->Controller.ManualInput = c.left;
+        h.log().clear();
+        h.step();
+        std::vector<std::string> lines;
+        for (const std::string& l : h.log().lines())
+            if (l.starts_with("IP")) lines.push_back(l);
+        EXPECT_EQ(lines, (std::vector<std::string>{expectedLine(c.right), expectedLine(c.left)}));
+    }
+}
+
+// The model is turned again only when its turn would differ: a new deflection, initial rotation or
+// axis, or a rotation someone else gave it; each time it has exactly the rotation the turn gives.
+TEST(ControlSurface, ModelHoldsTheRotationItsTurnGivesThroughEveryChange) {
+    Harness h;
+    ASSERT_TRUE(
+        h.loadSceneJson(R"({"objects": [{"name": "Plane", "behaviours": [{"type": "Aircraft"}], "children": [
+      {"name": "Elevator", "behaviours": [{"type": "Wing", "SectionCount": 1},
+        {"type": "ControlSurface", "Model": "/Plane/Elevator/Flap", "ModelRotationAxis": [-1, 0.2, 0],
+         "InputCurve": [[0, 0, 1, 1], [1, 1, 1, 1]], "Controller": {"Source": "Manual"}}],
+       "children": [{"name": "Flap", "rotation": [0, 90, 0]}]}]}]})"))
+        << h.lastError();
+    h.step();
+    ControlSurface* cs = h.find("Plane/Elevator")->getBehaviour<ControlSurface>();
+    Transform& flap = h.find("Plane/Elevator/Flap")->transform();
+    auto expectTurned = [&] {
+        EXPECT_EQ(flap.localRotation(),
+                  (cs->InitialModelRotation * Quat::angleAxis(cs->CurrentDeflection, cs->ModelRotationAxis))
+                      .normalized());
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"input", [&] { cs->Controller.ManualInput = 0.4f; }},
+        {"the same input", [] {}},
+        {"rotation given by someone else", [&] { flap.setLocalRotation(Quat::euler(10, 20, 30)); }},
+        {"initial rotation", [&] { cs->InitialModelRotation = Quat::euler(0, -90, 0); }},
+        {"axis",
+         [&] {
+             cs->ModelRotationAxis = Vec3{0, 0, 1};
+         }},
+        {"deflection to -0", [&] { cs->Controller.ManualInput = -0.0f; }},
+        {"back to 0", [&] { cs->Controller.ManualInput = 0.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.change();
+        h.step();
+        expectTurned();
+    }
 }
 
 TEST(ControlSurface, ModelTurnsAboutItsOwnAxisFromItsInitialRotation) {
