@@ -169,13 +169,17 @@ float LevelTerrain::heightBound(float x, float z) const {
     const int c = std::min(int(fx), g.columns - 2), r = std::min(int(fz), g.rows - 2);
     // From each corner of the cell the ground can rise at most the cell's slope per metre.
     const float slope = cellSlopes_[std::size_t(r) * std::size_t(g.columns - 1) + std::size_t(c)];
-    float bound = kInfinite;
-    for (int k = 0; k < 4; ++k) {
-        const int cc = c + (k & 1), rr = r + (k >> 1);
-        const float dx = (fx - float(cc)) * g.cellSize.x, dz = (fz - float(rr)) * g.cellSize.z;
-        const float h = g.heights[std::size_t(rr) * std::size_t(g.columns) + std::size_t(cc)];
-        bound = std::min(bound, h + slope * std::sqrt(dx * dx + dz * dz));
-    }
+    // The corners in the order (c, r), (c + 1, r), (c, r + 1), (c + 1, r + 1); two columns and two
+    // rows give each distance along x and along z twice.
+    const float dx0 = (fx - float(c)) * g.cellSize.x, dx1 = (fx - float(c + 1)) * g.cellSize.x;
+    const float dz0 = (fz - float(r)) * g.cellSize.z, dz1 = (fz - float(r + 1)) * g.cellSize.z;
+    const float xx0 = dx0 * dx0, xx1 = dx1 * dx1, zz0 = dz0 * dz0, zz1 = dz1 * dz1;
+    const float* row0 = &g.heights[std::size_t(r) * std::size_t(g.columns) + std::size_t(c)];
+    const float* row1 = row0 + g.columns;
+    float bound = std::min(kInfinite, row0[0] + slope * std::sqrt(xx0 + zz0));
+    bound = std::min(bound, row0[1] + slope * std::sqrt(xx1 + zz0));
+    bound = std::min(bound, row1[0] + slope * std::sqrt(xx0 + zz1));
+    bound = std::min(bound, row1[1] + slope * std::sqrt(xx1 + zz1));
     return bound + 0.1f + 1e-4f * std::fabs(bound);
 }
 
