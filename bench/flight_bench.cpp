@@ -3,7 +3,8 @@
 // The solver's step is not included. Run at the prefab's own section counts and with every wing
 // cut into 10, 20, 40 and 80 sections; the per-section figure should stay flat as sections grow.
 // Wings keep their section geometry while their settings and control surfaces stay put; the
-// manoeuvring case moves every control surface every step, so the bent sections are rebuilt each time.
+// manoeuvring case moves every control surface every step, so the bent sections are turned each
+// time (from the hinge and unbent corners they keep) and their geometry worked out again.
 #include <benchmark/benchmark.h>
 
 #include <string>
