@@ -58,16 +58,18 @@ def obj(name, position=(0, 0, 0), rotation=None, scale=None, behaviours=None, ch
 
 
 def text(name, words, position, size, color=WHITE, rotation=None, scale=None, anchor="MiddleCenter",
-         shadow=False, **extra):
+         shadow=False, shadow_offset=0.06, shadow_behind=0.03, **extra):
     """A three-dimensional text; `shadow` (for texts over the open sky) puts a copy a little behind and
-    below it, navy under light text and white under dark text, so it reads over any sky."""
+    below it, navy under light text and white under dark text, so it reads over any sky. Offsets are
+    fractions of the text's size: `shadow_offset` right and down, `shadow_behind` away from the reader."""
     o = obj(name, position, rotation, scale,
             [{"type": "WorldText", "text": words, "characterSize": size, "fontSize": 72, "bold": True,
               "color": color, "anchor": anchor}], **extra)
     if shadow:
         dark = color.lower() in (NAVY.lower(),)
-        o["children"] = o.get("children", []) + [obj("Shadow", (round(0.06 * size, 3), round(-0.06 * size, 3),
-                                                                round(0.03 * size, 3)), behaviours=[
+        o["children"] = o.get("children", []) + [obj("Shadow", (round(shadow_offset * size, 3),
+                                                                round(-shadow_offset * size, 3),
+                                                                round(shadow_behind * size, 3)), behaviours=[
             {"type": "WorldText", "text": words, "characterSize": size, "fontSize": 72, "bold": True,
              "color": WHITE if dark else NAVY, "anchor": anchor}])]
     return o
@@ -436,8 +438,14 @@ def slide_travel(children, rate, step, budget, dt=1.0 / 60.0):
 
 def menu3d_scene():
     facing_back = (0, 180, 0)  # the title is read by a camera looking along -z
-    level_travel = slide_travel(10, 1.0, 1.5, 5.2)   # about 0.78 local units per press
-    plane_travel = slide_travel(5, 5.0, 5.0, 5.6)    # about 28 local units per press
+    # The strips' spacings (a press moves a strip by the distance between its first two children).
+    level_travel = slide_travel(10, 1.0, 1.5, 5.2)   # about 0.8 local units
+    plane_travel = slide_travel(5, 5.0, 5.0, 5.6)    # about 28.3 local units
+    # See-through surfaces are drawn far to near by their centres' distance from the camera, and the
+    # camera sees the pages' texts from well off to the side (at the screen's edges, and gliding
+    # between pages): a shadow only a little behind its text then counts as the nearer one and is
+    # drawn over it. This far behind it stays the farther one anywhere on the screen.
+    page_shadow = dict(shadow=True, shadow_offset=0.04, shadow_behind=0.1)
 
     anchors = obj("Anchors", children=[
         obj("CamView1", (7, 3, -7)),
@@ -462,7 +470,7 @@ def menu3d_scene():
     aeroplane = toy_plane("Aeroplane", 0, (-10, 8, -3), rotation=(10, 110, 25), scale=0.6)
 
     menu_buttons = obj("MenuPageBtns", (3.0, 1.5, -2), children=[
-        text("Heading", "MAIN MENU", (0, 3.2, 0), 0.8, WHITE, shadow=True),
+        text("Heading", "MAIN MENU", (0, 3.2, 0), 0.8, WHITE, **page_shadow),
         # The group sits right of the camera's line (at CamViewFront: 3 left, level, 8 in front).
         board_behind("Board", (0, -0.3), 0.4, (5.4, 5.8), camera=(-3, 0, -8)),
         button("LevelBtn", "PLAY", (0, 1.6, 0), color=GREEN, dispatch=False),
@@ -490,7 +498,7 @@ def menu3d_scene():
         ] + locked_tint("/SelectLevel/LevelBtns/%02d/Lock%d" % (n, n) if n >= 2 else None),
             children=children))
     levels = obj("SelectLevel", (22, 1.5, -2), children=[
-        text("Heading", "SELECT LEVEL", (0, 3.2, 0), 0.8, WHITE, shadow=True),
+        text("Heading", "SELECT LEVEL", (0, 3.2, 0), 0.8, WHITE, **page_shadow),
         obj("LevelBtns", (0, 0.5, 0), rotation=facing_back, scale=3.0, children=tiles, behaviours=[
             {"type": "StripWindow", "centre": 0,
              "halfWidth": round((shown - 1) * level_travel / 2.0 + 0.05, 3), "fade": round(level_travel * 0.6, 3)}]),
@@ -505,14 +513,14 @@ def menu3d_scene():
         # Each plane's frame is turned back to the page's (the strip is turned a quarter about y); its
         # units are the page's too (4 x the strip's 0.25).
         # The plane's origin is the model's centre (1.05 above the strip), where a press on it lands.
-        label = text("Name", name, (0, -1.25, 0), 0.5, NAVY, shadow=True)
+        label = text("Name", name, (0, -1.25, 0), 0.5, NAVY, **page_shadow)
         card = figures_card(p - 1, (0, -2.55, -0.3), width=3.8, row_gap=0.6, label_size=0.27)
         planes.append(obj("AirPlane%d" % p, (0, 1.05 * 4.0, (p - 1) * plane_travel), rotation=(0, -90, 0), scale=4.0,
                           behaviours=[{"type": "BoxCollider", "size": [3.8, 1.8, 3.8]}],
                           children=[showcase("Showcase", p - 1, (0, 0, 0), rotation=(-24, 0, 0), size=3.6,
                                              collider=None), label, card]))
     flights = obj("SelectFlight", (-22, 1.5, -2), children=[
-        text("Heading", "CHOOSE YOUR PLANE", (0, 3.2, 0), 0.75, WHITE, shadow=True),
+        text("Heading", "CHOOSE YOUR PLANE", (0, 3.2, 0), 0.75, WHITE, **page_shadow),
         obj("Airplanes", (0, 0.3, 0), rotation=(0, 90, 0), scale=0.25, children=planes),
         # Below the figures card of the plane in front.
         button("PlanePrewBtn", "<", (-1.4, -3.2, 0), size=(1.0, 1.0, 0.35), dispatch=False, label_size=0.7),
@@ -520,14 +528,14 @@ def menu3d_scene():
     ])
 
     store = obj("StorePage", (0, 16, -2), children=[
-        text("Heading", "STORE", (0, 3.0, 0), 0.8, WHITE, shadow=True),
+        text("Heading", "STORE", (0, 3.0, 0), 0.8, WHITE, **page_shadow),
         board("Board", (0, 0.85, 0.4), (9.0, 3.4)),
         text("Line1", "Every plane is earned in the air.", (0, 1.2, 0), 0.4, WHITE),
         text("Line2", "All five are yours to fly here.", (0, 0.4, 0), 0.4, YELLOW),
         button("Storeback", "BACK", (0, -1.8, 0), color=GREY, dispatch=False),
     ])
     settings = obj("SettingsPage", (0, -14, -2), children=[
-        text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE, shadow=True),
+        text("Heading", "SETTINGS", (0, 3.0, 0), 0.8, WHITE, **page_shadow),
         board_behind("Board", (0, -0.45), 0.4, (6.0, 6.2), camera=(0, 0.5, -8)),
         sound_button("SoundBtn", (0, 1.6, 0), dispatch=False),
         button("MenuStyleBtn", "USE FLAT MENU", (0, 0.6, 0), color=BLUE, size=(3.8, 0.8, 0.35), dispatch=False,
