@@ -1,6 +1,7 @@
 #include "menus/CameraPositions.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gamestate/GameEnums.h"
 #include "gamestate/MenuPage.h"
@@ -65,6 +66,17 @@ void CameraPositions::onStart() {
     taptostart = findNamed("Taptostart");
     startBtn = findNamed("StartBtn");
 
+    // A strip's children stand evenly spaced; a press moves the whole strip one spacing on.
+    auto spacing = [](const SceneObject* strip, Vec3 axis) {
+        if (!strip || strip->children().size() < 2) return 0.0f;
+        const Vec3 d = strip->children()[1]->transform().localPosition() -
+                       strip->children()[0]->transform().localPosition();
+        return std::abs(Vec3::dot(d, axis));
+    };
+    levelSpacing_ = spacing(levelBtns, {1.0f, 0.0f, 0.0f});
+    planeSpacing_ = spacing(airplanes, {0.0f, 0.0f, 1.0f});
+    levelLeft_ = planeLeft_ = 0.0f;
+
     if (cameraObj && camView1) {
         Tweener::moveTo(*cameraObj, camView1->transform().position(),
                         {.time = 0.01f, .ease = Ease::InOutQuad});
@@ -123,6 +135,21 @@ void CameraPositions::onFrame() {
     if (anyLevelPicked()) easeToward(camViewFor, dt);
     if (planePrewBtnBool) slidePlanes(false, dt);
     if (planeNextBtnBool) slidePlanes(true, dt);
+    // The strips move as a whole and stop exactly a spacing on per press, whatever the frame times:
+    // their children stay evenly spaced, and the one in front comes to rest centred.
+    moveStrip(levelBtns, {1.0f, 0.0f, 0.0f}, kLevelStep, levelLeft_, dt);
+    moveStrip(airplanes, {0.0f, 0.0f, 1.0f}, kPlaneStep * kEaseRate, planeLeft_, dt);
+}
+
+void CameraPositions::moveStrip(SceneObject* strip, Vec3 axis, float speed, float& left, float dt) {
+    if (!strip || left == 0.0f) return;
+    const float reach = speed * std::max(dt, 0.0f);
+    const float move = std::clamp(left, -reach, reach);
+    left -= move;
+    for (SceneObject* child : strip->children()) {
+        Transform& tr = child->transform();
+        tr.setLocalPosition(tr.localPosition() + axis * move);
+    }
 }
 
 void CameraPositions::easeToward(const SceneObject* anchor, float dt) {
@@ -164,14 +191,9 @@ void CameraPositions::titleIntro() {
 
 void CameraPositions::slideLevels(bool toNext, float dt) {
     if (!levelBtns) return;
-    const float t = std::clamp(dt, 0.0f, 1.0f);
-    for (SceneObject* child : levelBtns->children()) {
+    for (size_t i = 0; i < levelBtns->children().size(); ++i) {
         if (timeelapsed >= kLevelBudget) continue;
         setActive(toNext ? prewBtn : nextBtn, true);
-        Transform& tr = child->transform();
-        const Vec3 p = tr.localPosition();
-        const Vec3 target = p + Vec3{toNext ? kLevelStep : -kLevelStep, 0.0f, 0.0f};
-        tr.setLocalPosition(Vec3::lerp(p, target, t));
         timeelapsed += dt;
         if (currentMove == (toNext ? kLevelStripEnd : 0)) setActive(toNext ? nextBtn : prewBtn, false);
     }
@@ -179,14 +201,9 @@ void CameraPositions::slideLevels(bool toNext, float dt) {
 
 void CameraPositions::slidePlanes(bool toNext, float dt) {
     if (!airplanes) return;
-    const float t = std::clamp(kEaseRate * dt, 0.0f, 1.0f);
-    for (SceneObject* child : airplanes->children()) {
+    for (size_t i = 0; i < airplanes->children().size(); ++i) {
         if (timeelapsed >= kPlaneBudget) continue;
         setActive(toNext ? planePrewBtn : planeNextBtn, true);
-        Transform& tr = child->transform();
-        const Vec3 p = tr.localPosition();
-        const Vec3 target = p + Vec3{0.0f, 0.0f, toNext ? -kPlaneStep : kPlaneStep};
-        tr.setLocalPosition(Vec3::lerp(p, target, t));
         timeelapsed += dt;
         log::info("current plane.. " + std::to_string(currentMove));
         if (currentMove == (toNext ? kPlaneStripEnd : 0))
@@ -235,21 +252,25 @@ void CameraPositions::press(const std::string& name) {
         setActive(menuPageBtns, true);
     } else if (name == "NextBtn") {
         ++currentMove;
+        levelLeft_ += levelSpacing_;
         prewBtnBool = false;
         nextBtnBool = true;
         timeelapsed = 0.0f;
     } else if (name == "PrewBtn") {
         --currentMove;
+        levelLeft_ -= levelSpacing_;
         prewBtnBool = true;
         nextBtnBool = false;
         timeelapsed = 0.0f;
     } else if (name == "PlaneNextBtn") {
         ++currentMove;
+        planeLeft_ -= planeSpacing_;
         planePrewBtnBool = false;
         planeNextBtnBool = true;
         timeelapsed = 0.0f;
     } else if (name == "PlanePrewBtn") {
         --currentMove;
+        planeLeft_ += planeSpacing_;
         planePrewBtnBool = true;
         planeNextBtnBool = false;
         timeelapsed = 0.0f;
@@ -279,8 +300,8 @@ void CameraPositions::pickLevel(int level) {
     levelBtnBool = false;
     setActive(selectLevel, false);
     setActive(selectFlight, true);
-    // The level strip is out of sight from here on: its slide stops, so it no longer spends the
-    // budget both strips share and a plane strip press moves the planes a whole place.
+    // The level strip is out of sight from here on: its arrows' bookkeeping stops, so it no longer
+    // spends the budget both strips share (the strip itself still comes to rest at its stop).
     prewBtnBool = nextBtnBool = false;
     if (bool* flag = levelFlag(level)) *flag = true;
     MenuPage::currentLevel = level;

@@ -21,10 +21,11 @@ class CameraPositions : public Behaviour {
   public:
     /// Camera moves and the plane strip close this fraction of the way per second (clamped per frame).
     static constexpr float kEaseRate = 5.0f;
-    /// Level strip: units per second along local x, and the sliding budget in seconds.
+    /// Level strip: units per second along local x, and the sliding budget in seconds (while it
+    /// lasts, the arrows show and hide at the strip's ends).
     static constexpr float kLevelStep = 1.5f;
     static constexpr float kLevelBudget = 5.2f;
-    /// Plane strip: units along local z per step, and the sliding budget in seconds.
+    /// Plane strip: it closes kEaseRate x this many units along local z per second, and its budget.
     static constexpr float kPlaneStep = 5.0f;
     static constexpr float kPlaneBudget = 5.6f;
     /// Strip end positions of currentMove.
@@ -105,11 +106,20 @@ class CameraPositions : public Behaviour {
     void titleIntro();
     void slideLevels(bool toNext, float dt);
     void slidePlanes(bool toNext, float dt);
+    /// Moves every child of a strip by the same share of the way left to its stop.
+    static void moveStrip(SceneObject* strip, Vec3 axis, float speed, float& left, float dt);
     void pickLevel(int level);
     void pickPlane(int plane);
     bool* levelFlag(int level);
     bool anyLevelPicked() const;
     SceneObject* findNamed(const char* name) const;
+
+    // Each press sends a strip one place on: the distance between its first two children. What is
+    // left of the way to that stop, along the strip's axis (local x for levels, local z for planes).
+    float levelSpacing_ = 0.0f;
+    float planeSpacing_ = 0.0f;
+    float levelLeft_ = 0.0f;
+    float planeLeft_ = 0.0f;
 };
 
 } // namespace kestrel
