@@ -2,10 +2,10 @@
 // Loads each front-end scene with a fresh data folder, lets its opening animation finish and writes
 // OUTPUT_FOLDER/<scene>.png (and the level and plane pages' further strip pages, <scene>-<n>.png; the
 // loading page is held on its way to level 4); then walks the three-dimensional menu through its
-// pages by pressing its buttons where the camera shows them. Drawn into SDL's offscreen window, or
-// with --window into a
-// real one (for example under Xvfb). --unlocked stores that "LevelsUnlock1" first; --size sets the
-// window's size in pixels (1280x720 by default).
+// pages by pressing its buttons where the camera shows them, with pictures of both strips mid-slide
+// and of the plane strip frame by frame on its way back. Drawn into SDL's offscreen window, or
+// with --window into a real one (for example under Xvfb). --unlocked stores that "LevelsUnlock1" first;
+// --size sets the window's size in pixels (1280x720 by default).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     struct Step {
         const char* press;
         const char* file;
+        const char* midway = nullptr; // a picture a quarter second after the press, mid-slide
     };
     const Step walk[] = {
         {"StartBtn", "Menu3D-2-buttons.png"},
@@ -179,18 +180,28 @@ int main(int argc, char** argv) {
         {"SettingsBtn", "Menu3D-4-settings.png"},
         {"Settingback", nullptr},
         {"LevelBtn", "Menu3D-5-levels.png"},
-        {"NextBtn", "Menu3D-6-levels-next.png"},
+        {"NextBtn", "Menu3D-6-levels-next.png", "Menu3D-6-levels-sliding.png"},
         {"PrewBtn", nullptr}, // tile 1 slid out of the strip's window: bring it back
         {"01", "Menu3D-7-planes.png"},
-        {"PlaneNextBtn", "Menu3D-8-planes-next.png"},
+        {"PlaneNextBtn", "Menu3D-8-planes-next.png", "Menu3D-8-planes-sliding.png"},
         {"PlaneNextBtn", "Menu3D-8-planes-3.png"},
         {"PlaneNextBtn", "Menu3D-8-planes-4.png"},
         {"PlaneNextBtn", "Menu3D-8-planes-5.png"},
     };
     for (const Step& step : walk) {
         if (!pressObject(*s, step.press)) ++failures;
-        s->seconds(1.6f);
+        if (step.midway) {
+            s->seconds(0.25f);
+            if (!shoot(*s, out, step.midway)) ++failures;
+        }
+        s->seconds(step.midway ? 1.35f : 1.6f);
         if (step.file && !shoot(*s, out, step.file)) ++failures;
+    }
+    // The plane strip on its way back, a few frames apart through the slide.
+    if (!pressObject(*s, "PlanePrewBtn")) ++failures;
+    for (int frame = 1; frame <= 5; ++frame) {
+        s->step(frame == 1 ? 4 : 12);
+        if (!shoot(*s, out, "Menu3D-9-planes-sliding-" + std::to_string(frame) + ".png")) ++failures;
     }
     fs::remove_all(s->data);
     return failures == 0 ? 0 : 1;
