@@ -2,23 +2,30 @@
 
 #include "platform/scene/SceneObject.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrel {
 
 void Transform::setLocalPosition(Vec3 p) {
     localPosition_ = p;
     localStamp_ = ++localClock_;
+    localDirty_ = true;
     markWorldDirty();
 }
 
 void Transform::setLocalRotation(Quat q) {
     localRotation_ = q.normalized();
     localStamp_ = ++localClock_;
+    localDirty_ = true;
     markWorldDirty();
 }
 
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
     localStamp_ = ++localClock_;
+    localDirty_ = true;
     markWorldDirty();
 }
 
@@ -32,35 +39,58 @@ void Transform::markWorldDirty() const {
         child->transform().markWorldDirty();
 }
 
+namespace {
+
+/// parent * local for two matrices, the same sums in the same order as Mat4's product (each entry
+/// starts at zero and adds its four products from the first), four rows at a time.
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+#if defined(__SSE2__)
+    const __m128 a0 = _mm_loadu_ps(a.m), a1 = _mm_loadu_ps(a.m + 4), a2 = _mm_loadu_ps(a.m + 8),
+                 a3 = _mm_loadu_ps(a.m + 12);
+    Mat4 r;
+    for (int c = 0; c < 4; ++c) {
+        const float* bc = b.m + 4 * c;
+        __m128 sum = _mm_setzero_ps();
+        sum = _mm_add_ps(sum, _mm_mul_ps(a0, _mm_set1_ps(bc[0])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(bc[1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(bc[2])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(bc[3])));
+        _mm_storeu_ps(r.m + 4 * c, sum);
+    }
+    return r;
+#else
+    return a * b;
+#endif
+}
+
+} // namespace
+
 void Transform::updateWorld() const {
-    if (!worldDirty_) return;
     const SceneObject* parent = owner_.parent();
-    const Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+    if (localDirty_) {
+        localMatrix_ = Mat4::trs(localPosition_, localRotation_, localScale_);
+        localDirty_ = false;
+    }
     if (parent) {
         const Transform& pt = parent->transform();
-        localToWorld_ = pt.localToWorld() * local;
+        localToWorld_ = multiply(pt.localToWorld(), localMatrix_);
         worldRotation_ = (pt.rotation() * localRotation_).normalized();
     } else {
-        localToWorld_ = local;
+        localToWorld_ = localMatrix_;
         worldRotation_ = localRotation_;
     }
     worldPosition_ = localToWorld_.multiplyPoint3x4(Vec3{0, 0, 0});
     worldDirty_ = false;
+    inverseValid_ = false;
 }
 
-const Mat4& Transform::localToWorld() const {
-    updateWorld();
-    return localToWorld_;
-}
-
-Vec3 Transform::position() const {
-    updateWorld();
-    return worldPosition_;
-}
-
-Quat Transform::rotation() const {
-    updateWorld();
-    return worldRotation_;
+const Mat4& Transform::worldToLocal() const {
+    const Mat4& toWorld = localToWorld();
+    if (!inverseValid_) {
+        worldToLocal_ = toWorld.inverse();
+        inverseValid_ = true;
+    }
+    return worldToLocal_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -114,11 +144,11 @@ void Transform::lookAt(Vec3 worldTarget, Vec3 up) {
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return localToWorld().inverse().multiplyPoint3x4(world);
+    return worldToLocal().multiplyPoint3x4(world);
 }
 
 Vec3 Transform::inverseTransformVector(Vec3 world) const {
-    return localToWorld().inverse().multiplyVector(world);
+    return worldToLocal().multiplyVector(world);
 }
 
 } // namespace kestrel

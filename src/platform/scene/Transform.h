@@ -33,9 +33,15 @@ class Transform {
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
 
-    // In the world frame.
-    Vec3 position() const;
-    Quat rotation() const;
+    // In the world frame. Read from the cache; worked out again only after a change upstream.
+    Vec3 position() const {
+        if (worldDirty_) updateWorld();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        if (worldDirty_) updateWorld();
+        return worldRotation_;
+    }
     /// The world scale, ignoring shear from rotated, non-uniformly scaled parents.
     Vec3 lossyScale() const;
     void setPosition(Vec3 p);
@@ -56,8 +62,12 @@ class Transform {
     /// Turns the forward axis toward a world point, keeping the up axis as close to `up` as possible.
     void lookAt(Vec3 worldTarget, Vec3 up = Vec3::up());
 
-    const Mat4& localToWorld() const;
-    Mat4 worldToLocal() const { return localToWorld().inverse(); }
+    const Mat4& localToWorld() const {
+        if (worldDirty_) updateWorld();
+        return localToWorld_;
+    }
+    /// The inverse of localToWorld(), kept until the world pose changes.
+    const Mat4& worldToLocal() const;
     Vec3 transformPoint(Vec3 local) const { return localToWorld().multiplyPoint3x4(local); }
     Vec3 inverseTransformPoint(Vec3 world) const;
     /// Direction: rotation only. Vector: rotation and scale.
@@ -89,11 +99,19 @@ class Transform {
     Vec3 localScale_{1, 1, 1};
 
     mutable bool worldDirty_ = true;
+    /// The local pose changed since localMatrix_ was made from it.
+    mutable bool localDirty_ = true;
     mutable std::uint64_t version_ = 0;
     static inline std::uint64_t globalVersion_ = 0;
     std::uint64_t localStamp_ = 0;
     static inline std::uint64_t localClock_ = 0;
     mutable Mat4 localToWorld_ = Mat4::identity();
+    /// The local pose as a matrix: a child whose own pose stays put (most parts of an aeroplane)
+    /// only needs its parent's matrix again when the parent moves.
+    mutable Mat4 localMatrix_ = Mat4::identity();
+    /// worldToLocal_ is the inverse of the current localToWorld_.
+    mutable bool inverseValid_ = false;
+    mutable Mat4 worldToLocal_ = Mat4::identity();
     mutable Quat worldRotation_ = Quat::identity();
     mutable Vec3 worldPosition_{0, 0, 0};
 };

@@ -180,6 +180,43 @@ TEST(SceneTree, WorldAndLocalTransformsStayConsistent) {
     EXPECT_NEAR((c->transform().position() - before).length(), 0.0f, 1e-4f);
 }
 
+// World matrices, the world inverse and the local matrices are kept between reads; after any change
+// along a chain each must equal the product made afresh, to the bit (the same sums in the same order).
+TEST(SceneTree, KeptWorldMatricesFollowEveryChangeAlongTheChain) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "A", "position": [10, -3, 2], "rotation": [10, 70, -20], "scale": [1.5, 1.5, 1.5],
+       "children": [{"name": "B", "position": [0.3, 1, -2], "rotation": [-35, 5, 80], "scale": [1, 2, 0.5],
+         "children": [{"name": "C", "position": [1, -0.25, 7], "rotation": [3, -120, 44]}]}]}]})"));
+    Transform& a = h.find("A")->transform();
+    Transform& b = h.find("B")->transform();
+    Transform& c = h.find("C")->transform();
+    auto local = [](const Transform& t) {
+        return Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
+    };
+    auto expectFresh = [&](const char* after) {
+        const Mat4 want = (local(a) * local(b)) * local(c);
+        EXPECT_TRUE(c.localToWorld() == want) << after;
+        EXPECT_TRUE(c.worldToLocal() == want.inverse()) << after;
+        const Vec3 p = c.position(), q{4, -1, 9};
+        EXPECT_EQ(p.x, want.m[12]) << after;
+        EXPECT_EQ(p.z, want.m[14]) << after;
+        const Vec3 back = c.inverseTransformPoint(q), wantBack = want.inverse().multiplyPoint3x4(q);
+        EXPECT_TRUE(back.x == wantBack.x && back.y == wantBack.y && back.z == wantBack.z) << after;
+    };
+    expectFresh("the first read");
+    a.setPosition(Vec3{-4, 8, 1});
+    expectFresh("the top moved");
+    b.setLocalRotation(Quat::euler(Vec3{12, 200, -7}));
+    expectFresh("the middle turned");
+    c.setLocalScale(Vec3{3, 3, 3});
+    expectFresh("the end scaled");
+    c.setLocalPosition(Vec3{0, 2, 0});
+    a.setLocalScale(Vec3{0.5f, 1, 2});
+    expectFresh("the end and the top changed together");
+    expectFresh("read again, unchanged");
+}
+
 TEST(SceneTree, LookAtTurnsForwardToTheTarget) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Eye", "position": [1, 2, 3]}]})"));
