@@ -87,6 +87,13 @@ struct Autopilot::State {
         float bottom, top;
     };
     std::vector<Hazard> hazards;
+    /// checkPath's hazards that its path's heights can reach (kept to spare the allocation): where
+    /// they stand, the heights between which they are in the way, and the squared distance at a step.
+    struct InReach {
+        float x, z, low, high;
+        double squared;
+    };
+    mutable std::vector<InReach> inReach;
     int current = -1;
     float closest = std::numeric_limits<float>::max();
     Vec3 closestOffset;
@@ -311,10 +318,19 @@ struct Autopilot::State {
     }
 
     /// At least groundBelow(p), from the terrain's stored samples; infinite where nothing is known.
-    float groundBound(Vec3 p) const {
-        if (!terrain) return std::numeric_limits<float>::infinity();
-        const Vec3 local = p - terrain->transform().position();
-        return std::max(terrain->heightBound(local.x, local.z) + terrain->transform().position().y, waterTop);
+    /// Where the terrain stands is read once for a whole path.
+    struct Ground {
+        const LevelTerrain* terrain;
+        Vec3 at;
+        float waterTop;
+        float bound(Vec3 p) const {
+            if (!terrain) return std::numeric_limits<float>::infinity();
+            const Vec3 local = p - at;
+            return std::max(terrain->heightBound(local.x, local.z) + at.y, waterTop);
+        }
+    };
+    Ground groundNow() const {
+        return {terrain, terrain ? terrain->transform().position() : Vec3{}, waterTop};
     }
 
     void controls(float e, float a, float r) {
@@ -540,25 +556,57 @@ struct Autopilot::State {
                         bool needsMargin = true) const {
         constexpr float kStep = 0.5f, kClearance = 35.0f, kAbove = 15.0f, kGroundClear = 12.0f, kClimb = 3.5f;
         const float v = std::max(std::sqrt(vel.x * vel.x + vel.z * vel.z), 5.0f);
+        // The heading turns by the same amount at every step of a steady bank.
+        const float turnNow = 9.81f * std::tan(bankNow * kDeg2Rad) / v * kStep;
+        const float turnLater = 9.81f * std::tan(bankDeg * kDeg2Rad) / v * kStep;
+        const Ground ground = groundNow();
+        // The height changes steadily along the path, so an object whose height range (and the
+        // room kept above and below it) lies beyond both ends of it is never in the way.
+        const float yFirst = pos.y + vel.y * kStep, yBeyond = pos.y + vel.y * (horizon + kStep);
+        const float yLow = std::min(yFirst, yBeyond), yHigh = std::max(yFirst, yBeyond);
+        std::vector<InReach>& reach = inReach;
+        reach.clear();
+        for (const Hazard& h : hazards) {
+            const InReach r{h.at.x, h.at.z, h.bottom - kAbove, h.top + kAbove, 0.0};
+            if (!(yLow > r.high || yHigh < r.low)) reach.push_back(r);
+        }
         float psi = std::atan2(vel.x, vel.z);
         float x = pos.x, z = pos.z;
         PathCheck c{horizon, 1e9f};
         for (float t = kStep; t <= horizon + 1e-3f; t += kStep) {
-            const float b = t <= 1.0f ? bankNow : bankDeg;
-            psi += 9.81f * std::tan(b * kDeg2Rad) / v * kStep;
+            psi += t <= 1.0f ? turnNow : turnLater;
             x += v * kStep * std::sin(psi);
             z += v * kStep * std::cos(psi);
             const float y = pos.y + vel.y * t;
             float m = 1e9f;
-            for (const Hazard& h : hazards) {
-                if (y > h.top + kAbove || y < h.bottom - kAbove) continue;
-                m = std::min(m, std::hypot(h.at.x - x, h.at.z - z) - kClearance);
+            // Of the objects within reach of this height only the nearest counts: the distance is
+            // worked out for it alone (and for any other as near to within rounding), since the
+            // distance grows with the squared one. Without the margin only a conflict counts, so
+            // nothing is worked out while the nearest is well clear (the margin stays rough).
+            double nearest = std::numeric_limits<double>::infinity();
+            for (InReach& r : reach) {
+                if (y > r.high || y < r.low) {
+                    r.squared = std::numeric_limits<double>::infinity();
+                    continue;
+                }
+                const float dx = r.x - x, dz = r.z - z;
+                r.squared = double(dx) * dx + double(dz) * dz;
+                nearest = std::min(nearest, r.squared);
+            }
+            if (nearest < std::numeric_limits<double>::infinity()) {
+                const double within = nearest * (1.0 + 1e-6);
+                if (needsMargin || within <= double(kClearance) * kClearance * (1.0 + 1e-6)) {
+                    for (const InReach& r : reach)
+                        if (r.squared <= within) m = std::min(m, std::hypot(r.x - x, r.z - z) - kClearance);
+                } else {
+                    m = float(std::sqrt(nearest)) - kClearance;
+                }
             }
             // Ground is a conflict only when even a steady climb would not clear it. Where the
             // ground's bound already leaves room (and more than the nearest conflict so far, when
             // the margin counts), the ground cannot change the answer: its height is not worked out.
             const float climbed = pos.y + std::max(vel.y, kClimb) * t - kGroundClear;
-            const float room = climbed - groundBound({x, y, z});
+            const float room = climbed - ground.bound({x, y, z});
             const bool decided = room >= 0.0f && (!needsMargin || room >= std::min(m, c.margin));
             if (!decided) m = std::min(m, climbed - groundBelow({x, y, z}));
             c.margin = std::min(c.margin, m);
