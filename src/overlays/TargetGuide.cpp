@@ -26,6 +26,18 @@ Vec2 TargetGuide::edgePoint(Vec2 dir, float width, float height, float marginX, 
 }
 
 std::string TargetGuide::distanceLabel(float metres) {
+    // Written every frame, so the usual cases skip printf, rounding as it does (to nearest, ties to
+    // even): below 1 km the float itself, above it the float km times ten, which a double holds
+    // exactly.
+    if (metres > 0.0f && metres < 1e9f) {
+        if (metres < 999.5f) return std::to_string(static_cast<long>(std::nearbyint(double(metres)))) + " m";
+        const long tenths = static_cast<long>(std::nearbyint(double(metres / 1000.0f) * 10.0));
+        std::string text = std::to_string(tenths / 10);
+        text += '.';
+        text += static_cast<char>('0' + tenths % 10);
+        text += " km";
+        return text;
+    }
     char text[32];
     if (metres < 999.5f)
         std::snprintf(text, sizeof text, "%.0f m", std::max(metres, 0.0f));

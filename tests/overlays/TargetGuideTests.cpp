@@ -3,7 +3,10 @@
 // taken ring shows and sounds like.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,48 @@ TEST(TargetGuide, EdgePointAndDistanceLabel) {
     for (const Label& l : {Label{0, "0 m"}, Label{640.4f, "640 m"}, Label{999.4f, "999 m"},
                            Label{999.6f, "1.0 km"}, Label{1260, "1.3 km"}, Label{-3, "0 m"}})
         EXPECT_EQ(TargetGuide::distanceLabel(l.metres), l.text);
+}
+
+// The label is written without printf; it must round exactly as printf does, ties to even included
+// (0.5 m, 2.5 m, 1.25 km and 1.75 km are exact floats), across the metres, the switch to kilometres and
+// far out, and fall back to it for the odd values.
+TEST(TargetGuide, DistanceLabelRoundsAsPrintfDoes) {
+    auto printed = [](float metres) {
+        char text[32];
+        if (metres < 999.5f)
+            std::snprintf(text, sizeof text, "%.0f m", std::max(metres, 0.0f));
+        else
+            std::snprintf(text, sizeof text, "%.1f km", metres / 1000.0f);
+        return std::string(text);
+    };
+    std::vector<float> cases = {0.5f,
+                                1.5f,
+                                2.5f,
+                                0.49999997f,
+                                998.5f,
+                                999.49994f,
+                                999.5f,
+                                999.9f,
+                                1049.9f,
+                                1050.0f,
+                                1250.0f,
+                                1750.0f,
+                                9950.0f,
+                                123456.7f,
+                                0.0f,
+                                -0.0f,
+                                -3.0f,
+                                1e12f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity()};
+    for (float m = 0.013f; m < 3.0e5f; m *= 1.0007f)
+        cases.push_back(m);
+    for (int i = 0; i < 4000; ++i) { // every half metre and every 50 m, where the ties are
+        cases.push_back(0.5f * float(i));
+        cases.push_back(50.0f * float(i));
+    }
+    for (float m : cases)
+        EXPECT_EQ(TargetGuide::distanceLabel(m), printed(m)) << m;
 }
 
 // A camera at the origin looking along +z (60 degrees of field of view), the aeroplane 10 m behind it
