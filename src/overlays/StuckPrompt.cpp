@@ -24,14 +24,34 @@ void StuckPrompt::onStart() {
     show(false);
 }
 
+void StuckPrompt::refresh(const SceneObject* plane) const {
+    const Scene* scene = object().scene();
+    // Outside a scene nothing tells when the tree changes: looked up every time.
+    const std::uint64_t version = scene ? scene->structureVersion() : ~std::uint64_t{0};
+    if (scene && version == seenVersion_ && plane == seenPlane_) return;
+    seenVersion_ = version;
+    seenPlane_ = plane;
+    body_ = plane ? plane->getBehaviour<RigidBody>() : nullptr;
+    fails_.clear();
+    if (plane)
+        for (const LevelFail* f : plane->getBehavioursInChildren<LevelFail>(true))
+            fails_.push_back(f);
+    button_ = object().getBehaviour<ScreenImage>();
+    texts_ = object().getBehavioursInChildren<ScreenText>(true);
+}
+
 bool StuckPrompt::stuckNow() const {
     const Scene* scene = object().scene();
     const SceneObject* plane = scene ? scene->findWithTag("Player") : nullptr;
-    const RigidBody* body = plane ? plane->getBehaviour<RigidBody>() : nullptr;
+    refresh(plane);
+    const RigidBody* body = body_;
     if (!body) return false;
     // A crash ends the level by itself.
-    if (const LevelFail* fail = plane->getBehaviourInChildren<LevelFail>(); fail && fail->levelFailBool)
-        return false;
+    for (const LevelFail* fail : fails_)
+        if (fail->object().activeInHierarchy()) {
+            if (fail->levelFailBool) return false;
+            break;
+        }
     const float speed = body->velocity().length();
     if (plane->transform().up().y < UprightMinimum && speed < OverturnedSpeed) return true;
     if (speed >= RestSpeed || body->angularVelocity().length() >= RestTurnRate) return false;
@@ -51,16 +71,17 @@ void StuckPrompt::onFrame() {
     show(stuckTime >= StuckSeconds && !(page && page->isOpen()));
     if (!shown_) return;
     const Input& input = ctx.input;
-    const ScreenImage* button = object().getBehaviour<ScreenImage>();
+    const ScreenImage* button = button_;
     const bool pressed = input.pointerDown() && button && button->hitTest(input.pointerPosition());
     if (pressed || (input.hasButton("Submit") && input.buttonDown("Submit"))) retry();
 }
 
 void StuckPrompt::show(bool shown) {
     shown_ = shown;
-    if (ScreenImage* button = object().getBehaviour<ScreenImage>()) button->setEnabled(shown);
-    for (ScreenText* text : object().getBehavioursInChildren<ScreenText>())
-        text->setEnabled(shown);
+    refresh(seenPlane_);
+    if (button_) button_->setEnabled(shown);
+    for (ScreenText* text : texts_)
+        if (text->object().activeInHierarchy()) text->setEnabled(shown);
 }
 
 void StuckPrompt::retry() {

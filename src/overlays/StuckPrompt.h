@@ -8,9 +8,17 @@
 //      "children": [{"name": "StuckLabel", "behaviours": [{"type": "ScreenText", "text": "Stuck? RETRY"}]}]}
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/scene/Behaviour.h"
 
 namespace kestrel {
+
+class LevelFail;
+class RigidBody;
+class ScreenImage;
+class ScreenText;
 
 class StuckPrompt : public Behaviour {
   public:
@@ -43,6 +51,17 @@ class StuckPrompt : public Behaviour {
     void retry();
 
     bool shown_ = false;
+
+    /// What the checks look at, found again only when the scene's tree changes or another object
+    /// carries the aeroplane's tag: its body, the crash flags in it and the prompt's own pictures
+    /// (each in tree order, active or not; the checks take the active ones, as a search would).
+    void refresh(const SceneObject* plane) const;
+    mutable std::uint64_t seenVersion_ = ~std::uint64_t{0};
+    mutable const SceneObject* seenPlane_ = nullptr;
+    mutable const RigidBody* body_ = nullptr;
+    mutable std::vector<const LevelFail*> fails_;
+    mutable ScreenImage* button_ = nullptr;
+    mutable std::vector<ScreenText*> texts_;
 };
 
 } // namespace kestrel

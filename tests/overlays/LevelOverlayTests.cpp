@@ -22,6 +22,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/Services.h"
+#include "platform/ui/ScreenText.h"
 
 namespace kestrel::test {
 namespace {
@@ -289,6 +290,8 @@ TEST(StuckPrompt, ShowsFiveSecondsAfterTheAeroplaneComesToRestOffTheRunwayOrOver
         }
         EXPECT_EQ(l.stuck().shown(), c.stuck);
         EXPECT_EQ(picture(l.h, "StuckPrompt")->enabled(), c.stuck);
+        EXPECT_EQ(l.h.find("StuckLabel")->getBehaviour<ScreenText>()->enabled(), c.stuck)
+            << "its label with it";
         if (c.stuck) {
             EXPECT_NEAR(l.h.clock().timePrecise() - restedAt, 5.0, 2 * kFrame);
             // Moving again hides it: picked up and dropped.
