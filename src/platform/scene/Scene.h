@@ -49,6 +49,9 @@ class Scene {
     /// fn must not add or destroy behaviours. The scene keeps an index per kind asked for, so this
     /// costs the kind's members, not the whole scene.
     template <class T, class Fn> void forEachBehaviour(Fn&& fn) const;
+    /// Whether pred(T&) holds for a live behaviour of the kind, asking in scene order and stopping
+    /// at the first that it holds for; no list is built.
+    template <class T, class Pred> bool anyBehaviour(Pred&& pred) const;
 
     /// Changes whenever the tree's shape changes: an object destroyed, re-parented or moved to another
     /// scene, or a behaviour added. Lets callers cache what they found in the tree and look again
@@ -179,6 +182,12 @@ template <class T> T* Scene::findBehaviour() const {
 template <class T, class Fn> void Scene::forEachBehaviour(Fn&& fn) const {
     for (const auto& [b, t] : kindIndex(&castTo<T>).members)
         if (b->isLive()) fn(*static_cast<T*>(t));
+}
+
+template <class T, class Pred> bool Scene::anyBehaviour(Pred&& pred) const {
+    for (const auto& [b, t] : kindIndex(&castTo<T>).members)
+        if (b->isLive() && pred(*static_cast<T*>(t))) return true;
+    return false;
 }
 
 } // namespace kestrel

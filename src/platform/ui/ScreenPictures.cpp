@@ -12,14 +12,14 @@ SceneObject* pressablePictureAt(const Context& ctx, Vec2 p) {
     SceneObject* top = nullptr;
     float topDepth = 0.0f;
     auto scan = [&](const Scene& scene) {
-        for (ScreenImage* picture : scene.findBehaviours<ScreenImage>()) {
-            if (!picture->takesPresses || !picture->visible() || !picture->hitTest(p)) continue;
-            const float depth = picture->transform().position().z;
+        scene.forEachBehaviour<ScreenImage>([&](ScreenImage& picture) {
+            if (!picture.takesPresses || !picture.visible() || !picture.hitTest(p)) return;
+            const float depth = picture.transform().position().z;
             if (!top || depth >= topDepth) {
-                top = &picture->object();
+                top = &picture.object();
                 topDepth = depth;
             }
-        }
+        });
     };
     scan(ctx.scenes.persistent());
     if (const Scene* current = ctx.scenes.current()) scan(*current);
@@ -29,11 +29,7 @@ SceneObject* pressablePictureAt(const Context& ctx, Vec2 p) {
 namespace {
 
 template <class Pred> bool anyPicture(const Context& ctx, Pred pred) {
-    auto scan = [&](const Scene& scene) {
-        for (ScreenImage* picture : scene.findBehaviours<ScreenImage>())
-            if (pred(*picture)) return true;
-        return false;
-    };
+    auto scan = [&](const Scene& scene) { return scene.anyBehaviour<ScreenImage>(pred); };
     const Scene* current = ctx.scenes.current();
     return scan(ctx.scenes.persistent()) || (current && scan(*current));
 }
