@@ -681,9 +681,15 @@ struct Autopilot::State {
         float vsTarget = clamp((height - pos.y) * (0.1f + 1.0f / arrive), -7.0f, 6.0f);
         // Rising ground ahead: climb in time to pass it 25 m up.
         if (pos.y - groundBelow(pos) < 18.0f) vsTarget = std::max(vsTarget, 4.0f);
+        // Near the end of the reach the looks ahead stop at the same point: its ground is found once.
+        float lastSeconds = -1.0f, lastGround = 0.0f;
         for (float ahead : {2.0f, 4.0f, 6.0f, 9.0f}) {
             const float seconds = std::min(ahead, reach / ground);
-            const float need = (groundBelow(pos + flat * seconds) + 25.0f - pos.y) / seconds;
+            if (seconds != lastSeconds) {
+                lastSeconds = seconds;
+                lastGround = groundBelow(pos + flat * seconds);
+            }
+            const float need = (lastGround + 25.0f - pos.y) / seconds;
             vsTarget = std::max(vsTarget, std::min(need, 7.0f));
         }
         pitchTrim = clamp(pitchTrim + 0.3f * (vsTarget - vs) * dt, -10.0f, 20.0f);
