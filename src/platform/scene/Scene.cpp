@@ -233,7 +233,7 @@ void Scene::compact(HookList& list) {
     list.holes = false;
 }
 
-void Scene::runHooks(HookList& list, void (Behaviour::*hook)()) {
+template <void (Behaviour::*Hook)()> void Scene::runHooks(HookList& list) {
     // Saved and restored, so that a pass started from inside a hook does not lose the outer one.
     const std::size_t outerCursor = list.cursor;
     const bool outerPassing = list.passing;
@@ -241,7 +241,7 @@ void Scene::runHooks(HookList& list, void (Behaviour::*hook)()) {
     list.passing = true;
     for (list.cursor = 0; list.cursor < list.entries.size();) {
         Behaviour* b = list.entries[list.cursor++].second;
-        if (b && b->started_ && b->isLive()) (b->*hook)();
+        if (b && b->started_ && b->isLive()) (b->*Hook)();
     }
     list.cursor = outerCursor;
     list.passing = outerPassing;
@@ -249,15 +249,15 @@ void Scene::runHooks(HookList& list, void (Behaviour::*hook)()) {
 }
 
 void Scene::physicsStep() {
-    runHooks(physicsHooks_, &Behaviour::onPhysicsStep);
+    runHooks<&Behaviour::onPhysicsStep>(physicsHooks_);
 }
 
 void Scene::frame() {
-    runHooks(frameHooks_, &Behaviour::onFrame);
+    runHooks<&Behaviour::onFrame>(frameHooks_);
 }
 
 void Scene::gui() {
-    runHooks(guiHooks_, &Behaviour::onGui);
+    runHooks<&Behaviour::onGui>(guiHooks_);
 }
 
 void Scene::destroy(SceneObject* object) {

@@ -119,7 +119,7 @@ class Scene {
         bool passing = false;
         bool holes = false;
     };
-    void runHooks(HookList& list, void (Behaviour::*hook)());
+    template <void (Behaviour::*Hook)()> void runHooks(HookList& list);
     void joinHooks(Behaviour& b);
     void leaveHooks(Behaviour& b);
     static void join(HookList& list, Behaviour& b);
