@@ -93,6 +93,11 @@ void TargetGuide::onGui() {
         show(false);
         return;
     }
+    // Shown or hidden as ever; where it points and what it says only for a screen that someone sees.
+    if (context().layoutUnread) {
+        show(true);
+        return;
+    }
     const float w = static_cast<float>(screen.width());
     const float h = static_cast<float>(screen.height());
 

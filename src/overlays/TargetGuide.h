@@ -42,6 +42,9 @@ class TargetGuide : public Behaviour {
     bool targetOnScreen() const { return onScreen_; }
     /// Metres from the aeroplane ("Player"; the camera without one) to the target.
     float distance() const { return distance_; }
+    // The pointing, the screen test and the distance are the arrow's layout: while the context's
+    // layout goes unread they, the arrow and its label stay as they were (the target still follows
+    // the route, and the arrow still shows and hides).
 
     /// Where the arrow stands for a target off the screen: from the screen's centre along `dir` (unit)
     /// to the ellipse that touches the sides `marginX` px in and the top and bottom `marginY` px in

@@ -111,6 +111,33 @@ constexpr const char* kGuideScene = R"({"objects": [
   {"name": "Ring", "tag": "Coins", "position": [0, 0, 300], "behaviours": [{"type": "RouteStop", "order": 1}]},
   {"prefab": "prefabs/overlays/target-guide.json"}]})";
 
+// A run whose layout nobody reads: the guide still follows the route and shows or hides the arrow,
+// but leaves the arrow and its label where they were.
+TEST(TargetGuide, UnreadLayoutStaysPutWhileTheRouteIsFollowed) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(kGuideScene)) << h.lastError();
+    auto* guide = h.scene()->findBehaviour<TargetGuide>();
+    ASSERT_NE(guide, nullptr);
+    SceneObject* ring = h.find("Ring");
+    h.step();
+    SceneObject* arrow = h.find("GuideArrow");
+    const Vec3 placed = arrow->transform().position();
+    const std::string label = h.find("GuideDistance")->getBehaviour<ScreenText>()->text;
+    EXPECT_FALSE(label.empty());
+    h.context().layoutUnread = true;
+    ring->transform().setPosition({900, 0, 300});
+    h.step();
+    EXPECT_EQ(guide->target(), ring);
+    EXPECT_TRUE(arrow->getBehaviour<ScreenImage>()->enabled());
+    EXPECT_EQ(arrow->transform().position().x, placed.x);
+    EXPECT_EQ(h.find("GuideDistance")->getBehaviour<ScreenText>()->text, label);
+    h.scene()->destroy(ring);
+    h.step(2);
+    EXPECT_EQ(guide->target(), nullptr);
+    EXPECT_FALSE(arrow->getBehaviour<ScreenImage>()->enabled()) << "no target left: hidden as ever";
+    h.context().layoutUnread = false;
+}
+
 TEST(TargetGuide, OverTheRingOnScreenAndAtTheEdgeTowardsItOtherwise) {
     Harness h; // 1280 x 720
     ASSERT_TRUE(h.loadSceneJson(kGuideScene)) << h.lastError();

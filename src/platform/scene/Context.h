@@ -32,6 +32,10 @@ struct Context {
     Services& services;
     /// Null until the engine's init() has found the data folder.
     PrefsStore* prefs = nullptr;
+    /// Set by a run that nothing draws and whose screen layout nothing reads (the headless
+    /// autopilot): behaviours that only place pictures and texts may leave them where they are.
+    /// What game logic reads is worked out all the same.
+    bool layoutUnread = false;
 };
 
 } // namespace kestrel

@@ -823,6 +823,8 @@ int runAutopilot(HostEngine& engine, const AutopilotOptions& options, float fram
         return 1;
     }
     if (headless) {
+        // Nobody sees the screen and the pilot reads none of its layout.
+        engine.context().layoutUnread = true;
         // The pilot's own limit counts from the level's start; the backstop holds whatever happens
         // before or after it.
         const long backstop =
