@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <ostream>
+#include <string_view>
 
 #include "controls/EasyControls.h"
 #include "controls/FlightInputRouter.h"
@@ -57,6 +58,27 @@ struct Target {
     bool taken = false;
 };
 
+/// Notes the first crash of the run as its line is logged (the level-failed behaviour logs the tag
+/// of what it hit); nothing else is kept.
+class CrashWatch : public LogSink {
+  public:
+    CrashWatch() { log::addSink(this); }
+    ~CrashWatch() override { log::removeSink(this); }
+    CrashWatch(const CrashWatch&) = delete;
+    CrashWatch& operator=(const CrashWatch&) = delete;
+
+    void write(LogLevel, std::string_view line) override {
+        if (!crash.empty()) return;
+        if (line.find("FailtagWaterEffect") != std::string_view::npos)
+            crash = "crashed into water";
+        else if (line.find("FailtagBlastEffect") != std::string_view::npos)
+            crash = "crashed into an explosive object";
+    }
+    bool takes(LogLevel level) const override { return level >= LogLevel::Info; }
+
+    std::string crash;
+};
+
 } // namespace
 
 struct Autopilot::State {
@@ -64,7 +86,7 @@ struct Autopilot::State {
     std::ostream& out;
     AutopilotOptions options;
     AutopilotResult result;
-    std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>(LogLevel::Info);
+    std::unique_ptr<CrashWatch> crashes = std::make_unique<CrashWatch>();
     double levelStart = -1.0;
     double levelRealStart = -1.0; // unscaled: a game frozen for good still runs out of time
     bool sceneLoaded = false;
@@ -173,8 +195,7 @@ struct Autopilot::State {
         if (name == "LevelComplete" || name == "Gamewins") {
             finish(true, name, "");
         } else if (name == "LevelFail") {
-            scanLog();
-            std::string why = crash.empty() ? "crashed" : crash;
+            std::string why = crashes->crash.empty() ? "crashed" : crashes->crash;
             if (hadPlane) {
                 char at[96];
                 std::snprintf(at, sizeof at, " at (%.0f, %.0f, %.0f)", last.x, last.y, last.z);
@@ -184,20 +205,6 @@ struct Autopilot::State {
         } else {
             finish(false, name, "left the level for \"" + name + "\"");
         }
-    }
-
-    std::string crash;
-    /// Notes the first crash of the run from the log, and forgets the rest of the frame's lines.
-    void scanLog() {
-        if (crash.empty())
-            for (const std::string& l : log->lines()) {
-                if (l.find("FailtagWaterEffect") != std::string::npos)
-                    crash = "crashed into water";
-                else if (l.find("FailtagBlastEffect") != std::string::npos)
-                    crash = "crashed into an explosive object";
-                if (!crash.empty()) break;
-            }
-        log->clear();
     }
 
     void bind() {
@@ -722,7 +729,6 @@ struct Autopilot::State {
             return;
         }
         lastPosition = plane->transform().position();
-        scanLog();
         watchTargets();
         if (LevelTargetmanager::LevelCompleted && completedAt < 0) completedAt = now();
         if (completedAt >= 0 && now() - completedAt > 1.0) {
