@@ -48,6 +48,14 @@ double processCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+/// CPU time of the calling thread alone, milliseconds: with a software GL, the work it does not
+/// spread over its drawing threads (vertex shading, triangle setup and binning, state changes).
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -226,6 +234,15 @@ void LevelFrame(benchmark::State& state) {
     // Uploads and shader builds happen in the first frames; they are not what is measured.
     h->step(5);
     glFinish();
+    if (const char* dir = std::getenv("KESTREL_BENCH_PICTURE")) {
+        // The measured frame as a picture, to compare the drawing before and after a change.
+        r.setKeepPicture(true);
+        h->step(1);
+        const std::string file = std::string(dir) + "/level-frame-" + std::to_string(state.range(0)) + "x" +
+                                 std::to_string(state.range(1)) + ".png";
+        if (!writeImageFile(r.lastPicture(), file)) log::error("cannot write " + file);
+        r.setKeepPicture(false);
+    }
     BareReference bare;
     if (!bare.build(*h->scene(), r.lastFrame().camera)) {
         state.SkipWithError("the bare reference's shader does not build");
@@ -233,14 +250,16 @@ void LevelFrame(benchmark::State& state) {
     }
     bare.draw(*r.window());
     glFinish();
-    std::vector<double> ms, bareMs, cpu, bareCpu;
+    std::vector<double> ms, bareMs, cpu, bareCpu, mainCpu;
     for (auto _ : state) {
         auto t0 = Clock::now();
         double c0 = processCpuMs();
+        const double m0 = threadCpuMs();
         h->step(1);
         glFinish();
         ms.push_back(msSince(t0));
         cpu.push_back(processCpuMs() - c0);
+        mainCpu.push_back(threadCpuMs() - m0);
         t0 = Clock::now();
         c0 = processCpuMs();
         bare.draw(*r.window());
@@ -257,9 +276,13 @@ void LevelFrame(benchmark::State& state) {
     state.counters["cpu_ms"] = mc;
     state.counters["bare_cpu_ms"] = bc;
     state.counters["cpu_ratio"] = mc > 0 ? bc / mc : 0;
+    // The calling thread's share: the serial part of the frame.
+    state.counters["main_cpu_ms"] = median(mainCpu);
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["bare_triangles"] = static_cast<double>(bare.indexCount / 3);
     state.counters["draw_calls"] = static_cast<double>(r.device().lastFrameStats().drawCalls);
+    // What the draws handed the GL, after culling (the sky's cells and the surfaces' patches in view).
+    state.counters["drawn_triangles"] = static_cast<double>(r.device().lastFrameStats().triangles);
     state.SetLabel(r.description());
 }
 
