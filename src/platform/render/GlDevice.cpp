@@ -6,6 +6,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/log/Log.h"
 #include "platform/render/GlShaders.h"
@@ -383,8 +386,17 @@ Status GlDevice::init() {
                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     float gpuMax = 0.0f;
     if (anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gpuMax);
-    anisotropy_ =
-        anisotropyFor(anisotropic, softwareRenderer(window_.glRenderer()), gpuMax, kWantedAnisotropy);
+    const bool software = softwareRenderer(window_.glRenderer());
+    anisotropy_ = anisotropyFor(anisotropic, software, gpuMax, kWantedAnisotropy);
+#if defined(__GLIBC__)
+    // A software GL allocates and frees megabytes of binned triangles every frame. Past glibc's
+    // default thresholds that memory goes back to the system at each free and is faulted in again
+    // page by page the next frame (a third more time in every draw). It stays in the heap.
+    if (software) {
+        mallopt(M_MMAP_THRESHOLD, 16 << 20);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    }
+#endif
     glGenSamplers(1, &oneLevelSampler_);
     glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(oneLevelSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
