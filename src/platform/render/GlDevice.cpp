@@ -446,6 +446,7 @@ Status GlDevice::init() {
     glUseProgram(0);
 
     glGenVertexArrays(1, &emptyVao_);
+    buildSkyDome();
     glGenVertexArrays(1, &overlayVao_);
     glGenBuffers(1, &overlayVbo_);
     glBindVertexArray(overlayVao_);
@@ -585,6 +586,9 @@ GlDevice::~GlDevice() {
         glDeleteProgram(entry.second.id);
     if (sky_.id) glDeleteProgram(sky_.id);
     glDeleteProgram(skyDome_.id);
+    glDeleteBuffers(1, &skyVbo_);
+    glDeleteBuffers(1, &skyEbo_);
+    glDeleteVertexArrays(1, &skyVao_);
     glDeleteProgram(sun_.id);
     glDeleteProgram(overlay_.id);
     glDeleteProgram(line_.id);
@@ -869,6 +873,64 @@ void GlDevice::render(const RenderFrame& frame) {
     if (frames_ % 120 == 0) collectGarbage();
 }
 
+void GlDevice::buildSkyDome() {
+    // Rings of 3.75 degrees from straight down to straight up, and segments of 7.5 degrees round.
+    // Ring 21 (-11.25 degrees) moves up to where the ground haze ends (y = -1/6), so the gradient's
+    // kinks there and at the horizon (ring 24) fall on corners.
+    constexpr int kSegments = 48, kRings = 48, kBlock = 4;
+    constexpr double kPiD = 3.14159265358979323846;
+    std::vector<Vec3> dirs;
+    dirs.reserve(static_cast<size_t>((kRings + 1) * (kSegments + 1)));
+    for (int ring = 0; ring <= kRings; ++ring) {
+        const double elevation = ring == 21 ? std::asin(-1.0 / 6.0) : (-90.0 + 3.75 * ring) * kPiD / 180.0;
+        for (int seg = 0; seg <= kSegments; ++seg) {
+            const double azimuth = 2.0 * kPiD * seg / kSegments;
+            dirs.push_back(Vec3{static_cast<float>(std::cos(elevation) * std::sin(azimuth)),
+                                static_cast<float>(std::sin(elevation)),
+                                static_cast<float>(std::cos(elevation) * std::cos(azimuth))});
+        }
+    }
+    auto corner = [](int ring, int seg) { return static_cast<uint32_t>(ring * (kSegments + 1) + seg); };
+    std::vector<uint32_t> idx;
+    skyBlocks_.clear();
+    for (int r0 = 0; r0 < kRings; r0 += kBlock)
+        for (int s0 = 0; s0 < kSegments; s0 += kBlock) {
+            SkyBlock b;
+            b.first = static_cast<int>(idx.size());
+            Vec3 sum{};
+            int n = 0;
+            for (int ring = r0; ring <= r0 + kBlock; ++ring)
+                for (int seg = s0; seg <= s0 + kBlock; ++seg, ++n)
+                    sum = sum + dirs[corner(ring, seg)];
+            b.centre = sum * (1.0f / static_cast<float>(n));
+            for (int ring = r0; ring <= r0 + kBlock; ++ring)
+                for (int seg = s0; seg <= s0 + kBlock; ++seg)
+                    b.radius = std::max(b.radius, (dirs[corner(ring, seg)] - b.centre).length());
+            // The cells are flat between their corners: inside the corners' bounds.
+            b.radius = b.radius * 1.001f + 1e-4f;
+            for (int ring = r0; ring < r0 + kBlock; ++ring)
+                for (int seg = s0; seg < s0 + kBlock; ++seg)
+                    idx.insert(idx.end(),
+                               {corner(ring, seg), corner(ring, seg + 1), corner(ring + 1, seg + 1),
+                                corner(ring, seg), corner(ring + 1, seg + 1), corner(ring + 1, seg)});
+            b.count = static_cast<int>(idx.size()) - b.first;
+            skyBlocks_.push_back(b);
+        }
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glGenBuffers(1, &skyEbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(Vec3)), dirs.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyEbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindVertexArray(0);
+}
+
 void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     const auto& env = frame.environment;
     Vec3 sunDir{0, -1, 0};
@@ -921,10 +983,33 @@ void GlDevice::drawSky(const RenderFrame& frame, const Mat4& viewProj) {
     uniformRgb(skyDome_.loc("uGround"), env.groundHaze);
     uniform3(skyDome_.loc("uSunDir"), sunDir);
     uniformRgb(skyDome_.loc("uSunColor"), sunColor);
-    constexpr int kCells = 48 * 48; // as the dome's shader has them
-    glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
-    countDraw(2 * kCells);
-    if (sunColor.r > 0 || sunColor.g > 0 || sunColor.b > 0) {
+    // Only the blocks of cells in view, runs of neighbours in one range.
+    const Frustum frustum(viewProj);
+    std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;
+    int end = -1, triangles = 0;
+    for (const SkyBlock& b : skyBlocks_) {
+        if (!frustum.sphereVisible(cam.position + b.centre * radius, b.radius * radius)) continue;
+        if (b.first == end)
+            counts.back() += b.count;
+        else {
+            counts.push_back(b.count);
+            offsets.push_back(reinterpret_cast<const void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)));
+        }
+        end = b.first + b.count;
+        triangles += b.count / 3;
+    }
+    if (!counts.empty()) {
+        glBindVertexArray(skyVao_);
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                            static_cast<GLsizei>(counts.size()));
+        glBindVertexArray(emptyVao_);
+        countDraw(static_cast<uint64_t>(triangles));
+    }
+    // The sun's square (half a side of 0.05 round the unit direction) only when it is in view.
+    const Vec3 sunAt = cam.position - sunDir * radius;
+    if ((sunColor.r > 0 || sunColor.g > 0 || sunColor.b > 0) &&
+        frustum.sphereVisible(sunAt, 0.08f * radius)) {
         glUseProgram(sun_.id);
         uniformMat4(sun_.loc("uViewProj"), viewProj);
         uniform3(sun_.loc("uCamPos"), cam.position);

@@ -103,6 +103,16 @@ class GlDevice final : public RenderDevice {
     std::map<unsigned, Program> surfaces_;
     bool frameHasPoints_ = false, frameHasCookie_ = false;
     Program sky_, skyDome_, sun_, overlay_, line_;
+    /// The sky sphere's corners (unit directions) and its cells' indices, block by block; each
+    /// block's bounds on the unit sphere, so the blocks out of view are not drawn.
+    struct SkyBlock {
+        Vec3 centre;
+        float radius = 0;
+        int first = 0, count = 0; // indices
+    };
+    unsigned skyVao_ = 0, skyVbo_ = 0, skyEbo_ = 0;
+    std::vector<SkyBlock> skyBlocks_;
+    void buildSkyDome();
     unsigned splitEbo_ = 0; ///< a surface's triangles that a projector reaches, then the others
     std::vector<uint32_t> splitIndices_;
     size_t splitReached_ = 0;

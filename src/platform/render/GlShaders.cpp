@@ -297,11 +297,11 @@ void main() {
 // The sky seen through a perspective lens: a sphere round the eye in rings of elevation and
 // segments of azimuth whose corners work out the colour (the gradient and the sun's soft glow
 // change slowly, so blending them across a few degrees stays within a level of the exact colour).
-// The gradient's two kinks, at the horizon and where the ground haze ends, lie on rings. It is
-// drawn at depth 1 (a depth range of 1 to 1), so it shows only where no surface was drawn.
+// The corners' directions come from a fixed vertex buffer (GlDevice lays the gradient's two kinks,
+// at the horizon and where the ground haze ends, on rings). It is drawn at depth 1 (a depth range
+// of 1 to 1), so it shows only where no surface was drawn.
 const char* const kSkyDomeVertex = R"(#version 330 core
-const int kSegments = 48;
-const int kRings = 48;      // of 3.75 degrees, from straight down to straight up
+layout(location = 0) in vec3 aDir;  // unit length
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform float uRadius;      // metres, between the near and far planes
@@ -312,27 +312,19 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec3 vColor;
 void main() {
-    // Six corners a cell, two triangles: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
-    int cell = gl_VertexID / 6, k = gl_VertexID - cell * 6;
-    int seg = cell - (cell / kSegments) * kSegments + (k == 1 || k == 2 || k == 4 ? 1 : 0);
-    int ring = cell / kSegments + (k == 2 || k == 4 || k == 5 ? 1 : 0);
-    // Ring 21 (-11.25 degrees) moves up to where the haze ends (y = -1/6); ring 24 is the horizon.
-    float elevation = ring == 21 ? asin(-1.0 / 6.0) : radians(-90.0 + 3.75 * float(ring));
-    float azimuth = radians(360.0 / float(kSegments)) * float(seg);
-    vec3 dir = vec3(cos(elevation) * sin(azimuth), sin(elevation), cos(elevation) * cos(azimuth));
-    float y = dir.y;
+    float y = aDir.y;
     // A gradient that climbs quickly off the horizon (about y^0.55) without a pow.
     float up = clamp(y, 0.0, 1.0);
     float t = up * (2.2 - 1.2 * up);
     vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, t) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
     // The sun's soft glow.
-    float s = max(dot(dir, -uSunDir), 0.0);
+    float s = max(dot(aDir, -uSunDir), 0.0);
     float glow = s * s;
     glow *= glow;
     glow *= glow;
     glow *= glow; // s^16
     vColor = c + uSunColor * (glow * 0.2);
-    gl_Position = uViewProj * vec4(uCamPos + dir * uRadius, 1.0);
+    gl_Position = uViewProj * vec4(uCamPos + aDir * uRadius, 1.0);
 }
 )";
 
