@@ -168,6 +168,8 @@ Mat4 lightView(Vec3 position, Vec3 direction) {
 /// Surfaces of at least this many triangles that a projector reaches only in part are drawn in two
 /// parts (see drawItems).
 constexpr int kSplitTriangles = 64;
+/// Opaque surfaces of at least this many triangles draw patch by patch (see drawItems).
+constexpr int kClusterTriangles = 1024;
 
 /// The indices of a mesh's triangles reordered: first those not wholly outside one side of the
 /// volume of one of the projectors in `mask` (their count in `reached`), then the rest. The volumes
@@ -568,6 +570,8 @@ GlDevice::~GlDevice() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        if (m.clusterVao) glDeleteVertexArrays(1, &m.clusterVao);
+        if (m.clusterEbo) glDeleteBuffers(1, &m.clusterEbo);
     }
     for (auto& [id, t] : textures_)
         glDeleteTextures(1, &t.id);
@@ -620,6 +624,7 @@ GlDevice::GpuMesh* GlDevice::meshFor(const std::shared_ptr<const Mesh>& mesh) {
     }
     g.owner = mesh;
     g.version = mesh->version();
+    g.uploadFrame = frames_;
     const auto& p = mesh->positions();
     const auto& n = mesh->normals();
     const auto& uv = mesh->uvs();
@@ -655,6 +660,94 @@ GlDevice::GpuMesh* GlDevice::meshFor(const std::shared_ptr<const Mesh>& mesh) {
     glBindVertexArray(0);
     g.indexCount = static_cast<int>(idx.size());
     return &g;
+}
+
+bool GlDevice::clustersFor(GpuMesh& g, const Mesh& mesh) {
+    if (!g.clusters.empty() && g.clusterVersion == g.version) return true;
+    // A mesh written every frame (a deforming one) would pay for its patches every frame.
+    if (g.uploadFrame == frames_) return false;
+    const auto& p = mesh.positions();
+    const auto& src = mesh.indices();
+    // The same triangles as the mesh's own index buffer.
+    std::vector<uint32_t> tris;
+    tris.reserve(src.size());
+    for (size_t i = 0; i + 2 < src.size(); i += 3)
+        if (src[i] < p.size() && src[i + 1] < p.size() && src[i + 2] < p.size())
+            tris.insert(tris.end(), {src[i], src[i + 1], src[i + 2]});
+    const size_t count = tris.size() / 3;
+    if (count == 0) return false;
+    // A grid over the mesh's two widest axes, about 128 triangles a cell.
+    const MeshBounds& b = mesh.bounds();
+    const Vec3 size = b.size();
+    std::array<int, 3> axes{0, 1, 2};
+    std::stable_sort(axes.begin(), axes.end(), [&](int x, int y) { return size[x] > size[y]; });
+    const int a0 = axes[0], a1 = axes[1];
+    const int cells =
+        std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(count) / 128.0))), 2, 16);
+    auto cellOf = [&](size_t t) {
+        int c[2];
+        for (int k = 0; k < 2; ++k) {
+            const int axis = k == 0 ? a0 : a1;
+            const float mid =
+                (p[tris[t * 3]][axis] + p[tris[t * 3 + 1]][axis] + p[tris[t * 3 + 2]][axis]) / 3.0f;
+            const float f = size[axis] > 0 ? (mid - b.min[axis]) / size[axis] : 0.0f;
+            c[k] = std::clamp(static_cast<int>(f * static_cast<float>(cells)), 0, cells - 1);
+        }
+        return c[1] * cells + c[0];
+    };
+    std::vector<int> start(static_cast<size_t>(cells * cells + 1), 0);
+    std::vector<int> cellOfTri(count);
+    for (size_t t = 0; t < count; ++t)
+        ++start[static_cast<size_t>((cellOfTri[t] = cellOf(t)) + 1)];
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<uint32_t> idx(tris.size());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t t = 0; t < count; ++t) {
+        const size_t at = static_cast<size_t>(fill[static_cast<size_t>(cellOfTri[t])]++) * 3;
+        std::copy(tris.begin() + static_cast<std::ptrdiff_t>(t * 3),
+                  tris.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3),
+                  idx.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    g.clusters.clear();
+    for (int c = 0; c < cells * cells; ++c) {
+        const int first = start[static_cast<size_t>(c)], last = start[static_cast<size_t>(c) + 1];
+        if (first == last) continue;
+        Vec3 lo = p[idx[static_cast<size_t>(first) * 3]], hi = lo;
+        for (int i = first * 3; i < last * 3; ++i) {
+            const Vec3 q = p[idx[static_cast<size_t>(i)]];
+            lo = Vec3{std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+            hi = Vec3{std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+        }
+        Cluster cl;
+        cl.centre = (lo + hi) * 0.5f;
+        for (int i = first * 3; i < last * 3; ++i)
+            cl.radius = std::max(cl.radius, (p[idx[static_cast<size_t>(i)]] - cl.centre).length());
+        // A triangle lies within its corners' bounds; a little more for rounding.
+        cl.radius = cl.radius * 1.001f + 1e-3f;
+        cl.first = first * 3;
+        cl.count = (last - first) * 3;
+        g.clusters.push_back(cl);
+    }
+    if (!g.clusterVao) {
+        glGenVertexArrays(1, &g.clusterVao);
+        glGenBuffers(1, &g.clusterEbo);
+    }
+    glBindVertexArray(g.clusterVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.clusterEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.clusterVersion = g.version;
+    return true;
 }
 
 unsigned GlDevice::textureFor(const TexturePtr& texture) {
@@ -730,6 +823,8 @@ void GlDevice::collectGarbage() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
+            if (it->second.clusterVao) glDeleteVertexArrays(1, &it->second.clusterVao);
+            if (it->second.clusterEbo) glDeleteBuffers(1, &it->second.clusterEbo);
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -1320,6 +1415,7 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
     const std::vector<std::vector<size_t>> instances =
         transparentPass ? std::vector<std::vector<size_t>>(list.size()) : groupInstances(list, proj, taken);
     std::vector<float> models, normals;
+    const Frustum view(viewProj);
     for (size_t k = 0; k < list.size(); ++k) {
         if (taken[k]) continue;
         const DrawEntry& e = list[k];
@@ -1365,6 +1461,78 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             return true;
         };
         const unsigned plain = features & ~(7u << kProjShift);
+        // A big opaque surface (the terrain) draws the patches in view: those a projector reaches
+        // with it, those near enough for the detail picture with it, the rest plainly. Outside a
+        // projector's volume the projector leaves the colour as it is, and past the detail's fade
+        // distance so does the detail, so the picture is the same.
+        if (!transparentPass && instances[k].empty() && gm->indexCount >= 3 * kClusterTriangles &&
+            clustersFor(*gm, *it.mesh)) {
+            const Mat4& L = it.localToWorld;
+            const float scale = maxScale(L);
+            const bool detail = (features & kDetail) != 0;
+            const float fade = std::max(m.getFloat("_DetailFade", 160.0f), 1.0f);
+            const Vec3 eye = frame.camera.position;
+            struct Group {
+                unsigned features;
+                uint32_t mask;
+                float nearest;
+                int end;
+                std::vector<GLsizei> counts;
+                std::vector<const void*> offsets;
+            };
+            std::vector<Group> groups;
+            for (const Cluster& c : gm->clusters) {
+                const Vec3 centre = L.multiplyPoint(c.centre);
+                const float radius = c.radius * scale;
+                if (!view.sphereVisible(centre, radius)) continue;
+                uint32_t mask = 0;
+                for (int i = 0; i < proj.count; ++i)
+                    if ((projMask & (1u << i)) &&
+                        proj.volumes[static_cast<size_t>(i)].sphereVisible(centre, radius))
+                        mask |= 1u << i;
+                const float nearest = (centre - eye).length() - radius;
+                const bool near = detail && nearest < fade * 1.001f + 0.01f;
+                const unsigned f = (plain & ~kDetail) | (near ? kDetail : 0u) |
+                                   static_cast<unsigned>(std::popcount(mask)) << kProjShift;
+                auto g = std::find_if(groups.begin(), groups.end(),
+                                      [&](const Group& x) { return x.features == f && x.mask == mask; });
+                if (g == groups.end()) {
+                    groups.push_back({f, mask, nearest, -1, {}, {}});
+                    g = groups.end() - 1;
+                }
+                g->nearest = std::min(g->nearest, nearest);
+                if (c.first == g->end) {
+                    g->counts.back() += c.count;
+                } else {
+                    g->counts.push_back(c.count);
+                    g->offsets.push_back(
+                        reinterpret_cast<const void*>(static_cast<size_t>(c.first) * sizeof(uint32_t)));
+                }
+                g->end = c.first + c.count;
+            }
+            // Near to far, so the depth test turns away what the nearer patches hide.
+            std::sort(groups.begin(), groups.end(),
+                      [](const Group& a, const Group& b) { return a.nearest < b.nearest; });
+            const bool mirrored = determinant3(L) < 0;
+            if (mirrored != frontMirrored) {
+                frontMirrored = mirrored;
+                glFrontFace(mirrored ? GL_CCW : GL_CW);
+            }
+            const auto nm = normalMatrix(L);
+            for (const Group& g : groups) {
+                if (!use(g.features, g.mask)) continue;
+                glBindVertexArray(gm->clusterVao);
+                uniformMat4(prog->loc("uModel"), L);
+                glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
+                glMultiDrawElements(GL_TRIANGLES, g.counts.data(), GL_UNSIGNED_INT, g.offsets.data(),
+                                    static_cast<GLsizei>(g.counts.size()));
+                GLsizei n = 0;
+                for (GLsizei c : g.counts)
+                    n += c;
+                countDraw(static_cast<uint64_t>(n / 3));
+            }
+            continue;
+        }
         // A big surface that a projector reaches only in part (a blob shadow on the terrain) draws
         // the triangles it reaches with the projector and the rest without: outside the volume the
         // projector leaves the colour as it is, so the picture is the same and only the pixels it
@@ -1406,8 +1574,10 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
             }
         }
         // A surface of a few big triangles (a runway, a floor) that one projector reaches in part:
-        // the projector's program inside the screen rectangle of the part it reaches, the plain one
-        // round it (scissors cut the window into the two without overlap).
+        // drawn whole with the plain program, then again with the projector's inside the screen
+        // rectangle of the part it reaches. The second draw meets the same depths (the vertex
+        // position is invariant across the programs), so it passes the depth test where the first
+        // one showed and replaces those pixels; two draws, and only the rectangle pays twice.
         if (!transparentPass && std::popcount(projMask) == 1 && instances[k].empty() &&
             gm->indexCount < 3 * kSplitTriangles) {
             const int pi = std::countr_zero(projMask);
@@ -1425,23 +1595,12 @@ void GlDevice::drawItems(const RenderFrame& frame, const Mat4& viewProj, bool tr
                 }
                 glBindVertexArray(gm->vao);
                 const auto nm = normalMatrix(it.localToWorld);
-                const int x0 = r[0], y0 = r[1], x1 = r[0] + r[2], y1 = r[1] + r[3];
-                const std::array<std::array<int, 4>, 5> parts{{{x0, y0, r[2], r[3]},
-                                                               {0, 0, W, y0},
-                                                               {0, y1, W, H - y1},
-                                                               {0, y0, x0, r[3]},
-                                                               {x1, y0, W - x1, r[3]}}};
-                glEnable(GL_SCISSOR_TEST);
-                bool plainSet = false;
-                for (size_t part = 0; part < parts.size(); ++part) {
-                    const auto& q = parts[part];
-                    if (q[2] <= 0 || q[3] <= 0) continue;
-                    if (part == 0 && !use(features, projMask)) continue;
-                    if (part > 0 && !plainSet) {
-                        if (!use(plain, 0u)) break;
-                        plainSet = true;
+                for (int part = 0; part < 2; ++part) {
+                    if (!use(part == 0 ? plain : features, part == 0 ? 0u : projMask)) continue;
+                    if (part == 1) {
+                        glEnable(GL_SCISSOR_TEST);
+                        glScissor(r[0], r[1], r[2], r[3]);
                     }
-                    glScissor(q[0], q[1], q[2], q[3]);
                     uniformMat4(prog->loc("uModel"), it.localToWorld);
                     glUniformMatrix3fv(prog->loc("uNormalMat"), 1, GL_FALSE, nm.data());
                     glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);

@@ -54,11 +54,26 @@ class GlDevice final : public RenderDevice {
     std::string lastError_;
     bool textureStorage_ = false; ///< glTexStorage2D is there (GL 4.2 or its extension)
 
+    /// A patch of a big mesh's triangles, neighbours in space: a range of the clustered index
+    /// order and the bounds of its corners (mesh space).
+    struct Cluster {
+        Vec3 centre;
+        float radius = 0;
+        int first = 0, count = 0; // indices
+    };
     struct GpuMesh {
         std::weak_ptr<const Mesh> owner;
         uint64_t version = 0;
         unsigned vao = 0, vbo = 0, ebo = 0;
         int indexCount = 0;
+        uint64_t uploadFrame = 0;
+        /// Big opaque surfaces draw patch by patch: the patches in view, each with the features it
+        /// needs (a projector reaching it, the detail picture near the camera). Made when a mesh
+        /// that has kept its version a frame is first drawn so; the vertex array shares the vertex
+        /// buffer and takes the clustered indices.
+        std::vector<Cluster> clusters;
+        uint64_t clusterVersion = 0;
+        unsigned clusterVao = 0, clusterEbo = 0;
     };
     struct GpuTexture {
         std::weak_ptr<const Texture> owner;
@@ -74,6 +89,8 @@ class GlDevice final : public RenderDevice {
     };
 
     GpuMesh* meshFor(const std::shared_ptr<const Mesh>& mesh);
+    /// The mesh's patches, made if they are not yet; false for a mesh uploaded this frame.
+    bool clustersFor(GpuMesh& g, const Mesh& mesh);
     unsigned textureFor(const TexturePtr& texture);
     void ensureTarget(int w, int h);
     void drawSky(const RenderFrame& frame, const Mat4& viewProj);

@@ -26,6 +26,8 @@ uniform vec4 uUvST;   // xy scale, zw offset
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+// The same depths from every feature combination: a surface may be drawn twice over itself.
+invariant gl_Position;
 #if HAS_PROJ > 0
 // Clip coordinates are linear in the world position, so they are found per vertex.
 uniform mat4 uProjMat[4];

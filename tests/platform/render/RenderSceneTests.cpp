@@ -197,16 +197,57 @@ TEST(RenderScene, SkyShowsTheSunDiscAheadAndAnOrthographicLensSeesSky) {
     }
 }
 
-// An opaque surface that a projector reaches in part is drawn in two parts: a big mesh as the
-// triangles the projector reaches with it and the rest without, one of a few big triangles with it
-// inside the screen rectangle it reaches and without round that. A see-through one (here in name
-// only, opacity 1) is drawn whole. Both must look the same, fog included.
+// The sky sphere is drawn only in the parts in view: whichever way a wide or a narrow lens looks,
+// rolled or not, no pixel keeps the clear colour.
+TEST(RenderScene, SkyCoversTheWholeViewWhereverTheCameraLooks) {
+    HarnessOptions o;
+    o.offscreen = true;
+    o.width = 160;
+    o.height = 90;
+    Harness h(o);
+    Renderer& r = h.engine().renderer();
+    KESTREL_NEEDS_GL(!r.headless(), "no offscreen GL here");
+    r.setKeepPicture(true);
+    ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "behaviours": [{"type": "Camera", "farClipPlane": 3000}]},
+      {"name": "Sun", "rotation": [30, 20, 0], "behaviours": [{"type": "Light", "lightType": "Directional"}]}]})"))
+        << h.lastError();
+    SceneObject* cam = h.find("Main Camera");
+    Camera* lens = cam->getBehaviour<Camera>();
+    lens->backgroundColor = Color{1, 0, 1, 1};
+    const struct {
+        Vec3 euler;
+        float fov;
+    } views[] = {{{0, 0, 0}, 60},      {{-89, 0, 0}, 60},    {{89, 40, 0}, 60},  {{-30, 123, 40}, 100},
+                 {{10, 250, -70}, 25}, {{-20, 200, 0}, 150}, {{30, 200, 0}, 10}, {{5, 317, 180}, 90}};
+    for (const auto& v : views) {
+        cam->transform().setEulerAngles(v.euler);
+        lens->fieldOfView = v.fov;
+        h.step(1);
+        const ScreenPixels& p = r.lastPicture();
+        int bare = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const Px c = at(p, x, y);
+                if (c.r > 200 && c.b > 200 && c.g < 60) ++bare;
+            }
+        EXPECT_EQ(bare, 0) << "looking " << v.euler.x << "," << v.euler.y << "," << v.euler.z << " through "
+                           << v.fov << " degrees";
+    }
+}
+
+// An opaque surface that a projector reaches in part is drawn in parts: a big mesh patch by patch,
+// the patches in view that the projector reaches with it and the rest without (and the detail
+// picture only on the patches near enough for it); one of a few big triangles whole without it,
+// then again with it inside the screen rectangle it reaches. A see-through one (here in name only,
+// opacity 1) is drawn whole. Both must look the same, fog included.
 TEST(RenderScene, ProjectorOverOpaqueGroundLooksAsOverSeeThroughGround) {
     struct Case {
         const char* label;
         const char* projector; // the Projector behaviour's fields
         bool fog;
-        int segments = 24; // of the ground's sides
+        int segments = 24;    // of the ground's sides
+        float detailFade = 0; // metres; a detail picture on the ground when above 0
     };
     const Case cases[] = {
         {"orthographic blob", R"("orthographic": true, "orthographicSize": 3, "farClipPlane": 20,
@@ -223,6 +264,11 @@ TEST(RenderScene, ProjectorOverOpaqueGroundLooksAsOverSeeThroughGround) {
         {"adding light on two triangles", R"("fieldOfView": 40, "farClipPlane": 40,
                                              "material": "materials/effects/frame-wall.json")",
          false, 1},
+        // Patches near the camera with the detail picture, farther ones without, some out of view.
+        {"blob on a big ground with a detail picture", R"("orthographic": true, "orthographicSize": 3,
+                                                         "farClipPlane": 20,
+                                                         "material": "materials/effects/blob0.json")",
+         true, 64, 14},
     };
     auto render = [](const Case& c, bool withProjector, bool seeThrough) {
         HarnessOptions o;
@@ -256,8 +302,21 @@ TEST(RenderScene, ProjectorOverOpaqueGroundLooksAsOverSeeThroughGround) {
             ADD_FAILURE() << h.lastError();
             return ScreenPixels{};
         }
-        if (seeThrough)
-            h.find("Ground")->getBehaviour<MeshRenderer>()->material().blend = BlendMode::Transparent;
+        Material& ground = h.find("Ground")->getBehaviour<MeshRenderer>()->material();
+        if (c.detailFade > 0) {
+            auto detail = std::make_shared<Texture>(8, 8);
+            auto& px = detail->editPixels();
+            for (size_t i = 0; i < px.size(); i += 4) {
+                // Four squares, dark and light, 3 m a side on the ground.
+                const uint8_t k = ((i / 4) % 8 < 4) != ((i / 4) / 8 < 4) ? 40 : 220;
+                px[i] = px[i + 1] = px[i + 2] = k;
+                px[i + 3] = 255;
+            }
+            ground.setTexture(Material::kDetailTex, detail);
+            ground.setFloat("_DetailScale", 6.0f);
+            ground.setFloat("_DetailFade", c.detailFade);
+        }
+        if (seeThrough) ground.blend = BlendMode::Transparent;
         h.step(2);
         return r.lastPicture();
     };
