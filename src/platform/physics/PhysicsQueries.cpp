@@ -174,7 +174,7 @@ std::uint64_t cellKey(long x, long z) {
 } // namespace
 
 void PhysicsWorld::prepareQueries() {
-    if (topologyDirty_ || Transform::globalVersion() != syncedVersion_) syncFromScene();
+    if (topologyDirty_ || Transform::mirroredVersion() != syncedVersion_) syncFromScene();
     if (aabbsStale_) {
         impl_->world.updateAabbs();
         aabbsStale_ = false;

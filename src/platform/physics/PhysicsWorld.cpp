@@ -43,6 +43,14 @@ std::uint64_t chainStamp(const SceneObject& from, const SceneObject& to) {
     return stamp;
 }
 
+// Has every change of the poses of `o` and of the objects above it counted in
+// Transform::mirroredVersion(), which the queries look at to see whether the world must look at the
+// scene again.
+void mirrorChain(const SceneObject& o) {
+    for (const SceneObject* x = &o; x; x = x->parent())
+        x->transform().markMirrored();
+}
+
 btTransform worldPoseOf(const SceneObject& o, Vec3 point) {
     const Transform& t = o.transform();
     return toBt(t.transformPoint(point), t.rotation());
@@ -335,6 +343,7 @@ void PhysicsWorld::syncStatic(ColliderSlot& c) {
     const bool moved = t.version() != c.seenVersion;
     if (!moved && c.revision == c.owner->shapeRevision() && c.isTrigger == c.owner->isTrigger) return;
     c.seenVersion = t.version();
+    mirrorChain(c.owner->object());
     if (refreshDesc(c) || !c.shape || c.shapeOnBody) {
         detachStatic(c); // out of the world before the shape it points at goes
         if (buildShape(c, false))
@@ -355,6 +364,7 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     if (b.inWorld) impl_->world.removeRigidBody(b.body.get());
     b.inWorld = false;
     const SceneObject& bodyObject = b.owner->object();
+    mirrorChain(bodyObject);
     for (ColliderSlot* t : b.triggers)
         detachStatic(*t);
     // A part that was a trigger until now still has its trigger object in the world; it goes
@@ -374,6 +384,7 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     b.parts.clear();
     for (ColliderSlot* c : b.solids) {
         c->childIndex = -1;
+        mirrorChain(c->owner->object());
         refreshDesc(*c);
         if (!buildShape(*c, true)) continue;
         c->local = poseWithin(c->owner->object(), bodyObject, c->center) * c->shape->offset;
@@ -421,6 +432,7 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     b.body->setActivationState(DISABLE_DEACTIVATION);
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
     for (ColliderSlot* t : b.triggers) {
+        mirrorChain(t->owner->object());
         refreshDesc(*t);
         if (!buildShape(*t, true)) continue;
         t->local = poseWithin(t->owner->object(), bodyObject, t->center) * t->shape->offset;
@@ -564,6 +576,7 @@ void PhysicsWorld::syncBody(BodySlot& b) {
             if (c->localKnown && stamp == c->localStamp && structure == c->localStructure &&
                 bodyScale == c->localBodyScale)
                 continue;
+            mirrorChain(c->owner->object()); // the chain may have new members
             const btTransform local =
                 poseWithin(c->owner->object(), bodyObject, c->center) * c->shape->offset;
             if (!(local == c->local)) {
@@ -580,6 +593,7 @@ void PhysicsWorld::syncBody(BodySlot& b) {
                 b.needsRebuild = true;
                 break;
             }
+            mirrorChain(c->owner->object());
             if (c->shape) c->local = poseWithin(c->owner->object(), bodyObject, c->center) * c->shape->offset;
         }
         if (moved) b.massDirty = true;
@@ -591,6 +605,7 @@ void PhysicsWorld::syncBody(BodySlot& b) {
     // A pose set by code moves the body; the velocities stay.
     const Transform& t = rb.object().transform();
     if (t.version() != b.seenVersion) {
+        mirrorChain(rb.object()); // it may have a new parent
         const Vec3 p = t.position();
         const Quat q = t.rotation();
         b.seenVersion = t.version();
@@ -627,7 +642,7 @@ void PhysicsWorld::syncFromScene() {
         syncBody(*b);
     for (auto& c : colliders_)
         if (!c->body) syncStatic(*c);
-    syncedVersion_ = Transform::globalVersion();
+    syncedVersion_ = Transform::mirroredVersion();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -667,6 +682,11 @@ void PhysicsWorld::step(float dt) {
     impl_->world.stepSimulation(dt, 0, dt);
     ++stepCount_;
 
+    // The objects follow their bodies below. Those poses come from the world itself, so when the
+    // scene was as last looked at before they were written, it still is after: the queries that
+    // follow the step need not look again until code moves something. Triggers riding on a body
+    // follow it only when the scene is looked at, so a body that carries any keeps the look due.
+    bool lookedAt = !topologyDirty_ && Transform::mirroredVersion() == syncedVersion_;
     for (auto& bp : bodies_) {
         BodySlot& b = *bp;
         RigidBody& rb = *b.owner;
@@ -701,7 +721,9 @@ void PhysicsWorld::step(float dt) {
         b.seenPosition = t.position();
         b.seenRotation = t.rotation();
         b.seenVersion = t.version();
+        if (!b.triggers.empty()) lookedAt = false;
     }
+    if (lookedAt) syncedVersion_ = Transform::mirroredVersion();
     aabbsStale_ = true;
     collectContacts();
 }

@@ -176,6 +176,8 @@ class PhysicsWorld {
     std::uint64_t objectsVersion_ = 0;
     /// Grows whenever a static collider's bounds are set again (it moved).
     std::uint64_t staticMoves_ = 0;
+    /// Transform::mirroredVersion() when the scene was last looked at, or when the objects were
+    /// last moved to their bodies right after a look.
     std::uint64_t syncedVersion_ = ~0ull;
     bool aabbsStale_ = false;
     std::uint64_t nextId_ = 1;

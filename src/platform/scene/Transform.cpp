@@ -32,6 +32,7 @@ void Transform::setLocalScale(Vec3 s) {
 void Transform::markWorldDirty() const {
     ++version_;
     ++globalVersion_;
+    if (mirrored_) ++mirroredVersion_;
     // A clean child always has a clean parent, so a parent that is already dirty has only dirty children.
     if (worldDirty_) return;
     worldDirty_ = true;

@@ -85,6 +85,10 @@ class Transform {
     std::uint64_t version() const { return version_; }
     /// Grows with every change of any transform.
     static std::uint64_t globalVersion() { return globalVersion_; }
+    /// Marks this transform as one a subsystem mirrors (physics: bodies, colliders and the objects
+    /// above them); from then on every change of its version also grows mirroredVersion().
+    void markMirrored() const { mirrored_ = true; }
+    static std::uint64_t mirroredVersion() { return mirroredVersion_; }
     /// When the local pose (position, rotation or scale) was last set: a stamp from one clock shared
     /// by all transforms, so that the largest stamp along a chain of parents tells whether any pose
     /// of the chain relative to its top was set since. 0: never set.
@@ -101,8 +105,10 @@ class Transform {
     mutable bool worldDirty_ = true;
     /// The local pose changed since localMatrix_ was made from it.
     mutable bool localDirty_ = true;
+    mutable bool mirrored_ = false;
     mutable std::uint64_t version_ = 0;
     static inline std::uint64_t globalVersion_ = 0;
+    static inline std::uint64_t mirroredVersion_ = 0;
     std::uint64_t localStamp_ = 0;
     static inline std::uint64_t localClock_ = 0;
     mutable Mat4 localToWorld_ = Mat4::identity();

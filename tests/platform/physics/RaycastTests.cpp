@@ -302,6 +302,44 @@ TEST(Raycast, APartMovedWithinItsBodyIsHitWhereItIsNow) {
     EXPECT_EQ(hitTopOf(turned), -1.0f);
 }
 
+// The step moves the objects to their bodies without the queries looking at the scene again; what
+// code moves after the step, and a trigger riding on a body, must still be where the query looks.
+TEST(Raycast, AQueryAfterAStepSeesWhatCodeMovedSinceAndTriggersFollowTheirBody) {
+    Harness h;
+    ASSERT_TRUE(h.loadSceneJson(scene(R"(
+        {"name": "Body", "position": [0, 20, 0], "behaviours": [{"type": "RigidBody"}], "children": [
+            {"name": "Part", "behaviours": [{"type": "SphereCollider", "radius": 0.5}]},
+            {"name": "Sensor", "position": [6, 0, 0], "behaviours": [{"type": "SphereCollider", "radius": 0.5, "isTrigger": true}]}]},
+        {"name": "Post", "position": [-6, 0, 0], "behaviours": [{"type": "BoxCollider"}]})")));
+    PhysicsWorld& w = physicsOf(h);
+    auto topAt = [&](float x, float z) {
+        auto hit = w.raycast(Vec3{x, 100, z}, Vec3{0, -1, 0});
+        return hit ? hit->point.y : -1000.0f;
+    };
+    auto nearTopAt = [&](float x, float z) {
+        PhysicsWorld::Neighbourhood near;
+        w.collectNear({x - 1, -50, z - 1}, {x + 1, 100, z + 1}, kDefaultRaycastLayers,
+                      QueryTriggers::UseDefault, near);
+        auto hit = w.raycast(near, Vec3{x, 99, z}, Vec3{0, -1, 0}, 200);
+        return hit ? hit->point.y : -1000.0f;
+    };
+    h.step(10, kStep);
+    const float fallen = h.find("Body")->transform().position().y;
+    ASSERT_LT(fallen, 19.9f);
+    EXPECT_NEAR(topAt(0, 0), fallen + 0.5f, 1e-3f);
+    EXPECT_NEAR(topAt(6, 0), fallen + 0.5f, 1e-3f) << "the trigger rode down with its body";
+
+    // Moved by code between a step and the next query, with nothing else moving in between.
+    h.find("Body")->transform().setPosition({0, 40, 10});
+    h.find("Post")->transform().setPosition({-6, 0, 10});
+    EXPECT_NEAR(topAt(0, 10), 40.5f, 1e-3f);
+    EXPECT_NEAR(nearTopAt(0, 10), 40.5f, 1e-3f);
+    EXPECT_NEAR(topAt(6, 10), 40.5f, 1e-3f);
+    EXPECT_EQ(topAt(0, 0), -1000.0f);
+    EXPECT_NEAR(nearTopAt(-6, 10), 0.5f, 1e-3f);
+    EXPECT_EQ(nearTopAt(-6, 0), -1000.0f);
+}
+
 TEST(Raycast, ADegenerateRayHitsNothing) {
     Harness h;
     ASSERT_TRUE(h.loadSceneJson(scene(wall("Near", 5, 0))));
