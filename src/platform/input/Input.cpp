@@ -145,6 +145,15 @@ void Input::latch(KeyState& k) {
     k.pendingUp = false;
 }
 
+void Input::setKeyboardKey(int index, bool down) {
+    KeyState& k = keys_[index];
+    setKey(k, down);
+    if ((k.pendingDown || k.pendingUp) && !k.queued) {
+        k.queued = true;
+        keysToLatch_.push_back(index);
+    }
+}
+
 void Input::updatePointerLive(bool held) {
     if (held == pointer_.live) return;
     pointer_.live = held;
@@ -164,7 +173,7 @@ void Input::handleEvent(const SDL_Event& e) {
     case SDL_KEYUP: {
         if (e.key.repeat) return;
         const Key k = keyFromSdl(e.key.keysym);
-        if (k != Key::Unknown) setKey(keys_[static_cast<int>(k)], e.type == SDL_KEYDOWN);
+        if (k != Key::Unknown) setKeyboardKey(static_cast<int>(k), e.type == SDL_KEYDOWN);
         return;
     }
     case SDL_MOUSEMOTION:
@@ -281,7 +290,7 @@ void Input::fingerEvent(std::int64_t id, Vec2 positionPx, bool down) {
 
 void Input::injectKey(Key key, bool down) {
     if (key == Key::Unknown || key == Key::Count) return;
-    setKey(keys_[static_cast<int>(key)], down);
+    setKeyboardKey(static_cast<int>(key), down);
 }
 
 void Input::injectPointer(Vec2 positionPx, bool down) {
@@ -327,8 +336,8 @@ void Input::injectFocus(bool focused) {
 }
 
 void Input::releaseAll() {
-    for (KeyState& k : keys_)
-        setKey(k, false);
+    for (int i = 0; i < kKeyCount; ++i)
+        setKeyboardKey(i, false);
     for (auto& [id, p] : pads_) {
         p.axes.fill(0.0f);
         for (KeyState& b : p.buttons)
@@ -345,8 +354,17 @@ void Input::releaseAll() {
 void Input::beginFrame(float unscaledDt) {
     if (readSdl_) drainSdlEvents();
     const float dt = std::max(unscaledDt, 0.0f);
-    for (KeyState& k : keys_)
+    // A key stays queued until a latch leaves it at rest (no edge, held as the device says).
+    std::size_t kept = 0;
+    for (const int i : keysToLatch_) {
+        KeyState& k = keys_[i];
         latch(k);
+        if (k.frameDown || k.frameUp || k.frameHeld != k.live)
+            keysToLatch_[kept++] = i;
+        else
+            k.queued = false;
+    }
+    keysToLatch_.resize(kept);
 
     const Vec2 before = pointer_.framePosition;
     pointer_.frameDown = pointer_.pendingDown;

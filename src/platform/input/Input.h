@@ -192,6 +192,7 @@ class Input {
         bool frameHeld = false;
         bool frameDown = false;
         bool frameUp = false;
+        bool queued = false; // in keysToLatch_
     };
     struct PadState {
         std::array<float, kGamepadAxisCount> axes{};
@@ -227,6 +228,7 @@ class Input {
     void rebuild();
     static void setKey(KeyState& k, bool down);
     static void latch(KeyState& k);
+    void setKeyboardKey(int index, bool down);
     void updatePointerLive(bool held);
     void setPointerPosition(Vec2 positionPx);
     Vec2 windowToPixels(float x, float y) const;
@@ -252,6 +254,9 @@ class Input {
     float pixelsPerPoint_ = 1.0f;
 
     std::array<KeyState, kKeyCount> keys_{};
+    // Keys whose frame state may still change at the next latch: something arrived for them, or
+    // they went down or up this frame. Every other key is at rest and keeps its state.
+    std::vector<int> keysToLatch_;
     PointerState pointer_;
     std::vector<Touch> liveTouches_;
     std::vector<Touch> frameTouches_;

@@ -59,6 +59,39 @@ TEST(Input, TapBetweenTwoFramesIsSeenForOneFrame) {
     EXPECT_FALSE(in.key(Key::Alpha3));
 }
 
+// Only keys with news are latched each frame; keys that came to rest earlier must keep their state
+// while others are pressed, tapped and released around them, over many frames.
+TEST(Input, KeysKeepTheirStateWhileOthersChange) {
+    Input in;
+    in.injectKey(Key::A, true);
+    for (int i = 0; i < 5; ++i)
+        in.beginFrame(kDt);
+    in.injectKey(Key::B, true);
+    in.injectKey(Key::B, false);
+    in.injectKey(Key::C, true);
+    in.beginFrame(kDt);
+    EXPECT_TRUE(in.key(Key::A));
+    EXPECT_FALSE(in.keyDown(Key::A));
+    EXPECT_TRUE(in.keyDown(Key::B) && in.keyUp(Key::B));
+    EXPECT_TRUE(in.keyDown(Key::C));
+    in.consumeButtons();
+    EXPECT_FALSE(in.keyDown(Key::C));
+    EXPECT_TRUE(in.key(Key::C));
+    in.beginFrame(kDt);
+    EXPECT_TRUE(in.key(Key::A) && in.key(Key::C));
+    EXPECT_FALSE(in.key(Key::B) || in.anyKeyDown());
+    in.injectKey(Key::A, false);
+    in.beginFrame(kDt);
+    EXPECT_TRUE(in.keyUp(Key::A));
+    EXPECT_FALSE(in.key(Key::A));
+    in.releaseAll();
+    in.beginFrame(kDt);
+    EXPECT_TRUE(in.keyUp(Key::C));
+    EXPECT_FALSE(in.anyKey());
+    in.beginFrame(kDt);
+    EXPECT_FALSE(in.anyKey() || in.anyKeyDown() || in.keyUp(Key::A) || in.keyUp(Key::C));
+}
+
 SDL_Event keyEvent(SDL_Scancode sc, SDL_Keycode sym, bool down, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
