@@ -408,8 +408,9 @@ void Input::beginFrame(float unscaledDt) {
             held = held || key(k);
         for (GamepadButton g : b.settings.gamepadButtons)
             held = held || gamepadButton(g);
-        if (auto v = virtualButtons_.find(b.settings.name); v != virtualButtons_.end())
-            held = held || v->second;
+        if (!virtualButtons_.empty())
+            if (auto v = virtualButtons_.find(b.settings.name); v != virtualButtons_.end())
+                held = held || v->second;
         b.heldBefore = b.held;
         b.held = held;
     }
@@ -448,8 +449,11 @@ void Input::updateAxis(AxisState& a, float dt) {
         negative = gamepadButton(g) ? 1.0f : negative;
     float target = positive - negative; // both held: they cancel
     bool virtualHeld = false;
-    if (auto v = virtualAxes_.find(s.name); v != virtualAxes_.end()) target = furthest(target, v->second);
-    if (auto v = virtualButtons_.find(s.name); v != virtualButtons_.end()) virtualHeld = v->second;
+    // Without on-screen controls (the usual case) there is no name to look up.
+    if (!virtualAxes_.empty())
+        if (auto v = virtualAxes_.find(s.name); v != virtualAxes_.end()) target = furthest(target, v->second);
+    if (!virtualButtons_.empty())
+        if (auto v = virtualButtons_.find(s.name); v != virtualButtons_.end()) virtualHeld = v->second;
 
     float value = a.value;
     if (target != 0.0f) {
