@@ -16,10 +16,10 @@ TEST(TypeList, SourcePathKeepsWhatFollowsTheLastSrcFolder) {
         const char* path;
         const char* below;
     } cases[] = {
-        {"/work/kestrel/src/cameras/nave_cam.cpp", "cameras/nave_cam.cpp"},
+        {"/home/dev/kestrel/src/cameras/nave_cam.cpp", "cameras/nave_cam.cpp"},
         {"src/effects/SceneToys.cpp", "effects/SceneToys.cpp"},
         {"/a/src/b/src/platform/physics/Collider.cpp", "platform/physics/Collider.cpp"},
-        {"/work/kestrel/tests/support/Probe.h", ""},
+        {"/home/dev/kestrel/tests/support/Probe.h", ""},
         {"", ""},
     };
     for (const auto& c : cases)
