@@ -22,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
 import png  # noqa: E402  (tools/pylib)
+from shade import clamp, smooth  # noqa: E402  (tools/pylib)
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets")
 TEX = os.path.join(ROOT, "textures", "level")
@@ -38,15 +39,6 @@ def write_png(path, width, height, pixel):
             rows.extend(bytes(max(0, min(255, int(round(c * 255)))) for c in (r, g, b, 1.0)))
 
     png.write_rgba(path, width, height, rows)
-
-
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def smooth(e0, e1, v):
-    t = clamp((v - e0) / (e1 - e0))
-    return t * t * (3 - 2 * t)
 
 
 class TilingNoise:
