@@ -86,35 +86,11 @@ bool pressedOn(const ScreenText* text, const Input& input) {
     const float w = 0.62f * float(text->fontSize) * float(text->text.size()),
                 h = 1.3f * float(text->fontSize);
     const Vec2 a = text->screenPoint();
-    float x = a.x, y = a.y;
-    switch (text->anchor) {
-    case TextAnchor::LowerRight:
-    case TextAnchor::MiddleRight:
-    case TextAnchor::UpperRight:
-        x -= w;
-        break;
-    case TextAnchor::LowerCenter:
-    case TextAnchor::MiddleCenter:
-    case TextAnchor::UpperCenter:
-        x -= 0.5f * w;
-        break;
-    default:
-        break;
-    }
-    switch (text->anchor) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::UpperCenter:
-    case TextAnchor::UpperRight:
-        y -= h;
-        break;
-    case TextAnchor::MiddleLeft:
-    case TextAnchor::MiddleCenter:
-    case TextAnchor::MiddleRight:
-        y -= 0.5f * h;
-        break;
-    default:
-        break;
-    }
+    // The screen's y points up: the block's lower-left corner is the anchor moved by dx, and down
+    // by h less the offset to the top edge.
+    float dx, dy;
+    textAnchorOffset(text->anchor, w, h, dx, dy);
+    const float x = a.x + dx, y = a.y - (h - dy);
     const float m = 12.0f;
     return PixelRect{x - m, y - m, w + 2 * m, h + 2 * m}.contains(input.pointerPosition());
 }

@@ -277,20 +277,17 @@ TextLayout Fonts::layout(std::string_view utf8, int pixelSize, bool bold, float 
     return out;
 }
 
-namespace {
-void anchorOffset(TextAnchor anchor, float w, float h, float& dx, float& dy) {
-    // Offsets from the anchor point to the block's top-left corner.
+void textAnchorOffset(TextAnchor anchor, float w, float h, float& dx, float& dy) {
     const int col = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
     dx = col == 0 ? 0 : col == 1 ? -w * 0.5f : -w;
     dy = row == 0 ? 0 : row == 1 ? h * 0.5f : h;
 }
-} // namespace
 
 void Fonts::appendText(std::vector<OverlayQuad>& out, std::string_view utf8, float x, float y, int pixelSize,
                        bool bold, Color color, TextAnchor anchor) {
     const TextLayout t = layout(utf8, pixelSize, bold);
     float dx, dy;
-    anchorOffset(anchor, t.width, t.height, dx, dy);
+    textAnchorOffset(anchor, t.width, t.height, dx, dy);
     const float ox = std::round(x + dx), oy = std::round(y + dy);
     for (const auto& g : t.glyphs) {
         OverlayQuad q;

@@ -29,6 +29,10 @@ enum class TextAnchor {
     LowerRight
 };
 
+/// Offsets (dx, dy) from a text block's anchor point to its top-left corner, y down, for a block
+/// w wide and h high; the lower anchors sit on the block's bottom edge.
+void textAnchorOffset(TextAnchor anchor, float w, float h, float& dx, float& dy);
+
 /// One laid-out glyph: its rectangle relative to the text's origin (pixels, y up) and its atlas uvs.
 struct PlacedGlyph {
     float x = 0, y = 0, w = 0, h = 0;
